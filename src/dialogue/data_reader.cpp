@@ -1,0 +1,88 @@
+// Reading and converting the data file.
+#include "dialogue/data_reader.h"
+
+#include <climits>
+#include <cstring>
+
+#include "dialogue/console.h"
+#include "dialogue/diagnostics.h"
+#include "dialogue/freeform.h"
+#include "storage.h"
+
+namespace {
+
+enum class LineStatus { line, end_of_file, read_error };
+
+// Puts the next line of in into STRING, blank-filled to 256 characters and
+// cut after the 256th; a carriage return just before the line feed is not
+// part of the line, and a last line without a line feed still counts.
+LineStatus next_line(InputStream& in) {
+  int c = in.get();
+  if (c == InputStream::END) return LineStatus::end_of_file;
+  std::memset(STRING, ' ', STRLEN);
+  int len = 0;
+  for (; c != '\n' && c != InputStream::END; c = in.get()) {
+    if (c == InputStream::ERROR) return LineStatus::read_error;
+    if (c == '\r' && in.peek() == '\n') continue;
+    if (len < STRLEN) STRING[len++] = static_cast<char>(c);
+  }
+  return LineStatus::line;
+}
+
+int clamp_to_int(long long v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+}  // namespace
+
+DataReadResult read_data_lines(InputStream& in) {
+  long long index = 0;
+  for (;;) {
+    LineStatus got = next_line(in);
+    if (got == LineStatus::end_of_file) break;
+    if (got == LineStatus::read_error) return {DataReadResult::read_error, index, in.error()};
+    if (STRING[0] == '#') continue;
+    ++index;
+    double values[2] = {0.0, 0.0};
+    ReadStatus status = read_numbers(STRING + 1, values);
+    if (status == ReadStatus::bad_value) return {DataReadResult::bad_value, index, 0};
+    if (status != ReadStatus::ok) return {DataReadResult::end_of_record, index, 0};
+    double v = values[0] / BOHR3_IN_ANGS3;
+    double e = values[1] / RY_IN_EV;
+    if (index <= MAXPTS) {
+      vol[index - 1] = v;
+      ene[index - 1] = e;
+    }
+  }
+  npts = index > MAXPTS ? MAXPTS : static_cast<int>(index);
+  if (index > MAXPTS) return {DataReadResult::too_many, index, 0};
+  if (index < 5) return {DataReadResult::too_few, index, 0};
+  return {DataReadResult::ok, index, 0};
+}
+
+void read_data_set(InputStream& in, const char* path) {
+  DataReadResult r = read_data_lines(in);
+  switch (r.kind) {
+    case DataReadResult::ok:
+      return;
+    case DataReadResult::bad_value: {
+      ConsoleItem items[] = {text_item(" Error reading data in data line "), int_item(clamp_to_int(r.count))};
+      console_line(items, 2);
+      plain_end();
+    }
+    case DataReadResult::end_of_record:
+      fatal(DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
+    case DataReadResult::too_many: {
+      ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
+                             text_item(" exceeds "), int_item(MAXPTS)};
+      console_line(items, 4);
+      plain_end();
+    }
+    case DataReadResult::too_few: {
+      ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
+                             text_item(" is too small for a reasonable fit")};
+      console_line(items, 3);
+      plain_end();
+    }
+    case DataReadResult::read_error:
+      fatal(DIAG_READ, UNIT_DATA_FILE, path);
+  }
+}

@@ -1,0 +1,35 @@
+// The data file reader: (volume, energy) lines in cubic angstrom and
+// electronvolt, converted to bohr^3 and Ry, into vol, ene and npts.
+#pragma once
+#include "dialogue/io.h"
+
+// The two conversion constants, single-precision values widened to double:
+// the cube of the bohr radius in angstrom (0.529177^3) and the rydberg in
+// electronvolt (13.6057).
+constexpr double BOHR3_IN_ANGS3 = 0.14818453788757324;
+constexpr double RY_IN_EV = 13.60569953918457;
+
+struct DataReadResult {
+  enum Kind {
+    ok,             // 5 <= npts <= 401
+    bad_value,      // a data line held a bad value; count is its index
+    end_of_record,  // a data line held fewer than two values
+    too_many,       // more than 401 data lines; count is their number
+    too_few,        // fewer than 5 data lines; count is their number
+    read_error,     // the system reported a read error; err is its errno
+  } kind;
+  long long count;
+  int err;
+};
+
+// Reads the whole data file from in: skips lines with "#" in column 1,
+// reads two values from columns 2 to 256 of every other line, converts and
+// stores the first 401 of them in vol and ene, and sets npts. Stops at the
+// first failing line; the count limits are checked only after the end of
+// the file, the larger first.
+DataReadResult read_data_lines(InputStream& in);
+
+// The run's reading step: read_data_lines on the open data file, ending the
+// run with the reader's message or diagnostic on every failure. path is the
+// file's full path, for the read-error diagnostic.
+void read_data_set(InputStream& in, const char* path);

@@ -1,0 +1,34 @@
+// Free-form reading: values without fixed columns, separated by blanks, tabs
+// or commas, with null values, the slash, repeat counts and quoted names.
+// The run flow reads each file name this way from standard input, and the
+// data file reader reads the two numbers of every data line this way.
+#pragma once
+#include "dialogue/io.h"
+#include "storage.h"
+
+enum class ReadStatus {
+  ok,             // the read ended normally; items may be left unassigned
+  bad_value,      // a data-line value that is not a number, or is too large
+  end_of_record,  // the input ended before every item had a value
+  syntax_error,   // input ended inside a quoted name, or a name value is too long
+  read_error,     // the system reported an error while reading the input
+};
+
+// Characters 2 to 256 of a data line: what the number read sees.
+constexpr int RECLEN = STRLEN - 1;
+// The longest name value accepted.
+constexpr int MAXVALUE = 2049;
+
+// Reads a volume and an energy from one data-line record of exactly RECLEN
+// characters into values[0] and values[1]. An item the read leaves
+// unassigned (null value, slash) keeps what values held.
+// Returns ok, bad_value or end_of_record.
+ReadStatus read_numbers(const char* record, double values[2]);
+
+// Reads one name from in into the 80-character field: a shorter value is
+// followed by blanks, a longer one is cut; an unassigned field keeps what it
+// held. Starts a fresh line of input and, once the value is read, discards
+// the rest of the line on which it ended.
+// Returns ok, end_of_record (input ended before a value), syntax_error or
+// read_error (in.error() holds the errno).
+ReadStatus read_name(InputStream& in, char field[NAMELEN]);

@@ -1,0 +1,67 @@
+// Byte input and output on file descriptors.
+#include "dialogue/io.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+bool write_all(int fd, const char* buf, size_t len) {
+  while (len > 0) {
+    ssize_t done = ::write(fd, buf, len);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (done == 0) {  // no progress and no error: treat as a full device
+      errno = ENOSPC;
+      return false;
+    }
+    buf += done;
+    len -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+InputStream::InputStream(int fd)
+    : fd_(fd), cur_(buf_), end_(buf_), state_(0), err_(0) {}
+
+InputStream::InputStream(const char* data, size_t size)
+    : fd_(-1),
+      cur_(reinterpret_cast<const unsigned char*>(data)),
+      end_(reinterpret_cast<const unsigned char*>(data) + size),
+      state_(0),
+      err_(0) {}
+
+bool InputStream::refill() {
+  if (state_ != 0) return false;
+  if (fd_ < 0) {
+    state_ = END;
+    return false;
+  }
+  for (;;) {
+    ssize_t got = ::read(fd_, buf_, sizeof buf_);
+    if (got > 0) {
+      cur_ = buf_;
+      end_ = buf_ + got;
+      return true;
+    }
+    if (got == 0) {
+      state_ = END;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    err_ = errno;
+    state_ = ERROR;
+    return false;
+  }
+}
+
+int InputStream::peek() {
+  if (cur_ == end_ && !refill()) return state_;
+  return *cur_;
+}
+
+int InputStream::get() {
+  int c = peek();
+  if (c >= 0) ++cur_;
+  return c;
+}

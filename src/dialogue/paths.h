@@ -1,0 +1,25 @@
+// From an 80-character name field to the path that is opened, and the opens
+// of the data file and the results file.
+#pragma once
+#include "storage.h"
+
+// The longest path the program opens.
+constexpr int MAXPATH = 4096;
+
+// Turns a name field into a full path: leading blanks and trailing blanks
+// and NULs dropped, "~/" replaced by $HOME (or by "/" when HOME is not set),
+// a relative name joined to the working directory, an empty name taken as
+// the working directory itself. Returns false, with out empty, when the path
+// is longer than MAXPATH, the working directory is unknown, or the name holds
+// a NUL character (which the system would silently cut the path at).
+bool resolve_path(const char field[NAMELEN], char out[MAXPATH + 1]);
+
+// Opens an existing data file for reading. Returns the descriptor, or -1
+// when it cannot be opened or is a directory.
+int open_data_file(const char* path);
+
+// Opens the results file for reading and writing, creating it with 0666 less
+// the umask; falls back to reading only when writing is refused, and says so
+// in read_only. Returns the descriptor, or -1 when it cannot be opened or is
+// a directory.
+int open_results_file(const char* path, bool* read_only);

@@ -1,0 +1,83 @@
+// The run flow. Each step below runs once, in order; every failure ends the
+// run where it happens.
+#include "dialogue/run_flow.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include "dialogue/console.h"
+#include "dialogue/data_reader.h"
+#include "dialogue/diagnostics.h"
+#include "dialogue/fpenv.h"
+#include "dialogue/freeform.h"
+#include "dialogue/io.h"
+#include "dialogue/paths.h"
+#include "eos/estimate.h"
+#include "eos/fit.h"
+#include "report/report.h"
+#include "report/results_file.h"
+#include "storage.h"
+
+namespace {
+
+char DATA_PATH[MAXPATH + 1];
+
+void say(const char* text) {
+  ConsoleItem item = text_item(text);
+  console_line(&item, 1);
+}
+
+// Reads a reply into a name field; the end of the input, a syntax error or
+// a read error of standard input ends the run.
+void read_reply(InputStream& in, char field[NAMELEN]) {
+  switch (read_name(in, field)) {
+    case ReadStatus::ok:
+    case ReadStatus::bad_value:
+      return;
+    case ReadStatus::end_of_record:
+      fatal(DIAG_EOF, UNIT_STDIN, stream_name(STDIN_FILENO));
+    case ReadStatus::syntax_error:
+      fatal(DIAG_SYNTAX, UNIT_STDIN, stream_name(STDIN_FILENO));
+    case ReadStatus::read_error:
+      fatal(DIAG_READ, UNIT_STDIN, stream_name(STDIN_FILENO));
+  }
+}
+
+[[noreturn]] void open_failure(const char field[NAMELEN]) {
+  ConsoleItem items[] = {text_item(" Error opening file "), text_item(field, NAMELEN)};
+  console_line(items, 2);
+  plain_end();
+}
+
+}  // namespace
+
+void run() {
+  set_fp_environment();
+  // A reader that goes away is a failed write to report, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  say(" Give name of an input file containing data columnwise:");
+  say(" [ Unit cell volume in (Angs)^3 ] ;  [ Energy in eV ]");
+  say(" ( lines with # in the 1st position will be ignored )");
+  InputStream replies(STDIN_FILENO);
+  read_reply(replies, FINAME);
+
+  int data_fd = resolve_path(FINAME, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
+  if (data_fd < 0) open_failure(FINAME);
+  track_open_file(data_fd);
+  InputStream data(data_fd);
+  read_data_set(data, DATA_PATH);
+
+  say("  Output file for results and fit: ");
+  read_reply(replies, FONAME);
+  int results_fd = resolve_path(FONAME, results.path) ? open_results_file(results.path, &results.read_only) : -1;
+  if (results_fd < 0) open_failure(FONAME);
+  track_open_file(results_fd);
+  results.fd = results_fd;
+
+  starting_estimate(npts, vol, ene, X);
+  report_estimate(results, X);
+  fit();
+  report_fit(results, info, npts, vol, ene, Y, X);
+  plain_end();
+}

@@ -1,0 +1,52 @@
+// Run-wide storage of murnaghan-fit.
+//
+// One run reads one data set, fits one parameter vector and writes one
+// results file, so everything the stages hand to one another lives here, in
+// fixed-size static arrays: 401 entries wherever an array holds one value per
+// data point. Each array has exactly one writer, named beside it; every later
+// stage only reads it. Comments number entries from 1, as the formulas do:
+// vol(1) is vol[0].
+#pragma once
+
+constexpr int MAXPTS = 401;  // the most data points a run accepts
+constexpr int NPARAM = 4;    // E0, V0, B0, BP
+
+// Written by the data file reader, in file order; zero until then.
+extern double vol[MAXPTS];  // volumes, bohr^3
+extern double ene[MAXPTS];  // energies, Ry
+extern int npts;            // the count n; 5 <= n <= 401 once the reader returns
+
+// Written by the run flow's name reads: the replies as 80-character fields,
+// 80 NUL characters until a read assigns them.
+constexpr int NAMELEN = 80;
+extern char FINAME[NAMELEN];  // data file
+extern char FONAME[NAMELEN];  // results file
+
+// The data file reader's current line.
+constexpr int STRLEN = 256;
+extern char STRING[STRLEN];
+
+// Parameter vector: X(1) E0 (Ry), X(2) V0 (bohr^3), X(3) B0 (Ry/bohr^3),
+// X(4) BP. Written by the starting estimate, then refined by the fit.
+extern double X[NPARAM];
+
+// Written by the fit: residuals at the returned X (model minus data, Ry),
+// the solver's result code and its evaluation count.
+extern double Y[MAXPTS];
+extern int info;
+extern int nfev;
+
+// The solver's work arrays, used only inside the fit. FJAC is 401 x 4,
+// stored column after column.
+extern double FJAC[MAXPTS * NPARAM];
+extern double DIAG[MAXPTS];
+extern int IPVT[NPARAM];
+extern double QTF[NPARAM];
+extern double WA1[NPARAM];
+extern double WA2[NPARAM];
+extern double WA3[NPARAM];
+extern double WA4[MAXPTS];
+
+// The one factor from Ry/bohr^3 to GPa, for the curve's pressures and the
+// printed bulk modulus.
+constexpr double RY_BOHR3_TO_GPA = 14714.0;
