@@ -1,0 +1,205 @@
+// Child-process plumbing for the end-to-end tests.
+#include "harness.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+const std::string FIRST_PROMPTS =
+    "  Give name of an input file containing data columnwise:\n"
+    "  [ Unit cell volume in (Angs)^3 ] ;  [ Energy in eV ]\n"
+    "  ( lines with # in the 1st position will be ignored )\n";
+const std::string RESULTS_PROMPT = "   Output file for results and fit: \n";
+
+const std::string& program_path() {
+  static const std::string path = MURNAGHAN_BINARY;
+  return path;
+}
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void drop_to_nobody() {
+  struct passwd* pw = getpwnam("nobody");
+  if (!pw || setgroups(0, nullptr) != 0 || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0) _exit(126);
+}
+
+void apply_env(const std::vector<std::string>& env) {
+  for (const std::string& e : env) {
+    size_t eq = e.find('=');
+    if (eq == std::string::npos)
+      unsetenv(e.c_str());
+    else
+      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+}
+
+// Reads fds until both end, feeding input to in_fd as the child takes it.
+void pump(int in_fd, const std::string& input, int out_fd, std::string* out, int err_fd, std::string* err,
+          bool close_input_with_eof_char) {
+  size_t sent = 0;
+  if (in_fd >= 0 && input.empty() && !close_input_with_eof_char) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  while (out_fd >= 0 || err_fd >= 0) {
+    struct pollfd fds[3];
+    int nfds = 0;
+    int io = -1, oo = -1, eo = -1;
+    if (in_fd >= 0) { io = nfds; fds[nfds++] = {in_fd, POLLOUT, 0}; }
+    if (out_fd >= 0) { oo = nfds; fds[nfds++] = {out_fd, POLLIN, 0}; }
+    if (err_fd >= 0) { eo = nfds; fds[nfds++] = {err_fd, POLLIN, 0}; }
+    if (poll(fds, nfds, 20000) <= 0) throw std::runtime_error("the program under test hangs");
+    char buf[65536];
+    if (oo >= 0 && fds[oo].revents) {
+      ssize_t got = read(out_fd, buf, sizeof buf);
+      if (got > 0) out->append(buf, got); else { close(out_fd); out_fd = -1; }
+    }
+    if (eo >= 0 && fds[eo].revents) {
+      ssize_t got = read(err_fd, buf, sizeof buf);
+      if (got > 0) err->append(buf, got); else { close(err_fd); err_fd = -1; }
+    }
+    if (io >= 0 && fds[io].revents) {
+      if (fds[io].revents & (POLLERR | POLLHUP)) {
+        if (!close_input_with_eof_char) close(in_fd);
+        in_fd = -1;
+        continue;
+      }
+      if (sent < input.size()) {
+        ssize_t put = write(in_fd, input.data() + sent, std::min<size_t>(input.size() - sent, 4096));
+        if (put > 0) sent += put;
+        else if (errno != EAGAIN && errno != EINTR) { close(in_fd); in_fd = -1; }
+      }
+      if (in_fd >= 0 && sent == input.size()) {
+        if (close_input_with_eof_char) {
+          // A terminal's end of input is its EOF character at the start of a line.
+          struct termios t;
+          tcgetattr(in_fd, &t);
+          char eof = static_cast<char>(t.c_cc[VEOF]);
+          if (write(in_fd, &eof, 1) != 1) fail("write EOF");
+        } else {
+          close(in_fd);
+        }
+        in_fd = -1;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult run_program(const RunOptions& o) {
+  RunResult r;
+  int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
+  int master = -1, slave = -1;
+  if (o.stdin_terminal) {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) fail("openpty");
+    r.tty = ttyname(slave);
+    struct termios t;
+    tcgetattr(slave, &t);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(slave, TCSANOW, &t);
+    if (o.as_nobody) {
+      if (fchmod(slave, 0666) != 0) fail("fchmod pty");
+    }
+  } else if (pipe(in_pipe) != 0) {
+    fail("pipe");
+  }
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) fail("pipe");
+
+  pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    if (o.stdin_terminal) {
+      setsid();
+      dup2(slave, 0);
+      close(master);
+    } else {
+      dup2(in_pipe[0], 0);
+    }
+    if (!o.stdout_path.empty()) {
+      int fd = open(o.stdout_path.c_str(), O_WRONLY);
+      if (fd < 0) _exit(125);
+      dup2(fd, 1);
+    } else {
+      dup2(out_pipe[1], 1);
+    }
+    dup2(err_pipe[1], 2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    signal(SIGPIPE, SIG_DFL);
+    if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(124);
+    apply_env(o.env);
+    if (!o.preload.empty()) setenv("LD_PRELOAD", o.preload.c_str(), 1);
+    if (o.as_nobody) drop_to_nobody();
+    execl(program_path().c_str(), "murnaghan-fit", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  int in_fd;
+  if (o.stdin_terminal) {
+    close(slave);
+    in_fd = master;
+  } else {
+    close(in_pipe[0]);
+    in_fd = in_pipe[1];
+  }
+  fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);
+  pump(in_fd, o.input, out_pipe[0], &r.out, err_pipe[0], &r.err, o.stdin_terminal);
+  int status;
+  if (waitpid(pid, &status, 0) != pid) fail("waitpid");
+  if (master >= 0) close(master);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/murnaghan-e2e-XXXXXX";
+  if (!mkdtemp(tmpl)) fail("mkdtemp");
+  path_ = tmpl;
+  chmod(path_.c_str(), 0777);
+}
+
+TempDir::~TempDir() {
+  std::string cmd = "rm -rf '" + path_ + "'";
+  if (std::system(cmd.c_str()) != 0) {
+  }
+}
+
+std::string TempDir::write(const std::string& name, const std::string& content) const {
+  std::string p = file(name);
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << content;
+  f.close();
+  chmod(p.c_str(), 0666);
+  return p;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}

@@ -1,0 +1,54 @@
+// Running the real murnaghan-fit binary in end-to-end tests: its replies on
+// standard input, its working directory, environment and user, and what it
+// wrote to standard output and standard error, with its exit status.
+#pragma once
+#include <string>
+#include <vector>
+
+struct RunOptions {
+  std::string input;              // bytes on standard input; the input then ends
+  std::string cwd;                // working directory; empty: the test's own
+  std::vector<std::string> env;   // extra NAME=VALUE entries, or NAME alone to unset
+  bool as_nobody = false;         // run as the unprivileged user nobody
+  bool stdin_terminal = false;    // standard input on a pseudo-terminal
+  std::string stdout_path;        // open this file as standard output instead of a pipe
+  std::string preload;            // LD_PRELOAD for the child
+};
+
+struct RunResult {
+  std::string out;      // standard output (or, with a terminal, what it echoed)
+  std::string err;      // standard error
+  int status = -1;      // exit status, or 128 + signal number
+  std::string tty;      // the pseudo-terminal's device path, when one was used
+};
+
+// The built program under test.
+const std::string& program_path();
+
+RunResult run_program(const RunOptions& options);
+
+// A scratch directory that the unprivileged user may also use; removed with
+// everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Writes a file (mode 0666 before the umask) and returns its full path.
+  std::string write(const std::string& name, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// The lines the program writes before the data file is read.
+extern const std::string FIRST_PROMPTS;
+// The prompt for the results file.
+extern const std::string RESULTS_PROMPT;
