@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Writes a murnaghan-fit results file for given data and parameters, laid
+out line by line as the program lays it out, so that the plot script can be
+tried on shapes a real run seldom gives (touching fields, NaN, infinities,
+asterisks).
+
+usage: make_results.py DATA.dat OUT [E0 V0 B0 BP] [--row I:COL=TEXT ...]
+  DATA.dat   volumes in A^3 and energies in eV, as murnaghan-fit reads them
+  E0 ... BP  fitted parameters in Ry, bohr^3, GPa and no unit (default: a
+             plain parabola estimate is not made; these four are required)
+  --data I:C=TEXT   puts TEXT (right-justified in 18 columns) in column C
+                    (1-3) of data row I (1-based)
+  --curve J:C=TEXT  the same for column C (1-4) of curve row J
+"""
+import sys
+from decimal import Decimal, ROUND_HALF_EVEN
+
+BOHR3 = 0.14818453788757324
+RY = 13.60569953918457
+GPA = 14714.0
+
+
+def fixed(x, w, d):
+    if x != x:
+        t = "NaN"
+    elif x in (float("inf"), float("-inf")):
+        t = ("Infinity" if w >= 8 else "Inf") if x > 0 else ("-Infinity" if w >= 9 else "-Inf")
+    else:
+        q = Decimal(x).quantize(Decimal(1).scaleb(-d), rounding=ROUND_HALF_EVEN)
+        t = format(abs(q), "f")
+        if q < 0:
+            t = "-" + t
+    return t.rjust(w) if len(t) <= w else "*" * w
+
+
+def eosval(x, v):
+    e0, v0, b0, bp = x
+    r = v0 / v
+    p = r ** bp
+    s = (v * b0) / ((bp - 1) * bp)
+    w = (((1 - r) * bp) - 1) + p
+    e = w * s + e0
+    pry = (p - 1) * (b0 / bp)
+    return e, pry * GPA, e + v * pry
+
+
+def block(x):
+    return ["", "#  Equilibrium volume, A0^3 :" + fixed(x[1], 12, 6),
+            "#  Minimum energy, Ry         :" + fixed(x[0], 12, 6),
+            "#  Bulk modulus, GPa          :" + fixed(x[2] * GPA, 12, 6),
+            "#  BP                         :" + fixed(x[3], 12, 6)]
+
+
+def main(argv):
+    args = [a for a in argv if not a.startswith("--")]
+    patches = {}
+    it = iter(argv)
+    for a in it:
+        if a in ("--data", "--curve"):
+            spec = next(it)
+            where, text = spec.split("=", 1)
+            i, c = where.split(":")
+            patches[(a[2:], int(i), int(c))] = text
+            args.remove(spec)
+    data, out = args[0], args[1]
+    e0, v0, b0, bp = (float(a) for a in args[2:6])
+    x = [e0, v0, b0 / GPA, bp]
+    vol, ene = [], []
+    for line in open(data):
+        if line.startswith("#"):
+            continue
+        a, b = line[1:].split()[:2]
+        vol.append(float(a) / BOHR3)
+        ene.append(float(b) / RY)
+    n = len(vol)
+    k = n // 2
+    rough = [ene[k - 1], vol[k - 1], 0.01, -10.0]
+
+    def row(kind, i, values):
+        cols = [fixed(v, 18, 8) for v in values]
+        for c in range(len(cols)):
+            text = patches.get((kind, i, c + 1))
+            if text is not None:
+                cols[c] = text.rjust(18)
+        return "".join(cols)
+
+    lines = ["#", "#  Rough estimate !!! from the 2d order polynomial fit:"] + block(rough)
+    lines += ["#  Fit to Murnaghan equation of state, info code=   1", "#",
+              "#   Input V,(A0)^3     Input E (Ry)    Absolute fit error"]
+    for i in range(n):
+        lines.append(row("data", i + 1, [vol[i], ene[i], eosval(x, vol[i])[0] - ene[i]]))
+    lines += block(x)
+    lines += ["#", "#  Total energy fitted to Murnahgan EOS:",
+              "#    Volume(A0^3)       Energy(Ry)     Pressure (Gpa)      Enthalpy(Ry)"]
+    dv = (vol[-1] - vol[0]) / 400.0
+    for j in range(1, 402):
+        v = (j - 1) * dv + vol[0]
+        lines.append(row("curve", j, [v, *eosval(x, v)]))
+    with open(out, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
