@@ -1,0 +1,158 @@
+#!/bin/bash
+# Tests of scripts/plot-results, the picture of a results file.
+#
+# usage: plot_test.sh GROUP   (example, fields or errors)
+# Environment: PROGRAM (the built murnaghan-fit), SOURCE (the source tree),
+# PYTHON (a python3 for the helpers beside this file).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+plot=$SOURCE/scripts/plot-results
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_failure STATUS TEXT COMMAND...: the command ends with STATUS and
+# says TEXT on standard error.
+expect_failure() {
+  local status=$1 text=$2 err
+  shift 2
+  err=$("$@" 2>&1 >/dev/null)
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "$* ended with $got, not $status ($err)"
+  case $err in
+    *"$text"*) ;;
+    *) fail "$*: error does not say '$text': $err" ;;
+  esac
+}
+
+# check_picture PNG: a PNG of the plot's size with more than a few colours.
+check_picture() {
+  local facts
+  facts=$("$PYTHON" "$here/png_facts.py" "$1") || { fail "$1 is not a good PNG"; return; }
+  read -r width height colours <<<"$facts"
+  [ "$width $height" = "1000 560" ] || fail "$1 is ${width}x$height, not 1000x560"
+  [ "$colours" -gt 16 ] || fail "$1 has only $colours colours: blank"
+}
+
+# The value of a parameter line in the fitted (second) block of a results file.
+fitted() {
+  grep "^#  $2" "$1" | sed -n '2s/.*: *//p'
+}
+
+# make_results OUT E0 V0 B0 BP [patches]: a results file for the example data.
+make_results() {
+  "$PYTHON" "$here/make_results.py" "$SOURCE/examples/al_fcc.dat" "$@" || fail "make_results $*"
+}
+
+# A table of the gnuplot script: its datablock NAME, one row per line.
+datablock() {
+  awk -v name="\$$2 << EOD" '$0 == name { on = 1; next } $0 == "EOD" { on = 0 } on' <<<"$1"
+}
+
+group_example() {
+  # A real run of the program on the example data, answered on a pipe.
+  cp "$SOURCE/examples/al_fcc.dat" "$tmp/"
+  (cd "$tmp" && printf 'al_fcc.dat\nal_fcc.res\n' | "$PROGRAM" >/dev/null) || fail "murnaghan-fit ended with $?"
+  [ -s "$tmp/al_fcc.res" ] || { fail "no results file"; return; }
+
+  "$plot" "$tmp/al_fcc.res" || fail "plot-results ended with $?"
+  check_picture "$tmp/al_fcc.res.png"
+  "$plot" "$tmp/al_fcc.res" "$tmp/chosen name.png" || fail "plot-results with OUT ended with $?"
+  check_picture "$tmp/chosen name.png"
+
+  local script
+  script=$("$plot" --script "$tmp/al_fcc.res")
+  [ "$(datablock "$script" data | wc -l)" -eq 41 ] || fail "the data table of the run is not 41 rows"
+  [ "$(datablock "$script" curve | wc -l)" -eq 401 ] || fail "the curve of the run is not 401 rows"
+  local label
+  for label in "V_0 = $(fitted "$tmp/al_fcc.res" Equilibrium) bohr^3" \
+               "E_0 = $(fitted "$tmp/al_fcc.res" Minimum) Ry" \
+               "B_0 = $(fitted "$tmp/al_fcc.res" Bulk) GPa" \
+               "BP = $(fitted "$tmp/al_fcc.res" BP)"; do
+    grep -qF "$label" <<<"$script" || fail "the title does not show the fitted '$label'"
+  done
+}
+
+group_fields() {
+  # Fields that touch, and fields without a finite number, are cut by column.
+  make_results "$tmp/odd.res" -0.0002824095 107.712574 33.5438113 -0.1750414 \
+    --data 3:2=NaN --data 5:3=-Infinity --curve 100:2=Infinity --curve 101:3=****************** \
+    --curve 200:1=-99999999.99999999 --curve 200:2=123456789.12300000
+  local script
+  script=$("$plot" --script "$tmp/odd.res" "$tmp/odd.png") || fail "--script ended with $?"
+  # Each case: table, row, column, and what the plot reads there.
+  local -a cells=(
+    "data 3 1 89.56660586" "data 3 2 NaN" "data 3 3 0.00010519"
+    "data 5 3 NaN" "data 6 3 0.00000299"
+    "curve 100 2 NaN" "curve 101 3 NaN" "curve 101 4 0.01550422"
+    "curve 200 1 -99999999.99999999" "curve 200 2 123456789.12300000" "curve 200 3 -1.93933030"
+  )
+  local cell table row column want got
+  for cell in "${cells[@]}"; do
+    read -r table row column want <<<"$cell"
+    got=$(datablock "$script" "$table" | awk -v row="$row" -v column="$column" 'NR == row { print $column }')
+    [ "$got" = "$want" ] || fail "$table row $row column $column reads '$got', not '$want'"
+  done
+  # The title holds the fitted block, not the rough estimate before it.
+  grep -qF "V_0 = 107.712574 bohr^3" <<<"$script" || fail "title without the fitted V0"
+  grep -qF "BP = -0.175041" <<<"$script" || fail "title without the fitted BP"
+  grep -qF "set output '$tmp/odd.png'" <<<"$script" || fail "script does not write OUT"
+  "$plot" "$tmp/odd.res" || fail "odd fields: plot-results ended with $?"
+  check_picture "$tmp/odd.res.png"
+
+  # Columns without a single finite value leave their curves out, and a
+  # panel with nothing left says so; the rest is still drawn.
+  local case name
+  for case in "no-energy|nan 107.7 33.5 -0.175" "nothing|nan nan nan nan" \
+              "quote's|-0.000282 107.712574 33.543811 -0.175041"; do
+    name=${case%%|*}
+    # shellcheck disable=SC2086
+    make_results "$tmp/$name.res" ${case#*|}
+    "$plot" "$tmp/$name.res" || fail "$name: plot-results ended with $?"
+    check_picture "$tmp/$name.res.png"
+  done
+  grep -qF "no finite values" <<<"$("$plot" --script "$tmp/nothing.res")" ||
+    fail "an empty panel does not say so"
+}
+
+group_errors() {
+  make_results "$tmp/good.res" -0.000282 107.712574 33.543811 -0.175041
+  : >"$tmp/empty.res"
+  head -n 7 "$tmp/good.res" >"$tmp/estimate-only.res"
+  sed '30s/0\./x./' "$tmp/good.res" >"$tmp/bad-field.res"
+  sed '30s/ *$/ /' "$tmp/good.res" >"$tmp/long-row.res"
+  head -n 100 "$tmp/good.res" | sed '1s/#/# /' >"$tmp/first-line.res"
+  printf '#!/bin/sh\necho broken >&2\nexit 1\n' >"$tmp/broken-gnuplot"
+  chmod +x "$tmp/broken-gnuplot"
+
+  expect_failure 2 "usage:" "$plot"
+  expect_failure 2 "usage:" "$plot" a b c
+  expect_failure 2 "usage:" "$plot" --bogus "$tmp/good.res"
+  expect_failure 1 "$tmp/missing.res: no such file" "$plot" "$tmp/missing.res"
+  expect_failure 1 "$tmp: is a directory" "$plot" "$tmp"
+  expect_failure 1 "al_fcc.dat is not a murnaghan-fit results file: line 1" \
+    "$plot" "$SOURCE/examples/al_fcc.dat"
+  expect_failure 1 "line 1: the file is empty" "$plot" "$tmp/empty.res"
+  expect_failure 1 "line 1: the first line" "$plot" "$tmp/first-line.res"
+  expect_failure 1 "the run ended before the fit" "$plot" "$tmp/estimate-only.res"
+  expect_failure 1 "line 30: not a number field" "$plot" "$tmp/bad-field.res"
+  expect_failure 1 "line 30: a data row is three fields" "$plot" "$tmp/long-row.res"
+  expect_failure 1 "gnuplot not found" env GNUPLOT="$tmp/no-gnuplot" "$plot" "$tmp/good.res"
+  expect_failure 1 "gnuplot could not draw" env GNUPLOT="$tmp/broken-gnuplot" "$plot" "$tmp/good.res"
+  expect_failure 1 "$tmp/no-dir/x.png: cannot be written" "$plot" "$tmp/good.res" "$tmp/no-dir/x.png"
+  # A failed plot leaves no picture behind, not even an empty one.
+  local left
+  left=$(find "$tmp" -name '*.png')
+  [ -z "$left" ] || fail "failed plots left pictures: $left"
+}
+
+"group_${1:?group}"
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
