@@ -145,9 +145,14 @@ group_errors() {
   expect_failure 1 "gnuplot not found" env GNUPLOT="$tmp/no-gnuplot" "$plot" "$tmp/good.res"
   expect_failure 1 "gnuplot could not draw" env GNUPLOT="$tmp/broken-gnuplot" "$plot" "$tmp/good.res"
   expect_failure 1 "$tmp/no-dir/x.png: cannot be written" "$plot" "$tmp/good.res" "$tmp/no-dir/x.png"
-  # A failed plot leaves no picture behind, not even an empty one.
+  # A failed plot leaves no picture behind, not even an empty one, and
+  # keeps the picture that was there before.
+  echo old >"$tmp/older.picture"
+  expect_failure 1 "gnuplot could not draw" env GNUPLOT="$tmp/broken-gnuplot" \
+    "$plot" "$tmp/good.res" "$tmp/older.picture"
+  [ "$(cat "$tmp/older.picture")" = old ] || fail "a failed plot replaced the older picture"
   local left
-  left=$(find "$tmp" -name '*.png')
+  left=$(find "$tmp" -name '*.png*' -o -name 'older.picture.*')
   [ -z "$left" ] || fail "failed plots left pictures: $left"
 }
 
