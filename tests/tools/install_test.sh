@@ -1,0 +1,53 @@
+#!/bin/bash
+# Installs the build into a temporary prefix, as a user would, and runs what
+# was installed: the program on the installed example data, its picture, and
+# the manual pages through man.
+#
+# Environment: BUILD (the build tree), PROGRAM (the built murnaghan-fit).
+set -uo pipefail
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
+  { cat "$tmp/install.log" >&2; fail "cmake --install failed"; exit 1; }
+
+for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" \
+            "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
+            "-f share/doc/murnaghan-fit/README.md" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
+  test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
+done
+
+# The installed program, answered on standard input, from another directory:
+# the data file by its full path (quoted, as a reply with a slash must be),
+# the results file by a name relative to the working directory.
+mkdir "$tmp/work"
+data=$prefix/share/doc/murnaghan-fit/examples/al_fcc.dat
+answers=$(printf "'%s'\nal_fcc.res\n" "$data")
+(cd "$tmp/work" && "$prefix/bin/murnaghan-fit" <<<"$answers" >"$tmp/out.txt" 2>"$tmp/err.txt")
+status=$?
+[ "$status" -eq 0 ] || fail "the installed program ended with $status: $(cat "$tmp/err.txt")"
+[ "$(wc -l <"$tmp/work/al_fcc.res")" -eq 460 ] || fail "the results file of 41 points is not 460 lines"
+# The installed program is the built one: it gives the same bytes.
+(cd "$tmp" && "$PROGRAM" <<<"$answers" >/dev/null 2>&1)
+cmp -s "$tmp/work/al_fcc.res" "$tmp/al_fcc.res" || fail "installed and built program differ"
+
+"$prefix/bin/murnaghan-fit-plot" "$tmp/work/al_fcc.res" || fail "the installed plot script failed"
+[ "$(head -c 8 "$tmp/work/al_fcc.res.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the installed plot script wrote no PNG"
+
+# man finds the pages where they were installed.
+for page in murnaghan-fit murnaghan-fit-plot; do
+  MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
+    fail "man does not find $page under the prefix: $(cat "$tmp/man.err")"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
