@@ -145,6 +145,7 @@ RunResult run_program(const RunOptions& o) {
     signal(SIGPIPE, SIG_DFL);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(124);
     apply_env(o.env);
+    ::umask(static_cast<mode_t>(o.umask));
     if (!o.preload.empty()) setenv("LD_PRELOAD", o.preload.c_str(), 1);
     if (o.as_nobody) drop_to_nobody();
     execl(program_path().c_str(), "murnaghan-fit", static_cast<char*>(nullptr));

@@ -13,6 +13,7 @@ struct RunOptions {
   bool stdin_terminal = false;    // standard input on a pseudo-terminal
   std::string stdout_path;        // open this file as standard output instead of a pipe
   std::string preload;            // LD_PRELOAD for the child
+  unsigned umask = 022;           // the child's file-creation mask
 };
 
 struct RunResult {
