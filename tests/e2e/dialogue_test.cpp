@@ -319,3 +319,19 @@ TEST(Dialogue, NormalEndWritesNothingAfterTheResultsPrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dialogue, EachPromptIsShownBeforeItsReplyIsRead) {
+  TempDir dir;
+  dir.write("d.dat", FIVE_POINTS);
+  TerminalSession session(dir.path());
+  EXPECT_EQ(session.wait_for("ignored )\n"), FIRST_PROMPTS);
+  session.type("d.dat\n");
+  EXPECT_EQ(session.wait_for(RESULTS_PROMPT), FIRST_PROMPTS + RESULTS_PROMPT);
+  session.type("out.txt\n");
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_TRUE(file_exists(dir.file("out.txt")));
+}
+
+}  // namespace
