@@ -135,7 +135,7 @@ TEST(Dialogue, RepliesAndPathRules) {
   // never comes, so every run ends at the second prompt.
   const std::string inputs[] = {
       "d.dat\n",
-      "d.dat more words\nignored\n",
+      "d.dat more words\n",
       "d.dat,out.txt\n",
       "\n\n\nd.dat\n",
       "1*d.dat\n",
@@ -210,7 +210,7 @@ TEST(Dialogue, DataLineWithFewerThanTwoValues) {
       FIVE_POINTS + "\n",                    // an empty line after the data
       " 10.0 -3.0\n   \n" + FIVE_POINTS,     // a line of blanks
       " 10.0\n" + FIVE_POINTS,               // one value
-      " 10.0 1*\n" + FIVE_POINTS,            // one value and a null that ends the record
+      " 10.0 ,\n" + FIVE_POINTS,             // a separator, and then the record ends
       " " + std::string(254, ' ') + "1.0 2.0\n" + FIVE_POINTS,  // values beyond column 256
   };
   for (const std::string& content : contents) {
