@@ -299,9 +299,16 @@ TEST(Dialogue, ReadOnlyResultsFileFailsAtTheFirstWrite) {
 }
 
 TEST(Dialogue, FailedWriteToStandardOutput) {
-  RunOptions o;
-  o.stdout_path = "/dev/full";
-  RunResult r = run_program(o);
+  RunOptions full;
+  full.stdout_path = "/dev/full";
+  RunResult r = run_program(full);
+  EXPECT_EQ(r.err, diagnostic(38, "error during write", -1, "stdout"));
+  EXPECT_EQ(r.status, 38);
+
+  // A reader that has gone away is reported the same way, not by a signal.
+  RunOptions gone;
+  gone.stdout_unread = true;
+  r = run_program(gone);
   EXPECT_EQ(r.err, diagnostic(38, "error during write", -1, "stdout"));
   EXPECT_EQ(r.status, 38);
 }

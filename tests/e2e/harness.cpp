@@ -123,6 +123,11 @@ RunResult run_program(const RunOptions& o) {
   }
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) fail("pipe");
 
+  int unread[2] = {-1, -1};
+  if (o.stdout_unread) {
+    if (pipe(unread) != 0) fail("pipe");
+    close(unread[0]);
+  }
   pid_t pid = fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
@@ -133,7 +138,9 @@ RunResult run_program(const RunOptions& o) {
     } else {
       dup2(in_pipe[0], 0);
     }
-    if (!o.stdout_path.empty()) {
+    if (o.stdout_unread) {
+      dup2(unread[1], 1);
+    } else if (!o.stdout_path.empty()) {
       int fd = open(o.stdout_path.c_str(), O_WRONLY);
       if (fd < 0) _exit(125);
       dup2(fd, 1);
@@ -153,6 +160,7 @@ RunResult run_program(const RunOptions& o) {
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (unread[1] >= 0) close(unread[1]);
   int in_fd;
   if (o.stdin_terminal) {
     close(slave);

@@ -12,6 +12,7 @@ struct RunOptions {
   bool as_nobody = false;         // run as the unprivileged user nobody
   bool stdin_terminal = false;    // standard input on a pseudo-terminal
   std::string stdout_path;        // open this file as standard output instead of a pipe
+  bool stdout_unread = false;     // standard output a pipe that nobody reads
   std::string preload;            // LD_PRELOAD for the child
   unsigned umask = 022;           // the child's file-creation mask
 };
