@@ -2,7 +2,6 @@
 #include "dialogue/number.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -116,13 +115,20 @@ bool scan_decimal(const char* text, int len, int start, bool negative, int* used
     }
     int exponent_digits = 0;
     for (; p < len && is_digit(text[p]); ++p, ++exponent_digits)
-      if (exponent < 999999) exponent = exponent * 10 + (text[p] - '0');
+      if (exponent < 100000) exponent = exponent * 10 + (text[p] - '0');
     if (exponent_digits == 0) return false;
     if (exponent_negative) exponent = -exponent;
   }
   if (!at_number_end(text, len, p)) return false;
 
-  std::snprintf(normal + n, sizeof normal - static_cast<size_t>(n), "e%ld", exponent - after_point);
+  long scale = exponent - after_point;
+  normal[n++] = 'e';
+  if (scale < 0) normal[n++] = '-';
+  char reversed[8];
+  int k = 0;
+  for (long m = scale < 0 ? -scale : scale; k == 0 || m > 0; m /= 10) reversed[k++] = static_cast<char>('0' + m % 10);
+  while (k > 0) normal[n++] = reversed[--k];
+  normal[n] = '\0';
   double result = std::strtod(normal, nullptr);
   // strtod gives infinity exactly when the nearest double would be 2^1024
   // or more in magnitude; a tiny value comes back as zero or a subnormal.
