@@ -25,4 +25,14 @@
 // Settings: ftol = xtol = gtol = 1e-9, maxfev 10000, epsfcn 1e-3 (steps of
 // about 3.16 % of each parameter), mode 1 (lmdif scales the parameters
 // itself), factor 100, nprint 1, ldfjac 401.
+//
+// The solver is the original Fortran MINPACK (Debian's minpack-dev, linked
+// statically), called through its Fortran interface lmdif_, not the C
+// translation cminpack. Measured side by side on 2000 random fits the two
+// agree to the bit wherever the iterates stay finite, but the translation
+// inverts some of the routine's tests: where lmdif rejects a step with
+// `if (ratio .lt. p0001)`, cminpack accepts one with `if (ratio >= p0001)`.
+// Every comparison with NaN is false, so once a NaN appears the two take
+// different branches, and this fit takes non-finite estimates and iterates
+// as they come.
 void fit();

@@ -11,22 +11,23 @@
 
 namespace {
 
-// The energy at V, shared by eosval and eosfcn; p = r^BP is handed back for
-// the pressure.
-inline double energy(const double* x, double V, double* p_out) {
-  double r = x[1] / V;
-  double p = std::pow(r, x[3]);
-  double s = (V * x[2]) / ((x[3] - 1.0) * x[3]);
-  double w = (((1.0 - r) * x[3]) - 1.0) + p;
+// The energy at V for the parameters e0, v0, b0, bp, with den = (bp - 1) bp
+// formed by the caller (once per call of eosfcn, not once per point); p, the
+// power r^bp, is handed back for the pressure.
+inline double energy(double e0, double v0, double b0, double bp, double den, double V, double* p_out) {
+  double r = v0 / V;
+  double p = std::pow(r, bp);
+  double s = (V * b0) / den;
+  double w = (((1.0 - r) * bp) - 1.0) + p;
   *p_out = p;
-  return w * s + x[0];
+  return w * s + e0;
 }
 
 }  // namespace
 
 void eosval(const double x[4], double V, double* E, double* P, double* H) {
   double p;
-  double e = energy(x, V, &p);
+  double e = energy(x[0], x[1], x[2], x[3], (x[3] - 1.0) * x[3], V, &p);
   double k = x[2] / x[3];
   double pry = (p - 1.0) * k;  // Ry/bohr^3
   *E = e;
@@ -37,9 +38,13 @@ void eosval(const double x[4], double V, double* E, double* P, double* H) {
 extern "C" void eosfcn(int* m, int* n, double* x, double* fvec, int* iflag) {
   (void)n;
   (void)iflag;
+  // The parameters are read once, not again after every pow call: the
+  // solver never hands over an fvec that overlaps x.
+  const double e0 = x[0], v0 = x[1], b0 = x[2], bp = x[3];
+  const double den = (bp - 1.0) * bp;
   const int count = *m;
   for (int i = 0; i < count; ++i) {
     double p;
-    fvec[i] = energy(x, vol[i], &p) - ene[i];
+    fvec[i] = energy(e0, v0, b0, bp, den, vol[i], &p) - ene[i];
   }
 }

@@ -10,6 +10,9 @@
 # vfnmsub*, vfmaddsub*, vfmsubadd*). Each SYMBOL must be a function whose
 # code is in FILE itself, so that the check cannot pass on code that is
 # linked elsewhere (a shared solver library, say).
+#
+# The platform's pow is not covered: it lives in the shared mathematics
+# library, which picks its own variant for the processor when it is loaded.
 set -eu
 objdump=$1
 file=$2
