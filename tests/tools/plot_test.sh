@@ -127,6 +127,7 @@ group_errors() {
   sed '30s/0\./x./' "$tmp/good.res" >"$tmp/bad-field.res"
   sed '30s/ *$/ /' "$tmp/good.res" >"$tmp/long-row.res"
   head -n 100 "$tmp/good.res" | sed '1s/#/# /' >"$tmp/first-line.res"
+  sed '/^#  BP/d' "$tmp/good.res" >"$tmp/no-bp.res"
   printf '#!/bin/sh\necho broken >&2\nexit 1\n' >"$tmp/broken-gnuplot"
   chmod +x "$tmp/broken-gnuplot"
 
@@ -141,6 +142,7 @@ group_errors() {
   expect_failure 1 "line 1: the first line" "$plot" "$tmp/first-line.res"
   expect_failure 1 "the run ended before the fit" "$plot" "$tmp/estimate-only.res"
   expect_failure 1 "line 30: not a number field" "$plot" "$tmp/bad-field.res"
+  expect_failure 1 "not two parameter blocks of four lines" "$plot" "$tmp/no-bp.res"
   expect_failure 1 "line 30: a data row is three fields" "$plot" "$tmp/long-row.res"
   expect_failure 1 "gnuplot not found" env GNUPLOT="$tmp/no-gnuplot" "$plot" "$tmp/good.res"
   expect_failure 1 "gnuplot could not draw" env GNUPLOT="$tmp/broken-gnuplot" "$plot" "$tmp/good.res"
