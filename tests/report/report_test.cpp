@@ -271,6 +271,18 @@ TEST(Report, CurveVolumesRunFromFirstToLastDataVolume) {
   }
 }
 
+TEST(Report, CurveRowHoldsVolumeEnergyPressureEnthalpy) {
+  // Parameters chosen so that the model at 400 bohr^3 gives -14.98267016 Ry
+  // and 11.42742385 GPa, hence an enthalpy of -14.67201571 Ry.
+  const double x[4] = {-15.000187794157256, 450.0, 0.005162030899864654, 4.0};
+  TempResults t;
+  DataSet d(5, 400.0, 500.0);
+  std::vector<std::string> lines = write_report(t, d, ESTIMATE, x);
+  EXPECT_EQ(lines[18 + 5], "      400.00000000      -14.98267016       11.42742385      -14.67201571");
+  // At V0 the model gives E0 itself and no pressure.
+  EXPECT_EQ(lines[18 + 5 + 200], "      450.00000000      -15.00018779        0.00000000      -15.00018779");
+}
+
 TEST(Report, ExistingFileEndsHoldingOnlyTheNewLines) {
   TempResults fresh;
   DataSet d(5);
