@@ -80,6 +80,25 @@ TEST(ResultsFile, LongerExistingFileEndsHoldingOnlyTheNewLines) {
   EXPECT_EQ(read_file(dir.file("results.txt")), golden("ag_fcc_five_points.txt"));
 }
 
+TEST(ResultsFile, RoughEstimateIsInTheFileWhileTheFitRuns) {
+  TempDir dir;
+  dir.write("data.dat", read_file(FIVE));
+  dir.write("results.txt", std::string(5000, 'x') + "\n");
+  RunOptions o;
+  o.input = "data.dat\nresults.txt\n";
+  o.cwd = dir.path();
+  o.preload = MURNAGHAN_FIT_PROBE;
+  o.env = {"MURNAGHAN_PROBE_FROM=" + dir.file("results.txt"), "MURNAGHAN_PROBE_TO=" + dir.file("during_fit.txt")};
+  RunResult r = run_program(o);
+  EXPECT_EQ(r.status, 0);
+  // Lines 1 to 7, and nothing of the old content.
+  std::string all = golden("ag_fcc_five_points.txt");
+  size_t end = 0;
+  for (int i = 0; i < 7; ++i) end = all.find('\n', end) + 1;
+  EXPECT_EQ(read_file(dir.file("during_fit.txt")), all.substr(0, end));
+  EXPECT_EQ(read_file(dir.file("results.txt")), all);
+}
+
 TEST(ResultsFile, ReadOnlyExistingFileIsLeftUnchanged) {
   TempDir dir;
   dir.write("data.dat", read_file(FIVE));
