@@ -1,12 +1,17 @@
 // Fixed-width number fields of the results file.
 #pragma once
 
-// Writes x as fixed-point text with d digits after the point, right-justified
-// in exactly w characters (no terminating NUL): the exact binary value
-// correctly rounded, ties to even; no sign on a value that rounds to zero;
-// w asterisks when it does not fit; NaN, Infinity and Inf for non-finite x.
+// The widest field the renderings handle; a results line has 72 characters.
+constexpr int MAX_FIELD = 72;
+
+// Writes x as fixed-point text with d digits after the point (d >= 1),
+// right-justified in exactly w characters (1 <= w <= MAX_FIELD, no
+// terminating NUL): the exact binary value correctly rounded, ties to even;
+// no sign on a value that rounds to zero; the "0" before the point dropped
+// when the text is one too wide; w asterisks when it still does not fit;
+// "NaN", "Infinity" or "Inf", "-Infinity" or "-Inf" for non-finite x.
 void fixed_field(double x, int w, int d, char* out);
 
-// Writes k in decimal, right-justified in exactly w characters (no NUL);
-// w asterisks when it does not fit.
+// Writes k in decimal, right-justified in exactly w characters
+// (1 <= w <= MAX_FIELD, no NUL); w asterisks when it does not fit.
 void integer_field(int k, int w, char* out);

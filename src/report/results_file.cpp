@@ -1,10 +1,49 @@
 // Writing the results file line by line.
+//
+// The file is opened without being emptied, so an existing file is cut
+// right after the first line is on it: from then on it holds exactly what
+// this run writes, and a run that ends early still leaves every line it
+// completed.
 #include "report/results_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dialogue/diagnostics.h"
+#include "dialogue/io.h"
 
 ResultsFile results;
 
+namespace {
+
+// Cuts a regular file to the first line just written. Anything else that
+// can be opened as a results file (a terminal, pipe, socket or device) has
+// no content to drop, and a file system that cannot cut is not an error.
+void cut_after_first_line(ResultsFile& file, int first_len) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  while (::ftruncate(file.fd, first_len) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EPERM) return;
+    fatal(DIAG_WRITE, UNIT_RESULTS, file.path);
+  }
+}
+
+}  // namespace
+
 void results_line(ResultsFile& file, const char* text, int len) {
-  (void)file;
-  (void)text;
-  (void)len;
+  if (file.read_only) fatal(DIAG_READONLY, UNIT_RESULTS, file.path);
+  char line[MAXLINE + 1];
+  if (len > MAXLINE) len = MAXLINE;
+  std::memcpy(line, text, static_cast<size_t>(len));
+  line[len] = '\n';
+  if (!write_all(file.fd, line, static_cast<size_t>(len) + 1)) {
+    fatal(DIAG_WRITE, UNIT_RESULTS, file.path);
+  }
+  if (file.cut_pending) {
+    file.cut_pending = false;
+    cut_after_first_line(file, len + 1);
+  }
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include "dialogue/paths.h"
 
+// The longest line of the results file, without its line feed.
+constexpr int MAXLINE = 72;
+
 struct ResultsFile {
   int fd = -1;             // -1 until the run flow has opened it
   bool read_only = false;  // opened for reading only: the first write fails
@@ -12,7 +15,10 @@ struct ResultsFile {
 // The run's results file: opened by the run flow, written by the report.
 extern ResultsFile results;
 
-// Writes one complete line (text plus its line feed) to the file with one
-// write. A failed write ends the run with the write diagnostic; a file opened
-// for reading only ends it with the read-only diagnostic.
+// Writes one complete line (text[0..len) plus its line feed, len <= MAXLINE)
+// to the file with one write. After the first line, a regular file is cut
+// to that line's length, so that an existing file ends up holding only what
+// this run writes; terminals, pipes, sockets and devices are never cut. A
+// failed write ends the run with the write diagnostic; a file opened for
+// reading only ends it with the read-only diagnostic and is left unchanged.
 void results_line(ResultsFile& file, const char* text, int len);
