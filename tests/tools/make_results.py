@@ -4,13 +4,14 @@ out line by line as the program lays it out, so that the plot script can be
 tried on shapes a real run seldom gives (touching fields, NaN, infinities,
 asterisks).
 
-usage: make_results.py DATA.dat OUT [E0 V0 B0 BP] [--row I:COL=TEXT ...]
-  DATA.dat   volumes in A^3 and energies in eV, as murnaghan-fit reads them
-  E0 ... BP  fitted parameters in Ry, bohr^3, GPa and no unit (default: a
-             plain parabola estimate is not made; these four are required)
-  --data I:C=TEXT   puts TEXT (right-justified in 18 columns) in column C
-                    (1-3) of data row I (1-based)
+usage: make_results.py DATA.dat OUT E0 V0 B0 BP [--data I:C=TEXT] [--curve J:C=TEXT] ...
+  DATA.dat          volumes in A^3 and energies in eV, as murnaghan-fit reads them
+  E0 V0 B0 BP       the fitted parameters, in Ry, bohr^3, GPa and no unit ("nan" allowed)
+  --data I:C=TEXT   puts TEXT, right-justified in 18 columns, in column C (1-3)
+                    of data row I (from 1)
   --curve J:C=TEXT  the same for column C (1-4) of curve row J
+The rough estimate is a stand-in (the middle point, BP -10): the plot never
+draws it.
 """
 import sys
 from decimal import Decimal, ROUND_HALF_EVEN
