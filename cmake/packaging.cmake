@@ -5,8 +5,8 @@
 #     bin/murnaghan-fit-plot                 scripts/plot-results, its picture
 #     share/man/man1/murnaghan-fit.1.gz      the manual pages
 #     share/man/man1/murnaghan-fit-plot.1.gz
-#     share/doc/murnaghan-fit/README.md, docs/al_fcc.png (its picture),
-#       examples/al_fcc.dat
+#     share/doc/murnaghan-fit/README.md, docs/pd_fcc.png (its picture),
+#       examples/pd_fcc.dat (its example), examples/al_fcc.dat
 #   cd build && cpack -G DEB                 builds murnaghan-fit_VERSION_ARCH.deb
 #                                            (scripts/check-deb builds and checks it)
 include(GNUInstallDirs)
@@ -31,8 +31,8 @@ add_custom_target(manual_pages ALL DEPENDS ${MURNAGHAN_PAGES})
 install(FILES ${MURNAGHAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/al_fcc.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(FILES examples/al_fcc.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES docs/pd_fcc.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES examples/pd_fcc.dat examples/al_fcc.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package. Its library dependencies are read off the binary by
 # dpkg-shlibdeps, so they are always those the program links; the plot

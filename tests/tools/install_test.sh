@@ -19,8 +19,8 @@ cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
 
 for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
-            "-f share/doc/murnaghan-fit/README.md" "-f share/doc/murnaghan-fit/docs/al_fcc.png" \
-            "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
+            "-f share/doc/murnaghan-fit/README.md" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
+            "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
   test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
 done
 
@@ -28,18 +28,18 @@ done
 # the data file by its full path (quoted, as a reply with a slash must be),
 # the results file by a name relative to the working directory.
 mkdir "$tmp/work"
-data=$prefix/share/doc/murnaghan-fit/examples/al_fcc.dat
-answers=$(printf "'%s'\nal_fcc.res\n" "$data")
+data=$prefix/share/doc/murnaghan-fit/examples/pd_fcc.dat
+answers=$(printf "'%s'\npd_fcc.res\n" "$data")
 (cd "$tmp/work" && "$prefix/bin/murnaghan-fit" <<<"$answers" >"$tmp/out.txt" 2>"$tmp/err.txt")
 status=$?
 [ "$status" -eq 0 ] || fail "the installed program ended with $status: $(cat "$tmp/err.txt")"
-[ "$(wc -l <"$tmp/work/al_fcc.res")" -eq 460 ] || fail "the results file of 41 points is not 460 lines"
+[ "$(wc -l <"$tmp/work/pd_fcc.res")" -eq 434 ] || fail "the results file of 15 points is not 434 lines"
 # The installed program is the built one: it gives the same bytes.
 (cd "$tmp" && "$PROGRAM" <<<"$answers" >/dev/null 2>&1)
-cmp -s "$tmp/work/al_fcc.res" "$tmp/al_fcc.res" || fail "installed and built program differ"
+cmp -s "$tmp/work/pd_fcc.res" "$tmp/pd_fcc.res" || fail "installed and built program differ"
 
-"$prefix/bin/murnaghan-fit-plot" "$tmp/work/al_fcc.res" || fail "the installed plot script failed"
-[ "$(head -c 8 "$tmp/work/al_fcc.res.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+"$prefix/bin/murnaghan-fit-plot" "$tmp/work/pd_fcc.res" || fail "the installed plot script failed"
+[ "$(head -c 8 "$tmp/work/pd_fcc.res.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the installed plot script wrote no PNG"
 
 # man finds the pages where they were installed.
