@@ -320,9 +320,25 @@ TEST(Dialogue, NormalEndWritesNothingAfterTheResultsPrompt) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(file_exists(dir.file("results.txt")));
-  struct stat st;
-  ASSERT_EQ(stat(dir.file("results.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);  // 0666 less the umask 022 of the harness
+}
+
+TEST(Dialogue, NewResultsFileIsReadableAndWritableByAllLessTheUmask) {
+  TempDir dir;
+  struct Case {
+    unsigned umask, mode;
+  } cases[] = {{0, 0666}, {022, 0644}, {077, 0600}, {0222, 0444}};
+  for (const Case& c : cases) {
+    std::string name = "results" + std::to_string(c.umask) + ".txt";
+    RunOptions o;
+    o.input = "'" + EXAMPLE + "'\n" + name + "\n";
+    o.cwd = dir.path();
+    o.umask = c.umask;
+    RunResult r = run_program(o);
+    EXPECT_EQ(r.status, 0) << c.umask;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << c.umask;
+  }
 }
 
 }  // namespace
