@@ -1,0 +1,90 @@
+// Fuzz target: reading names from standard input, as the run reads its two
+// replies. The input is the whole of standard input; read_name is called on
+// it again and again until it fails, so that the input ends at every point
+// of a read somewhere across the runs. Invariants:
+// - every status is ok, end_of_record or syntax_error (memory never fails);
+// - an ok read leaves the field alone or fills it with a value that holds
+//   no line feed, and the same input read with other field contents
+//   beforehand gives the same statuses and the same names;
+// - the stream advances: each ok read takes at least the rest of its line,
+//   so there are at most as many ok reads as lines;
+// - once the input has ended it stays so: a read after end_of_record fails
+//   the same way and leaves the field alone;
+// - a cut input agrees with the whole one: every ok read of the cut input
+//   but its last one is the same as on the whole input (the last one may
+//   have lost the end of its value).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dialogue/freeform.h"
+#include "dialogue/io.h"
+#include "fuzz_check.h"
+
+namespace {
+
+struct Read {
+  ReadStatus status;
+  bool assigned;
+  char field[NAMELEN];
+};
+
+bool same_field(const char* a, const char* b) { return std::memcmp(a, b, NAMELEN) == 0; }
+
+// Every read on the input, each into a field filled with fill beforehand.
+std::vector<Read> read_all(const char* text, size_t size, char fill) {
+  char before[NAMELEN];
+  std::memset(before, fill, NAMELEN);
+  std::vector<Read> reads;
+  InputStream in(text, size);
+  size_t lines = 1;
+  for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
+  for (;;) {
+    Read r;
+    std::memcpy(r.field, before, NAMELEN);
+    r.status = read_name(in, r.field);
+    FUZZ_CHECK(r.status == ReadStatus::ok || r.status == ReadStatus::end_of_record ||
+               r.status == ReadStatus::syntax_error);
+    r.assigned = !same_field(r.field, before);
+    if (r.status == ReadStatus::ok && r.assigned) FUZZ_CHECK(std::memchr(r.field, '\n', NAMELEN) == nullptr);
+    reads.push_back(r);
+    if (r.status != ReadStatus::ok) break;
+    FUZZ_CHECK(reads.size() <= lines);
+  }
+  if (reads.back().status == ReadStatus::end_of_record) {
+    char field[NAMELEN];
+    std::memcpy(field, before, NAMELEN);
+    FUZZ_CHECK(read_name(in, field) == ReadStatus::end_of_record);
+    FUZZ_CHECK(same_field(field, before));
+  }
+  return reads;
+}
+
+// Two reads that give the same result, given that their fields were filled
+// differently beforehand.
+bool same_read(const Read& a, const Read& b) {
+  if (a.status != b.status || a.assigned != b.assigned) return false;
+  return a.status != ReadStatus::ok || !a.assigned || same_field(a.field, b.field);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  std::vector<Read> whole = read_all(text, size, '\x01');
+  std::vector<Read> other = read_all(text, size, '\x7f');
+  FUZZ_CHECK(whole.size() == other.size());
+  for (size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(same_read(whole[i], other[i]));
+
+  // The same input cut short, at a point the input itself chooses, in a
+  // buffer of its own so that a read past the cut is caught.
+  if (size == 0) return 0;
+  size_t cut = (static_cast<size_t>(data[0]) * 131u + data[size - 1]) % size;
+  std::vector<char> head(text, text + cut);
+  std::vector<Read> part = read_all(head.data(), cut, '\x7f');
+  for (size_t i = 0; i + 2 < part.size(); ++i) {
+    FUZZ_CHECK(i < whole.size());
+    FUZZ_CHECK(same_read(part[i], other[i]));
+  }
+  return 0;
+}
