@@ -35,13 +35,16 @@ struct Line {
 };
 
 void put_text(Line& line, const char* s, int len, bool after_int) {
+  // After an integer the text needs its blank too; when the two do not fit,
+  // the new line's own blank takes the place of that one.
+  int need = after_int ? len + 1 : len;
   if (line.col == 0) {
     line.start_text_line();
-  } else if (after_int && line.col + 1 + len <= WIDTH) {
-    line.buf[line.col++] = ' ';
-  } else if (line.col + len > WIDTH) {
+  } else if (line.col + need > WIDTH) {
     line.flush();
     line.start_text_line();
+  } else if (after_int) {
+    line.buf[line.col++] = ' ';
   }
   // Only a text of more than 79 characters gets here with too little room:
   // it fills whole lines of 79 after their blank and goes on.

@@ -1,14 +1,189 @@
-// Free-form reading of names and numbers.
+// Free-form reading of names and numbers: the separators, null values, the
+// slash and repeat counts around the values, and the name values
+// themselves. The syntax of one number is in number.cpp.
 #include "dialogue/freeform.h"
 
+#include <cstring>
+
+#include "dialogue/number.h"
+
+static_assert(RECLEN <= NUMBER_TEXT_MAX, "a number may fill the whole record");
+
+namespace {
+
+constexpr int ITEMS = 2;  // volume and energy
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// ---- Numbers, from a data-line record ------------------------------------
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Scans a repeat count, digits and an asterisk, at record[i]. Returns its
+// value, held at ITEMS since more repeats than items are dropped, and sets
+// *after to the position behind the asterisk; returns -1 when record[i]
+// does not begin a repeat count.
+int scan_repeat(const char* record, int i, int* after) {
+  int count = 0;
+  int p = i;
+  for (; p < RECLEN && is_digit(record[p]); ++p)
+    if (count < ITEMS) count = count * 10 + (record[p] - '0');
+  if (p == i || p == RECLEN || record[p] != '*') return -1;
+  *after = p + 1;
+  return count < ITEMS ? count : ITEMS;
+}
+
+// ---- Names, from a stream of lines ---------------------------------------
+
+// The characters that end an unquoted name value besides the line end and
+// the end of the input. A carriage return not followed by a line feed is a
+// blank here; one that is, ends the value all the same.
+bool ends_unquoted(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/' || c == '\0';
+}
+
+// A name value as it is read: its first NAMELEN characters and its length,
+// held at MAXVALUE + 1 once it is too long.
+struct NameValue {
+  char text[NAMELEN];
+  int len = 0;
+
+  void add(int c) {
+    if (len < NAMELEN) text[len] = static_cast<char>(c);
+    if (len <= MAXVALUE) ++len;
+  }
+  bool too_long() const { return len > MAXVALUE; }
+  void assign_to(char field[NAMELEN]) const {
+    int kept = len < NAMELEN ? len : NAMELEN;
+    std::memcpy(field, text, static_cast<size_t>(kept));
+    std::memset(field + kept, ' ', static_cast<size_t>(NAMELEN - kept));
+  }
+};
+
+// Discards the rest of the current line, its line feed included, so that
+// the next read starts on the following line.
+ReadStatus finish_line(InputStream& in) {
+  for (;;) {
+    int c = in.get();
+    if (c == '\n' || c == InputStream::END) return ReadStatus::ok;
+    if (c == InputStream::ERROR) return ReadStatus::read_error;
+  }
+}
+
+// A quoted value after its opening delimiter, up to the matching one. Two
+// delimiters in a row stand for one; line ends (a carriage return before a
+// line feed included) add nothing.
+ReadStatus read_quoted(InputStream& in, int delimiter, NameValue& value) {
+  for (;;) {
+    int c = in.get();
+    if (c == InputStream::END) return ReadStatus::syntax_error;
+    if (c == InputStream::ERROR) return ReadStatus::read_error;
+    if (c == '\n') continue;
+    if (c == '\r' && in.peek() == '\n') continue;
+    if (c == delimiter) {
+      if (in.peek() != delimiter) return ReadStatus::ok;
+      in.get();
+    }
+    value.add(c);
+    if (value.too_long()) return ReadStatus::syntax_error;
+  }
+}
+
+// An unquoted value from its character c on. Returns the character that
+// ended it in *stop.
+ReadStatus read_unquoted(InputStream& in, int c, NameValue& value, int* stop) {
+  for (; c >= 0 && c != '\n' && !ends_unquoted(c); c = in.get()) {
+    value.add(c);
+    if (value.too_long()) return ReadStatus::syntax_error;
+  }
+  *stop = c;
+  return c == InputStream::ERROR ? ReadStatus::read_error : ReadStatus::ok;
+}
+
+// Where a name value starts, at its first character c: a quoted or an
+// unquoted value, or after a repeat count, nothing (a null value). Assigns
+// the field when there is a value and leaves the stream at the start of
+// the next line.
+ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
+  NameValue value;
+  if (is_digit(c)) {
+    // Digits are the start of the value unless an asterisk follows them.
+    bool zero = true;
+    for (; is_digit(c); c = in.get()) {
+      if (c != '0') zero = false;
+      value.add(c);
+    }
+    if (c == '*') {
+      if (zero) return ReadStatus::syntax_error;
+      value.len = 0;
+      c = in.get();
+      if (c == InputStream::ERROR) return ReadStatus::read_error;
+      if (c == '\n' || c == InputStream::END) return ReadStatus::ok;
+      if (ends_unquoted(c) && c != '\0') return finish_line(in);  // r*: null values
+    } else if (value.too_long()) {
+      return ReadStatus::syntax_error;
+    }
+  }
+
+  ReadStatus status;
+  int stop = ' ';
+  if (value.len == 0 && (c == '\'' || c == '"'))
+    status = read_quoted(in, c, value);
+  else
+    status = read_unquoted(in, c, value, &stop);
+  if (status != ReadStatus::ok) return status;
+  value.assign_to(field);
+  if (stop == '\n' || stop == InputStream::END) return ReadStatus::ok;
+  return finish_line(in);
+}
+
+}  // namespace
+
 ReadStatus read_numbers(const char* record, double values[2]) {
-  (void)record;
-  (void)values;
-  return ReadStatus::end_of_record;
+  int item = 0;
+  int i = 0;
+  // Whether a value (or r*) has just been read, so that a comma is its
+  // separator rather than a null value.
+  bool after_value = false;
+  while (item < ITEMS) {
+    while (i < RECLEN && is_blank(record[i])) ++i;
+    if (i == RECLEN) return ReadStatus::end_of_record;
+    if (record[i] == '/') return ReadStatus::ok;
+    if (record[i] == ',') {
+      ++i;
+      if (!after_value) ++item;  // a null value
+      after_value = false;
+      continue;
+    }
+    int repeat = 1;
+    int after = i;
+    int count = scan_repeat(record, i, &after);
+    if (count == 0) return ReadStatus::bad_value;
+    if (count > 0) {
+      repeat = count;
+      i = after;
+      if (i == RECLEN || is_blank(record[i]) || record[i] == ',' || record[i] == '/') {
+        item += repeat < ITEMS - item ? repeat : ITEMS - item;  // r*: null values
+        after_value = true;
+        continue;
+      }
+    }
+    double v;
+    int used;
+    if (!scan_number(record + i, RECLEN - i, &used, &v)) return ReadStatus::bad_value;
+    i += used;
+    for (; repeat > 0 && item < ITEMS; --repeat) values[item++] = v;
+    after_value = true;
+  }
+  return ReadStatus::ok;
 }
 
 ReadStatus read_name(InputStream& in, char field[NAMELEN]) {
-  (void)in;
-  (void)field;
-  return ReadStatus::end_of_record;
+  int c = in.get();
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = in.get();
+  if (c == InputStream::END) return ReadStatus::end_of_record;
+  if (c == InputStream::ERROR) return ReadStatus::read_error;
+  // A comma or a slash before any value: the field stays as it is.
+  if (c == ',' || c == '/') return finish_line(in);
+  return read_name_value(in, c, field);
 }

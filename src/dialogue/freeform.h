@@ -8,9 +8,11 @@
 
 enum class ReadStatus {
   ok,             // the read ended normally; items may be left unassigned
-  bad_value,      // a data-line value that is not a number, or is too large
+  bad_value,      // a data-line value that is not a number, or is too large,
+                  // or a repeat count of zero
   end_of_record,  // the input ended before every item had a value
-  syntax_error,   // input ended inside a quoted name, or a name value is too long
+  syntax_error,   // input ended inside a quoted name, a name value is too long,
+                  // or a name has a repeat count of zero
   read_error,     // the system reported an error while reading the input
 };
 

@@ -2,6 +2,15 @@
 // last data points gives E0, V0 and B0; BP starts at -10.
 #pragma once
 
-// Fills x (E0, V0, B0, BP) from points 1, n/2 and n of vol and ene (n >= 3).
-// Tests nothing: equal volumes or collinear points give infinities or NaN.
+// starting_estimate: the vertex of the parabola E = a V^2 + b V + c through
+// points 1, k = n/2 (rounded down) and n, taken by position in the file,
+// not by size of volume.
+//   n    in   number of points (5 to 401 in a run).
+//   vol  in   volumes (bohr^3), entries 1..n; only 1, k and n are read.
+//   ene  in   energies (Ry), likewise.
+//   x    out  x(1) = c - b^2/(4a) (E0, Ry), x(2) = -b/(2a) (V0, bohr^3),
+//             x(3) = -b (B0, Ry/bohr^3; equal to 2a V0 at the vertex),
+//             x(4) = -10.
+// Tests nothing: equal volumes or collinear points give infinities or NaN,
+// which are returned as they are.
 void starting_estimate(int n, const double* vol, const double* ene, double x[4]);

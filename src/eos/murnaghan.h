@@ -1,14 +1,31 @@
 // The Murnaghan equation of state in atomic units (Ry, bohr^3): the model
 // at one volume, and the residual function that the fit hands to the solver.
+//
+// Parameters x, in the order of X: x(1) E0 (Ry), x(2) V0 (bohr^3),
+// x(3) B0 (Ry/bohr^3), x(4) BP. With r = V0/V:
+//   E(V) = E0 + B0 V / (BP (BP - 1)) [BP (1 - r) + r^BP - 1]   (Ry)
+//   P(V) = (B0 / BP) (r^BP - 1)                                (Ry/bohr^3)
+//   H(V) = E(V) + P(V) V                                       (Ry)
+// Every operation is one rounded IEEE double operation, in the order written
+// in murnaghan.cpp, with the platform's pow; nothing is tested for being
+// finite, so infinities and NaN come out as the arithmetic gives them.
 #pragma once
 
-// Energy E (Ry), pressure P (GPa) and enthalpy H (Ry) of the model with the
-// parameters x (E0, V0, B0, BP) at the volume V (bohr^3). Reads no global
-// data. Non-finite values come out as IEEE arithmetic gives them.
+// eosval: the model at one volume.
+//   x  in   the four parameters; V in: the volume (bohr^3).
+//   E  out  energy (Ry); P out: pressure (GPa, via RY_BOHR3_TO_GPA);
+//   H  out  enthalpy (Ry).
+// Reads no global data and has no other effect.
 void eosval(const double x[4], double V, double* E, double* P, double* H);
 
-// Residual function in the solver's calling form: for i = 1..m,
-// fvec(i) = model energy at vol(i) minus ene(i), with the trial parameters x.
-// Reads vol and ene from the run-wide storage; n and iflag are neither read
-// nor changed, so the solver is never asked to stop.
+// eosfcn: the residual function, in the calling form of MINPACK's lmdif.
+//   m      in   number of data points (5 to 401 in a run); m <= 0 writes nothing.
+//   n      in   number of parameters (4); not read.
+//   x      in   the trial parameters; the solver passes X or its own work
+//               arrays, so only this x is used, never X.
+//   fvec   out  fvec(i) = model energy at vol(i) minus ene(i) (Ry), i = 1..m.
+//   iflag  in   neither read nor changed: every call is an evaluation, and
+//               the solver is never asked to stop.
+// Reads vol(1..m) and ene(1..m) from the run-wide storage; one pow per point,
+// no allocation.
 extern "C" void eosfcn(int* m, int* n, double* x, double* fvec, int* iflag);

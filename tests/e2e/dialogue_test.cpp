@@ -1,23 +1,344 @@
-// End-to-end: the dialogue of a run, every way a run can end before the
-// results file is written, and the exact bytes on standard output.
+// End-to-end: the dialogue of a run and every way a run can end before the
+// results are written, byte for byte on standard output and standard error.
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "harness.h"
 
 namespace {
 
-TEST(Dialogue, EndOfInputAtFirstPromptNamesTheStream) {
-  RunResult piped = run_program({});
-  EXPECT_EQ(piped.out, FIRST_PROMPTS);
-  EXPECT_EQ(piped.err, "murnaghan-fit: severe (24): end-of-file during read, unit -4, file stdin\n");
-  EXPECT_EQ(piped.status, 24);
+const std::string EXAMPLE = std::string(MURNAGHAN_EXAMPLES) + "/al_fcc.dat";
+
+// Five good data lines, the fewest a fit accepts.
+const std::string FIVE_POINTS =
+    " 10.0 -3.0\n 11.0 -3.2\n 12.0 -3.3\n 13.0 -3.25\n 14.0 -3.1\n";
+
+// The three lines of the open-failure message for an 80-character field.
+std::string open_failure(const std::string& field) {
+  EXPECT_EQ(field.size(), 80u);
+  return "  Error opening file \n " + field.substr(0, 79) + "\n " + field.substr(79) + "\n";
+}
+
+std::string padded(const std::string& name) { return name + std::string(80 - name.size(), ' '); }
+
+const std::string UNSET_FIELD(80, '\0');
+
+std::string diagnostic(int number, const std::string& text, int unit, const std::string& file) {
+  return "murnaghan-fit: severe (" + std::to_string(number) + "): " + text + ", unit " + std::to_string(unit) +
+         ", file " + file + "\n";
+}
+
+RunResult run_in(const TempDir& dir, const std::string& input, bool as_nobody = false) {
+  RunOptions o;
+  o.input = input;
+  o.cwd = dir.path();
+  o.as_nobody = as_nobody;
+  return run_program(o);
+}
+
+TEST(Dialogue, EndOfInputBeforeANameNamesTheStream) {
+  TempDir dir;
+  dir.write("d.dat", FIVE_POINTS);
+  struct Case {
+    const char* input;
+    std::string out;
+  } cases[] = {
+      {"", FIRST_PROMPTS},
+      {"\n   \n\t\n", FIRST_PROMPTS},  // blank replies give no name; the input then ends
+      {"d.dat\n", FIRST_PROMPTS + RESULTS_PROMPT},
+      {"d.dat\n\n", FIRST_PROMPTS + RESULTS_PROMPT},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_in(dir, c.input);
+    EXPECT_EQ(r.out, c.out) << c.input;
+    EXPECT_EQ(r.err, diagnostic(24, "end-of-file during read", -4, "stdin")) << c.input;
+    EXPECT_EQ(r.status, 24) << c.input;
+  }
+  EXPECT_FALSE(file_exists(dir.file("d.dat.out")));
 
   RunOptions on_terminal;
   on_terminal.stdin_terminal = true;
+  on_terminal.input = "\n";
   RunResult tty = run_program(on_terminal);
   EXPECT_EQ(tty.out, FIRST_PROMPTS);
-  EXPECT_EQ(tty.err, "murnaghan-fit: severe (24): end-of-file during read, unit -4, file " + tty.tty + "\n");
+  EXPECT_EQ(tty.err, diagnostic(24, "end-of-file during read", -4, tty.tty));
   EXPECT_EQ(tty.status, 24);
+}
+
+TEST(Dialogue, NameSyntaxErrorsAreFatal) {
+  TempDir dir;
+  std::string long_name(2050, 'a');
+  const char* inputs[] = {"'unterminated\n", "\"over\nlines\n", nullptr};
+  for (const char** in = inputs; *in; ++in) {
+    RunResult r = run_in(dir, *in);
+    EXPECT_EQ(r.out, FIRST_PROMPTS);
+    EXPECT_EQ(r.err, diagnostic(59, "syntax error in free-form input", -4, "stdin")) << *in;
+    EXPECT_EQ(r.status, 59);
+  }
+  RunResult too_long = run_in(dir, long_name + "\n");
+  EXPECT_EQ(too_long.err, diagnostic(59, "syntax error in free-form input", -4, "stdin"));
+  EXPECT_EQ(too_long.status, 59);
+  // 2049 characters are still a name: the first 80 of them are opened.
+  RunResult longest = run_in(dir, std::string(2049, 'a') + "\n");
+  EXPECT_EQ(longest.out, FIRST_PROMPTS + open_failure(std::string(80, 'a')));
+  EXPECT_EQ(longest.status, 0);
+}
+
+TEST(Dialogue, DataFileThatCannotBeOpened) {
+  TempDir dir;
+  dir.write("secret.dat", FIVE_POINTS);
+  chmod(dir.file("secret.dat").c_str(), 0200);
+  mkdir(dir.file("sub").c_str(), 0777);
+  struct Case {
+    const char* input;
+    std::string field;
+    bool as_nobody;
+  } cases[] = {
+      {"missing.dat\n", padded("missing.dat"), false},
+      {"sub\n", padded("sub"), false},                   // a directory
+      {"sub/missing.dat\n", padded("sub"), false},       // an unquoted name ends at its slash
+      {"/etc/passwd\n", UNSET_FIELD, false},             // ... so this one names nothing
+      {",\n", UNSET_FIELD, false},                       // a null value leaves the field unset
+      {"2*\n", UNSET_FIELD, false},
+      {"''\n", padded(""), false},                       // an empty name is the directory itself
+      {"secret.dat\n", padded("secret.dat"), true},      // no permission to read
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_in(dir, c.input, c.as_nobody);
+    EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(c.field)) << c.input;
+    EXPECT_EQ(r.err, "") << c.input;
+    EXPECT_EQ(r.status, 0) << c.input;
+  }
+
+  // A path of more than 4096 characters is refused rather than cut.
+  RunOptions deep;
+  deep.input = "'~/d.dat'\n";
+  deep.env = {"HOME=/" + std::string(4091, 'h')};
+  RunResult r = run_program(deep);
+  EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(padded("~/d.dat")));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Dialogue, RepliesAndPathRules) {
+  TempDir dir;
+  dir.write("d.dat", FIVE_POINTS);
+  mkdir(dir.file("sub").c_str(), 0777);
+  dir.write("sub/e.dat", FIVE_POINTS);
+  dir.write("it's.dat", FIVE_POINTS);
+  dir.write(std::string(80, 'n'), FIVE_POINTS);
+  // Each reply names a readable data file; the results-file name then
+  // never comes, so every run ends at the second prompt.
+  const std::string inputs[] = {
+      "d.dat\n",
+      "d.dat more words\n",
+      "d.dat,out.txt\n",
+      "\n\n\nd.dat\n",
+      "1*d.dat\n",
+      "'sub/e.dat'\n",
+      "'  d.dat  '\n",
+      "'it''s.dat'\n",
+      "\"d.\n"
+      "dat\"\n",
+      "'" + dir.file("d.dat") + "'\n",
+      std::string(80, 'n') + std::string(20, 'x') + "\n",  // cut after 80 characters
+      "'~/d.dat'\n",
+      "d.dat\r\n",
+  };
+  for (const std::string& in : inputs) {
+    RunOptions o;
+    o.input = in;
+    o.cwd = dir.path();
+    o.env = {"HOME=" + dir.path()};
+    RunResult r = run_program(o);
+    EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT) << in;
+    EXPECT_EQ(r.status, 24) << in;
+  }
+
+  // Without HOME the tilde is dropped: ~/tmp/... names /tmp/...
+  RunOptions no_home;
+  no_home.input = "'~" + dir.file("d.dat") + "'\n";
+  no_home.env = {"HOME"};
+  RunResult r = run_program(no_home);
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.status, 24);
+}
+
+TEST(Dialogue, DataFileFailures) {
+  TempDir dir;
+  std::string many;
+  for (int i = 0; i < 402; ++i) many += " " + std::to_string(10.0 + i * 0.01) + " -3.0\n";
+  std::string at_limit;
+  for (int i = 0; i < 401; ++i) at_limit += " " + std::to_string(10.0 + i * 0.01) + " -3.0\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string message;
+  } cases[] = {
+      {"bad.dat", "# comment\n 10.0 -3.0\n# comment\n x1.0 2.0\n", "  Error reading data in data line            2\n"},
+      {"hash.dat", " 10.0 -3.0\n #10.0 -3.0\n", "  Error reading data in data line            2\n"},
+      {"overflow.dat", FIVE_POINTS + " 1e999 1\n", "  Error reading data in data line            6\n"},
+      {"many.dat", many, "  Number of data points =         402  exceeds          401\n"},
+      {"few.dat", " 10.0 -3.0\n 11.0 -3.2\n 12.0 -3.3\n", "  Number of data points =           3  is too small for a reasonable fit\n"},
+      {"empty.dat", "", "  Number of data points =           0  is too small for a reasonable fit\n"},
+      {"comments.dat", "# only\n#comments\n", "  Number of data points =           0  is too small for a reasonable fit\n"},
+      // the count limits come after the whole file: a bad line after the 402nd still counts
+      {"manybad.dat", many + " bad 1\n", "  Error reading data in data line          403\n"},
+  };
+  for (const Case& c : cases) {
+    dir.write(c.name, c.content);
+    RunResult r = run_in(dir, std::string(c.name) + "\nresults.txt\n");
+    EXPECT_EQ(r.out, FIRST_PROMPTS + c.message) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+  EXPECT_FALSE(file_exists(dir.file("results.txt")));
+
+  dir.write("limit.dat", at_limit);
+  RunResult ok = run_in(dir, "limit.dat\n");
+  EXPECT_EQ(ok.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(ok.status, 24);
+}
+
+TEST(Dialogue, DataLineWithFewerThanTwoValues) {
+  TempDir dir;
+  const std::string contents[] = {
+      FIVE_POINTS + "\n",                    // an empty line after the data
+      " 10.0 -3.0\n   \n" + FIVE_POINTS,     // a line of blanks
+      " 10.0\n" + FIVE_POINTS,               // one value
+      " 10.0 ,\n" + FIVE_POINTS,             // a separator, and then the record ends
+      " " + std::string(254, ' ') + "1.0 2.0\n" + FIVE_POINTS,  // values beyond column 256
+  };
+  for (const std::string& content : contents) {
+    dir.write("d.dat", content);
+    RunResult r = run_in(dir, "d.dat\nresults.txt\n");
+    EXPECT_EQ(r.out, FIRST_PROMPTS);
+    EXPECT_EQ(r.err, diagnostic(24, "end-of-file during read", -5, "data line"));
+    EXPECT_EQ(r.status, 24);
+  }
+}
+
+TEST(Dialogue, SystemReadErrorOfTheDataFile) {
+  // Reading a process's own memory at offset 0 fails with EIO.
+  RunOptions o;
+  o.input = "'/proc/self/mem'\n";
+  RunResult r = run_program(o);
+  EXPECT_EQ(r.out, FIRST_PROMPTS);
+  EXPECT_EQ(r.err, diagnostic(39, "error during read", 55, "/proc/self/mem"));
+  EXPECT_EQ(r.status, 39);
+}
+
+TEST(Dialogue, ReadOnlyDataFileIsReadNormally) {
+  TempDir dir;
+  dir.write("d.dat", FIVE_POINTS);
+  chmod(dir.file("d.dat").c_str(), 0444);
+  RunResult r = run_in(dir, "d.dat\n", true);
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.status, 24);
+}
+
+TEST(Dialogue, NamedPipeAsDataFileIsReadToItsEnd) {
+  TempDir dir;
+  std::string fifo = dir.file("pipe.dat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    ssize_t put = write(fd, FIVE_POINTS.data(), FIVE_POINTS.size());
+    _exit(put == static_cast<ssize_t>(FIVE_POINTS.size()) ? 0 : 1);
+  }
+  RunResult r = run_in(dir, "pipe.dat\n");
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.status, 24);
+  kill(writer, SIGKILL);  // in case the program never opened the pipe
+  int status;
+  waitpid(writer, &status, 0);
+}
+
+TEST(Dialogue, ResultsFileThatCannotBeOpened) {
+  TempDir dir;
+  dir.write("d.dat", FIVE_POINTS);
+  mkdir(dir.file("sub").c_str(), 0777);
+  mkdir(dir.file("locked").c_str(), 0555);
+  dir.write("writeonly.txt", "old\n");
+  chmod(dir.file("writeonly.txt").c_str(), 0222);
+  struct Case {
+    const char* reply;
+    std::string field;
+    bool as_nobody;
+  } cases[] = {
+      {"sub", padded("sub"), false},                          // a directory
+      {",", UNSET_FIELD, false},                              // no name
+      {"writeonly.txt", padded("writeonly.txt"), true},       // may be written but not read
+      {"'locked/new.txt'", padded("locked/new.txt"), true},   // no permission to create
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_in(dir, std::string("d.dat\n") + c.reply + "\n", c.as_nobody);
+    EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + open_failure(c.field)) << c.reply;
+    EXPECT_EQ(r.err, "") << c.reply;
+    EXPECT_EQ(r.status, 0) << c.reply;
+  }
+  EXPECT_EQ(read_file(dir.file("writeonly.txt")), "old\n");
+  EXPECT_FALSE(file_exists(dir.file("locked/new.txt")));
+}
+
+TEST(Dialogue, ReadOnlyResultsFileFailsAtTheFirstWrite) {
+  TempDir dir;
+  dir.write("d.dat", FIVE_POINTS);
+  dir.write("old.txt", "previous results\n");
+  chmod(dir.file("old.txt").c_str(), 0444);
+  RunResult r = run_in(dir, "d.dat\nold.txt\n", true);
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.err, diagnostic(47, "write to READONLY file", 66, dir.file("old.txt")));
+  EXPECT_EQ(r.status, 47);
+  EXPECT_EQ(read_file(dir.file("old.txt")), "previous results\n");
+}
+
+TEST(Dialogue, FailedWriteToStandardOutput) {
+  RunOptions full;
+  full.stdout_path = "/dev/full";
+  RunResult r = run_program(full);
+  EXPECT_EQ(r.err, diagnostic(38, "error during write", -1, "stdout"));
+  EXPECT_EQ(r.status, 38);
+
+  // A reader that has gone away is reported the same way, not by a signal.
+  RunOptions gone;
+  gone.stdout_unread = true;
+  r = run_program(gone);
+  EXPECT_EQ(r.err, diagnostic(38, "error during write", -1, "stdout"));
+  EXPECT_EQ(r.status, 38);
+}
+
+TEST(Dialogue, NormalEndWritesNothingAfterTheResultsPrompt) {
+  TempDir dir;
+  RunResult r = run_in(dir, "'" + EXAMPLE + "'\nresults.txt\n");
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(file_exists(dir.file("results.txt")));
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("results.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);  // 0666 less the umask 022 of the harness
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dialogue, EachPromptIsShownBeforeItsReplyIsRead) {
+  TempDir dir;
+  dir.write("d.dat", FIVE_POINTS);
+  TerminalSession session(dir.path());
+  EXPECT_EQ(session.wait_for("ignored )\n"), FIRST_PROMPTS);
+  session.type("d.dat\n");
+  EXPECT_EQ(session.wait_for(RESULTS_PROMPT), FIRST_PROMPTS + RESULTS_PROMPT);
+  session.type("out.txt\n");
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_TRUE(file_exists(dir.file("out.txt")));
 }
 
 }  // namespace

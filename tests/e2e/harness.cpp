@@ -123,6 +123,11 @@ RunResult run_program(const RunOptions& o) {
   }
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) fail("pipe");
 
+  int unread[2] = {-1, -1};
+  if (o.stdout_unread) {
+    if (pipe(unread) != 0) fail("pipe");
+    close(unread[0]);
+  }
   pid_t pid = fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
@@ -133,7 +138,9 @@ RunResult run_program(const RunOptions& o) {
     } else {
       dup2(in_pipe[0], 0);
     }
-    if (!o.stdout_path.empty()) {
+    if (o.stdout_unread) {
+      dup2(unread[1], 1);
+    } else if (!o.stdout_path.empty()) {
       int fd = open(o.stdout_path.c_str(), O_WRONLY);
       if (fd < 0) _exit(125);
       dup2(fd, 1);
@@ -145,6 +152,7 @@ RunResult run_program(const RunOptions& o) {
     signal(SIGPIPE, SIG_DFL);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(124);
     apply_env(o.env);
+    ::umask(static_cast<mode_t>(o.umask));
     if (!o.preload.empty()) setenv("LD_PRELOAD", o.preload.c_str(), 1);
     if (o.as_nobody) drop_to_nobody();
     execl(program_path().c_str(), "murnaghan-fit", static_cast<char*>(nullptr));
@@ -152,6 +160,7 @@ RunResult run_program(const RunOptions& o) {
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (unread[1] >= 0) close(unread[1]);
   int in_fd;
   if (o.stdin_terminal) {
     close(slave);
@@ -202,4 +211,71 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+TerminalSession::TerminalSession(const std::string& cwd) {
+  int slave;
+  if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) fail("openpty");
+  struct termios t;
+  tcgetattr(slave, &t);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // show the program's bytes as they are
+  tcsetattr(slave, TCSANOW, &t);
+  pid_ = fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    setsid();
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(124);
+    execl(program_path().c_str(), "murnaghan-fit", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+}
+
+TerminalSession::~TerminalSession() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+std::string TerminalSession::wait_for(const std::string& text) {
+  while (seen_.find(text) == std::string::npos) {
+    struct pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) throw std::runtime_error("the program did not show: " + text);
+    char buf[4096];
+    ssize_t got = read(master_, buf, sizeof buf);
+    if (got <= 0) throw std::runtime_error("the program ended before showing: " + text);
+    seen_.append(buf, static_cast<size_t>(got));
+  }
+  return seen_;
+}
+
+void TerminalSession::type(const std::string& line) {
+  if (write(master_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) fail("type");
+}
+
+int TerminalSession::finish() {
+  struct termios t;
+  tcgetattr(master_, &t);
+  char eof = static_cast<char>(t.c_cc[VEOF]);
+  if (write(master_, &eof, 1) != 1) fail("EOF");
+  // Drain what is left so that the program never blocks on a full terminal.
+  for (;;) {
+    struct pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    char buf[4096];
+    ssize_t got = read(master_, buf, sizeof buf);
+    if (got <= 0) break;
+    seen_.append(buf, static_cast<size_t>(got));
+  }
+  int status;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -12,7 +12,9 @@ struct RunOptions {
   bool as_nobody = false;         // run as the unprivileged user nobody
   bool stdin_terminal = false;    // standard input on a pseudo-terminal
   std::string stdout_path;        // open this file as standard output instead of a pipe
+  bool stdout_unread = false;     // standard output a pipe that nobody reads
   std::string preload;            // LD_PRELOAD for the child
+  unsigned umask = 022;           // the child's file-creation mask
 };
 
 struct RunResult {
@@ -52,3 +54,25 @@ bool file_exists(const std::string& path);
 extern const std::string FIRST_PROMPTS;
 // The prompt for the results file.
 extern const std::string RESULTS_PROMPT;
+
+// An interactive run on a pseudo-terminal: the test waits for what the
+// program shows before it types the next reply, as a user does.
+class TerminalSession {
+ public:
+  explicit TerminalSession(const std::string& cwd = "");
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Everything the program has shown so far, once text is among it; fails
+  // the test when text has not appeared within a few seconds.
+  std::string wait_for(const std::string& text);
+  void type(const std::string& line);
+  // Ends the input and returns the exit status.
+  int finish();
+
+ private:
+  int master_ = -1;
+  int pid_ = -1;
+  std::string seen_;
+};

@@ -1,0 +1,119 @@
+// Reading the data file into the data set: comments, columns, unit
+// conversion, the count limits and where reading stops.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "dialogue/data_reader.h"
+#include "dialogue/fpenv.h"
+#include "storage.h"
+
+namespace {
+
+uint64_t bits(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+DataReadResult read_text(const std::string& text) {
+  std::memset(vol, 0, sizeof vol);
+  std::memset(ene, 0, sizeof ene);
+  npts = 0;
+  InputStream in(text.data(), text.size());
+  return read_data_lines(in);
+}
+
+std::string lines(int count, const std::string& line = " 10.0 -3.0\n") {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += line;
+  return s;
+}
+
+TEST(DataReader, ConversionConstantsAreTheWidenedSinglePrecisionValues) {
+  EXPECT_EQ(bits(BOHR3_IN_ANGS3), 0x3FC2F7B600000000u);
+  EXPECT_EQ(bits(RY_IN_EV), 0x402B361E40000000u);
+  EXPECT_EQ(BOHR3_IN_ANGS3, static_cast<double>(static_cast<float>(0.529177 * 0.529177 * 0.529177)));
+  EXPECT_EQ(RY_IN_EV, static_cast<double>(13.6057f));
+}
+
+TEST(DataReader, LinesToPoints) {
+  set_fp_environment();
+  struct Case {
+    const char* what;
+    std::string first_line;  // followed by four good lines
+    double v, e;             // of point 1, in the file's units
+  } cases[] = {
+      {"blank in column 1", " 12.5 -3.2", 12.5, -3.2},
+      {"column 1 is never read", "12.5 -3.2", 2.5, -3.2},
+      {"tab in column 1, tab between", "\t12.5\t-3.2", 12.5, -3.2},
+      {"comma between", " 12.5,-3.2", 12.5, -3.2},
+      {"third value ignored", " 12.5 -3.2 99 text", 12.5, -3.2},
+      {"decimal comma splits", " 1,5 2,5", 1.0, 5.0},
+      {"slash leaves energy 0", " 1.0 /", 1.0, 0.0},
+      {"two commas leave energy 0", " 1.0,,", 1.0, 0.0},
+      {"slash alone", " /", 0.0, 0.0},
+      {"repeat count", " 2*5.0", 5.0, 5.0},
+      {"CR LF line end", " 12.5 -3.2\r", 12.5, -3.2},
+      {"value at column 256 kept", std::string(253, ' ') + "1 2", 1.0, 2.0},
+      {"tiny value reads as zero", " 1e-310 1e-320", 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    DataReadResult r = read_text(c.first_line + "\n" + lines(4));
+    ASSERT_EQ(r.kind, DataReadResult::ok) << c.what;
+    EXPECT_EQ(npts, 5) << c.what;
+    EXPECT_EQ(bits(vol[0]), bits(c.v / BOHR3_IN_ANGS3)) << c.what;
+    EXPECT_EQ(bits(ene[0]), bits(c.e / RY_IN_EV)) << c.what;
+    EXPECT_EQ(bits(vol[4]), bits(10.0 / BOHR3_IN_ANGS3)) << c.what;
+  }
+}
+
+TEST(DataReader, CommentsAndFileEnds) {
+  // Comments do not count; a last line without its line feed does.
+  DataReadResult r = read_text("# head\n" + lines(2) + "#mid\n" + lines(2) + " 20.0 -1.0");
+  ASSERT_EQ(r.kind, DataReadResult::ok);
+  EXPECT_EQ(npts, 5);
+  EXPECT_EQ(vol[4], 20.0 / BOHR3_IN_ANGS3);
+  // A line longer than 256 characters is cut; what follows it is the next line.
+  r = read_text(" 1 2 " + std::string(300, 'x') + "\n" + lines(4));
+  EXPECT_EQ(r.kind, DataReadResult::ok);
+  EXPECT_EQ(npts, 5);
+}
+
+TEST(DataReader, Failures) {
+  struct Case {
+    const char* what;
+    std::string text;
+    DataReadResult::Kind kind;
+    long long count;
+  } cases[] = {
+      {"bad value, comment lines not counted", "#c\n 1 2\n#c\n x 2\n", DataReadResult::bad_value, 2},
+      {"hash after blank", " #1 2\n", DataReadResult::bad_value, 1},
+      {"hash right after a value", " 1.0# 2.0\n", DataReadResult::bad_value, 1},
+      {"empty line", lines(5) + "\n", DataReadResult::end_of_record, 6},
+      {"one value", " 1\n", DataReadResult::end_of_record, 1},
+      {"values beyond column 256", std::string(256, ' ') + "1 2\n", DataReadResult::end_of_record, 1},
+      {"too few", lines(4), DataReadResult::too_few, 4},
+      {"empty file", "", DataReadResult::too_few, 0},
+      {"too many", lines(402), DataReadResult::too_many, 402},
+      {"bad line after the 401st", lines(405) + " ? 1\n", DataReadResult::bad_value, 406},
+  };
+  for (const Case& c : cases) {
+    DataReadResult r = read_text(c.text);
+    EXPECT_EQ(r.kind, c.kind) << c.what;
+    EXPECT_EQ(r.count, c.count) << c.what;
+  }
+}
+
+TEST(DataReader, KeepsTheFirst401Points) {
+  std::string text;
+  for (int i = 1; i <= 401; ++i) text += " " + std::to_string(i) + " -1\n";
+  DataReadResult r = read_text(text);
+  ASSERT_EQ(r.kind, DataReadResult::ok);
+  EXPECT_EQ(npts, 401);
+  EXPECT_EQ(vol[400], 401.0 / BOHR3_IN_ANGS3);
+}
+
+}  // namespace

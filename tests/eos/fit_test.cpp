@@ -1,0 +1,123 @@
+// The fit: what it recovers, what it leaves in Y, and how it ends on data
+// that it cannot settle.
+#include "eos/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "dialogue/data_reader.h"
+#include "eos/estimate.h"
+#include "eos/murnaghan.h"
+#include "eos_test_util.h"
+#include "storage.h"
+
+namespace {
+
+constexpr double TRUE_X[4] = {-4.2, 110.0, 0.005, 4.5};
+constexpr double SENTINEL = -777.0;
+
+// Exact model energies at n volumes evenly spread over [lo, hi], with an
+// optional small deterministic wobble (in Ry) on the energies.
+void murnaghan_data(int n, double lo, double hi, double wobble = 0.0) {
+  npts = n;
+  for (int i = 0; i < n; ++i) {
+    double E, P, H;
+    vol[i] = lo + (hi - lo) * i / (n - 1);
+    eosval(TRUE_X, vol[i], &E, &P, &H);
+    ene[i] = E + wobble * std::sin(12.9898 * i);
+  }
+}
+
+// Data in Å³ and eV, converted as the reader converts them.
+void measured_data(const double (*points)[2], int n) {
+  npts = n;
+  for (int i = 0; i < n; ++i) {
+    vol[i] = points[i][0] / BOHR3_IN_ANGS3;
+    ene[i] = points[i][1] / RY_IN_EV;
+  }
+}
+
+// The run's two steps, as the run flow takes them, with Y preset to show
+// which entries the fit writes.
+void estimate_and_fit() {
+  for (double& y : Y) y = SENTINEL;
+  starting_estimate(npts, vol, ene, X);
+  fit();
+}
+
+// After any fit: Y holds exactly the residuals of the returned X, and
+// nothing beyond point n.
+void expect_y_is_residual_of_x() {
+  double f[MAXPTS];
+  int m = npts, n = 4, iflag = 1;
+  double x[4] = {X[0], X[1], X[2], X[3]};
+  eosfcn(&m, &n, x, f, &iflag);
+  for (int i = 0; i < npts; ++i) ASSERT_EQ(bits(Y[i]), bits(f[i])) << "point " << i + 1;
+  for (int i = npts; i < MAXPTS; ++i) ASSERT_EQ(Y[i], SENTINEL) << "entry " << i + 1;
+}
+
+TEST(Fit, RecoversTheParametersOfExactData) {
+  struct {
+    const char* name;
+    int n;
+  } cases[] = {{"n = 5", 5}, {"n = 11", 11}, {"n = 401", 401}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    murnaghan_data(c.n, 90.0, 130.0);
+    estimate_and_fit();
+    EXPECT_GE(info, 1);
+    EXPECT_LE(info, 4);
+    EXPECT_NEAR(X[0], TRUE_X[0], 1e-10);
+    EXPECT_NEAR(X[1], TRUE_X[1], 1e-6);
+    EXPECT_NEAR(X[2], TRUE_X[2], 1e-9);
+    EXPECT_NEAR(X[3], TRUE_X[3], 1e-5);
+    expect_y_is_residual_of_x();
+  }
+}
+
+TEST(Fit, NoisyDataAtEitherEndOfTheCount) {
+  for (int n : {5, 401}) {
+    SCOPED_TRACE(n);
+    murnaghan_data(n, 85.0, 140.0, 2e-5);
+    estimate_and_fit();
+    EXPECT_GE(info, 1);
+    EXPECT_LE(info, 8);
+    EXPECT_GT(nfev, 0);
+    for (double v : X) EXPECT_TRUE(std::isfinite(v));
+    expect_y_is_residual_of_x();
+  }
+}
+
+TEST(Fit, UsesUpTheEvaluationLimit) {
+  // Six measured points that the model cannot settle on: the solver runs
+  // until 10000 evaluations, and still hands back a finite last iterate.
+  const double points[][2] = {{8.0, -1.3913632663}, {8.7, -1.0468829166}, {9.4, -0.9973297236},
+                              {10.1, -0.9445813880}, {10.8, -0.5956629778}, {11.5, 0.3517838024}};
+  measured_data(points, 6);
+  estimate_and_fit();
+  EXPECT_EQ(info, 5);
+  // The limit is tested after each trial point, so at most one Jacobian's
+  // worth (4 evaluations) beyond it.
+  EXPECT_GE(nfev, 10000);
+  EXPECT_LE(nfev, 10004);
+  for (double v : X) EXPECT_TRUE(std::isfinite(v)) << v;
+  expect_y_is_residual_of_x();
+}
+
+TEST(Fit, NonFiniteEstimateGoesInUntested) {
+  // Points 1 and k share a volume: the estimate is NaN and the solver gets
+  // it as it is; it still ends with a proper code, and Y matches X.
+  murnaghan_data(6, 90.0, 130.0);
+  vol[2] = vol[0];
+  for (double& y : Y) y = SENTINEL;
+  starting_estimate(npts, vol, ene, X);
+  ASSERT_TRUE(std::isnan(X[1]));
+  fit();
+  EXPECT_GE(info, 1);
+  EXPECT_LE(info, 8);
+  expect_y_is_residual_of_x();
+}
+
+}  // namespace
