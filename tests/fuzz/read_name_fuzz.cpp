@@ -25,7 +25,6 @@ namespace {
 
 struct Read {
   ReadStatus status;
-  bool assigned;
   char field[NAMELEN];
 };
 
@@ -45,8 +44,6 @@ std::vector<Read> read_all(const char* text, size_t size, char fill) {
     r.status = read_name(in, r.field);
     FUZZ_CHECK(r.status == ReadStatus::ok || r.status == ReadStatus::end_of_record ||
                r.status == ReadStatus::syntax_error);
-    r.assigned = !same_field(r.field, before);
-    if (r.status == ReadStatus::ok && r.assigned) FUZZ_CHECK(std::memchr(r.field, '\n', NAMELEN) == nullptr);
     reads.push_back(r);
     if (r.status != ReadStatus::ok) break;
     FUZZ_CHECK(reads.size() <= lines);
@@ -60,31 +57,35 @@ std::vector<Read> read_all(const char* text, size_t size, char fill) {
   return reads;
 }
 
-// Two reads that give the same result, given that their fields were filled
-// differently beforehand.
-bool same_read(const Read& a, const Read& b) {
-  if (a.status != b.status || a.assigned != b.assigned) return false;
-  return a.status != ReadStatus::ok || !a.assigned || same_field(a.field, b.field);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
-  std::vector<Read> whole = read_all(text, size, '\x01');
-  std::vector<Read> other = read_all(text, size, '\x7f');
-  FUZZ_CHECK(whole.size() == other.size());
-  for (size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(same_read(whole[i], other[i]));
+  const char fill_a = '\x01', fill_b = '\x7f';
+  char before_a[NAMELEN], before_b[NAMELEN];
+  std::memset(before_a, fill_a, NAMELEN);
+  std::memset(before_b, fill_b, NAMELEN);
+  std::vector<Read> a = read_all(text, size, fill_a);
+  std::vector<Read> b = read_all(text, size, fill_b);
+  FUZZ_CHECK(a.size() == b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    FUZZ_CHECK(a[i].status == b[i].status);
+    if (a[i].status != ReadStatus::ok) continue;
+    // Left alone in both, or given the same name in both.
+    if (same_field(a[i].field, before_a) && same_field(b[i].field, before_b)) continue;
+    FUZZ_CHECK(same_field(a[i].field, b[i].field));
+    FUZZ_CHECK(std::memchr(a[i].field, '\n', NAMELEN) == nullptr);
+  }
 
   // The same input cut short, at a point the input itself chooses, in a
   // buffer of its own so that a read past the cut is caught.
   if (size == 0) return 0;
   size_t cut = (static_cast<size_t>(data[0]) * 131u + data[size - 1]) % size;
   std::vector<char> head(text, text + cut);
-  std::vector<Read> part = read_all(head.data(), cut, '\x7f');
+  std::vector<Read> part = read_all(head.data(), cut, fill_b);
   for (size_t i = 0; i + 2 < part.size(); ++i) {
-    FUZZ_CHECK(i < whole.size());
-    FUZZ_CHECK(same_read(part[i], other[i]));
+    FUZZ_CHECK(i < b.size());
+    FUZZ_CHECK(part[i].status == b[i].status && same_field(part[i].field, b[i].field));
   }
   return 0;
 }

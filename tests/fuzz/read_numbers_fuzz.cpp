@@ -12,12 +12,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <xmmintrin.h>
 
 #include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
 #include "fuzz_check.h"
 
 namespace {
+
+constexpr unsigned FTZ = 1u << 15;
+constexpr unsigned DAZ = 1u << 6;
 
 // Reads a record that lives in a buffer of exactly RECLEN bytes, so that a
 // read past its end is caught.
@@ -30,8 +34,13 @@ ReadStatus read_record(const char* text, size_t len, double values[2]) {
 
 // Appends x as the shortest decimal that reads back to it, always with an
 // exponent, so that it is read as a real number (-0e+00 keeps its sign).
+// The read may give a subnormal, which to_chars would take for zero with
+// subnormal operands read as zero: it runs with the usual environment.
 char* put_double(char* at, char* end, double x) {
+  unsigned run_csr = _mm_getcsr();
+  _mm_setcsr(run_csr & ~(FTZ | DAZ));
   std::to_chars_result r = std::to_chars(at, end, x, std::chars_format::scientific);
+  _mm_setcsr(run_csr);
   FUZZ_CHECK(r.ec == std::errc());
   return r.ptr;
 }
