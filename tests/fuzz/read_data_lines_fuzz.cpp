@@ -9,11 +9,14 @@
 //   The first failing line gives the failure and its index; otherwise the
 //   count and the limits, the larger first. Every stored entry is the value
 //   read divided by its constant, bit for bit, and no entry past the stored
-//   ones is touched.
+//   ones is touched;
+// - the same bytes through a descriptor, in chunks of varying size, give
+//   the same result and the same data set, bit for bit.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "chunked_input.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
@@ -86,5 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                          ? want.count - 1
                          : want.count;
   for (long long i = stored; i < MAXPTS; ++i) FUZZ_CHECK(untouched(vol[i]) && untouched(ene[i]));
+
+  static double first_vol[MAXPTS], first_ene[MAXPTS];
+  std::memcpy(first_vol, vol, sizeof vol);
+  std::memcpy(first_ene, ene, sizeof ene);
+  int first_npts = npts;
+  for (int i = 0; i < MAXPTS; ++i) vol[i] = ene[i] = 0.0;
+  npts = -1;
+  ChunkedInput chunks(data, size);
+  InputStream from_fd(chunks.fd());
+  DataReadResult again = read_data_lines(from_fd);
+  FUZZ_CHECK(again.kind == got.kind && again.count == got.count && again.err == got.err);
+  if (again.kind == DataReadResult::ok) FUZZ_CHECK(npts == first_npts);
+  for (int i = 0; i < MAXPTS; ++i) FUZZ_CHECK(same_double(vol[i], first_vol[i]) && same_double(ene[i], first_ene[i]));
   return 0;
 }

@@ -12,11 +12,14 @@
 //   the same way and leaves the field alone;
 // - a cut input agrees with the whole one: every ok read of the cut input
 //   but its last one is the same as on the whole input (the last one may
-//   have lost the end of its value).
+//   have lost the end of its value);
+// - the same bytes through a descriptor, in chunks of varying size (as a
+//   terminal or a pipe hands them over), give the same reads.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "chunked_input.h"
 #include "dialogue/freeform.h"
 #include "dialogue/io.h"
 #include "fuzz_check.h"
@@ -30,14 +33,17 @@ struct Read {
 
 bool same_field(const char* a, const char* b) { return std::memcmp(a, b, NAMELEN) == 0; }
 
+size_t count_lines(const char* text, size_t size) {
+  size_t lines = 1;
+  for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
+  return lines;
+}
+
 // Every read on the input, each into a field filled with fill beforehand.
-std::vector<Read> read_all(const char* text, size_t size, char fill) {
+std::vector<Read> read_all(InputStream& in, size_t lines, char fill) {
   char before[NAMELEN];
   std::memset(before, fill, NAMELEN);
   std::vector<Read> reads;
-  InputStream in(text, size);
-  size_t lines = 1;
-  for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
   for (;;) {
     Read r;
     std::memcpy(r.field, before, NAMELEN);
@@ -55,6 +61,18 @@ std::vector<Read> read_all(const char* text, size_t size, char fill) {
     FUZZ_CHECK(same_field(field, before));
   }
   return reads;
+}
+
+std::vector<Read> read_all(const char* text, size_t size, char fill) {
+  InputStream in(text, size);
+  return read_all(in, count_lines(text, size), fill);
+}
+
+bool same_reads(const std::vector<Read>& a, const std::vector<Read>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].status != b[i].status || !same_field(a[i].field, b[i].field)) return false;
+  return true;
 }
 
 }  // namespace
@@ -75,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (same_field(a[i].field, before_a) && same_field(b[i].field, before_b)) continue;
     FUZZ_CHECK(same_field(a[i].field, b[i].field));
     FUZZ_CHECK(std::memchr(a[i].field, '\n', NAMELEN) == nullptr);
+  }
+
+  {
+    ChunkedInput chunks(data, size);
+    InputStream in(chunks.fd());
+    FUZZ_CHECK(same_reads(read_all(in, count_lines(text, size), fill_b), b));
   }
 
   // The same input cut short, at a point the input itself chooses, in a
