@@ -53,7 +53,7 @@ struct Scene {
   TempDir dir;
   std::string data, results, log, replies;
 
-  explicit Scene(const std::string& content) {
+  explicit Scene(const std::string& content, const std::string& answers = "data.dat\nresults.txt\n") {
     char* real = realpath(dir.path().c_str(), nullptr);
     std::string base = real;
     std::free(real);
@@ -61,7 +61,7 @@ struct Scene {
     results = base + "/results.txt";
     log = base + "/calls.log";
     dir.write("data.dat", content);
-    replies = "data.dat\nresults.txt\n";
+    replies = answers;
   }
 };
 
@@ -119,10 +119,10 @@ Outcome run_scene(const Scene& s, std::vector<std::string> env) {
   return r;
 }
 
-Outcome clean_run(const Scene& s) {
+Outcome clean_run(const Scene& s, const std::string& out = FIRST_PROMPTS + RESULTS_PROMPT) {
   Outcome clean = run_scene(s, {});
   EXPECT_EQ(clean.run.status, 0) << clean.run.err;
-  EXPECT_EQ(clean.run.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(clean.run.out, out);
   return clean;
 }
 
@@ -144,8 +144,16 @@ void expect_nothing_after_fault(const Outcome& r) {
 // no longer fires, and has check judge each faulty run. Returns the number
 // of faulty runs, which is the number of calls a whole run makes of the
 // kind chosen. Stops at the first k that fails a check.
+int failures() {
+  const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  int count = 0;
+  for (int i = 0; i < result->total_part_count(); ++i) count += result->GetTestPartResult(i).failed();
+  return count;
+}
+
 int sweep(const Scene& s, const std::function<std::vector<std::string>(int)>& fault_at,
           const std::function<void(int, const Outcome&)>& check) {
+  const int failed_before = failures();
   for (int k = 1; k < 5000; ++k) {
     SCOPED_TRACE("fault at call " + std::to_string(k));
     Outcome r = run_scene(s, fault_at(k));
@@ -154,7 +162,7 @@ int sweep(const Scene& s, const std::function<std::vector<std::string>(int)>& fa
       return k - 1;
     }
     check(k, r);
-    if (::testing::Test::HasFailure()) return -1;
+    if (failures() > failed_before) return -1;
   }
   ADD_FAILURE() << "the fault kept firing";
   return -1;
@@ -221,6 +229,38 @@ TEST(WriteFaults, EveryWriteToStandardOutputEndsTheRunBeforeTheResultsFile) {
         expect_nothing_after_fault(r);
       });
   EXPECT_EQ(writes, 4);  // three prompt lines and the results-file prompt
+}
+
+// A run that ends with a message of its own reports a failed write of any of
+// its lines instead.
+TEST(WriteFaults, EveryWriteOfAMessageEndsTheRunWithTheWriteDiagnostic) {
+  struct Case {
+    const char* name;
+    std::string data, replies, message;
+  };
+  const std::string blanks(68, ' ');  // the field's first 79 characters
+  const Case cases[] = {
+      {"missing data file", FIVE_POINTS, "missing.dat\n",
+       "  Error opening file \n missing.dat" + blanks + "\n  \n"},
+      {"bad value", FIVE_POINTS + " 1.0abc 2\n", "data.dat\n", "  Error reading data in data line            6\n"},
+      {"too few points", " 1 2\n", "data.dat\n",
+       "  Number of data points =           1  is too small for a reasonable fit\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(c.data, c.replies);
+    Outcome clean = clean_run(s, FIRST_PROMPTS + c.message);
+    int writes = sweep(
+        s, [&](int k) { return write_fault("FAULT_WRITE_FD=1", k, "ENOSPC"); },
+        [&](int k, const Outcome& r) {
+          EXPECT_EQ(r.run.status, 38);
+          EXPECT_EQ(r.run.err, diagnostic(38, "error during write", -1, "stdout"));
+          EXPECT_EQ(r.run.out, first_lines(clean.run.out, k - 1));
+          EXPECT_FALSE(r.has_results);
+          expect_nothing_after_fault(r);
+        });
+    EXPECT_EQ(writes, static_cast<int>(split_lines(clean.run.out).size()));
+  }
 }
 
 // The system may take only part of a line; the program must hand over the
