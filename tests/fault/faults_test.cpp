@@ -1,0 +1,347 @@
+// End-to-end: a run that the system fails halfway. A preloaded library makes
+// the k-th write to the results file or to standard output fail (a full
+// disk, a device error), or accept only part of a line, or makes the k-th
+// read of the data file fail; each sweep tries every k across a whole run.
+// Whatever the k, the run ends with its diagnostic and exit status, makes
+// no further call, and the results file holds exactly what was completed
+// before the fault, byte for byte.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+// Five points of the aluminium example, spread over its whole range.
+const std::string FIVE_POINTS =
+    "# Al fcc, five points\n"
+    "    12.93208529     0.06149145\n"
+    "    14.69328077     0.00768466\n"
+    "    16.60753125    -0.00150205\n"
+    "    18.68121403     0.04319625\n"
+    "    20.92070641     0.14768890\n";
+
+// 401 points of a parabola: a data file of several input blocks.
+std::string many_points() {
+  std::string s = "# 401 points\n";
+  char line[64];
+  for (int i = 0; i < 401; ++i) {
+    double v = 13.0 + 0.02 * i, d = v - 17.0;
+    std::snprintf(line, sizeof line, "    %.8f    %.8f\n", v, 0.01 * d * d - 3.5);
+    s += line;
+  }
+  return s;
+}
+
+std::string example() { return read_file(MURNAGHAN_EXAMPLES "/al_fcc.dat"); }
+
+std::string diagnostic(int number, const char* text, int unit, const std::string& name) {
+  return "murnaghan-fit: severe (" + std::to_string(number) + "): " + text + ", unit " + std::to_string(unit) +
+         ", file " + name + "\n";
+}
+
+// A data file in a scratch directory and the replies that name it and a
+// results file beside it. The paths are the ones the program opens, which
+// the library compares with the links in /proc/self/fd.
+struct Scene {
+  TempDir dir;
+  std::string data, results, log, replies;
+
+  explicit Scene(const std::string& content, const std::string& answers = "data.dat\nresults.txt\n") {
+    char* real = realpath(dir.path().c_str(), nullptr);
+    std::string base = real;
+    std::free(real);
+    data = base + "/data.dat";
+    results = base + "/results.txt";
+    log = base + "/calls.log";
+    dir.write("data.dat", content);
+    replies = answers;
+  }
+};
+
+struct Outcome {
+  RunResult run;
+  bool has_results = false;
+  std::string results;
+  std::vector<std::string> calls;  // the library's log, from the first fault on
+  bool faulted() const {
+    for (const std::string& c : calls)
+      if (c.find(" fault") != std::string::npos) return true;
+    return false;
+  }
+  // The value the faulty call returned.
+  long fault_return() const {
+    for (const std::string& c : calls)
+      if (c.find(" fault") != std::string::npos) return std::atol(c.substr(c.find("ret=") + 4).c_str());
+    return LONG_MIN;
+  }
+};
+
+std::vector<std::string> split_lines(const std::string& s) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < s.size()) {
+    size_t end = s.find('\n', at);
+    if (end == std::string::npos) end = s.size() - 1;
+    lines.push_back(s.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The first count lines of text, line feeds included.
+std::string first_lines(const std::string& text, int count) {
+  size_t at = 0;
+  for (int i = 0; i < count; ++i) at = text.find('\n', at) + 1;
+  return text.substr(0, at);
+}
+
+Outcome run_scene(const Scene& s, std::vector<std::string> env) {
+  unlink(s.results.c_str());
+  unlink(s.log.c_str());
+  RunOptions o;
+  o.input = s.replies;
+  o.cwd = s.dir.path();
+  o.preload = FAULT_SHIM;
+  o.env = std::move(env);
+  o.env.push_back("FAULT_LOG=" + s.log);
+  Outcome r;
+  r.run = run_program(o);
+  r.has_results = file_exists(s.results);
+  if (r.has_results) r.results = read_file(s.results);
+  r.calls = split_lines(read_file(s.log));
+  return r;
+}
+
+Outcome clean_run(const Scene& s, const std::string& out = FIRST_PROMPTS + RESULTS_PROMPT) {
+  Outcome clean = run_scene(s, {});
+  EXPECT_EQ(clean.run.status, 0) << clean.run.err;
+  EXPECT_EQ(clean.run.out, out);
+  return clean;
+}
+
+// After the fault the program may only go on with calls that fail as well
+// (the rest of the line it was writing) and write its one diagnostic.
+void expect_nothing_after_fault(const Outcome& r) {
+  int diagnostics = 0;
+  for (const std::string& c : r.calls) {
+    if (c.find(" fault") != std::string::npos) continue;
+    if (c == "write fd=2 len=" + std::to_string(r.run.err.size()) + " ret=" + std::to_string(r.run.err.size()) + "\n")
+      ++diagnostics;
+    else
+      ADD_FAILURE() << "a call after the fault: " << c;
+  }
+  EXPECT_EQ(diagnostics, 1);
+}
+
+// Runs the scene with the fault at k = 1, 2, ... until a run in which it
+// no longer fires, and has check judge each faulty run. Returns the number
+// of faulty runs, which is the number of calls a whole run makes of the
+// kind chosen. Stops at the first k that fails a check.
+int failures() {
+  const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  int count = 0;
+  for (int i = 0; i < result->total_part_count(); ++i) count += result->GetTestPartResult(i).failed();
+  return count;
+}
+
+int sweep(const Scene& s, const std::function<std::vector<std::string>(int)>& fault_at,
+          const std::function<void(int, const Outcome&)>& check) {
+  const int failed_before = failures();
+  for (int k = 1; k < 5000; ++k) {
+    SCOPED_TRACE("fault at call " + std::to_string(k));
+    Outcome r = run_scene(s, fault_at(k));
+    if (!r.faulted()) {
+      EXPECT_EQ(r.run.status, 0) << r.run.err;
+      return k - 1;
+    }
+    check(k, r);
+    if (failures() > failed_before) return -1;
+  }
+  ADD_FAILURE() << "the fault kept firing";
+  return -1;
+}
+
+std::vector<std::string> write_fault(const std::string& target, int k, const char* err) {
+  return {target, "FAULT_WRITE_AT=" + std::to_string(k), std::string("FAULT_WRITE_ERRNO=") + err};
+}
+
+TEST(WriteFaults, EveryWriteToTheResultsFileEndsTheRunWithWhatWasCompleted) {
+  struct Case {
+    const char* name;
+    std::string data;
+    int points;
+  };
+  const Case cases[] = {{"five points", FIVE_POINTS, 5}, {"al_fcc.dat", example(), 41}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(c.data);
+    Outcome clean = clean_run(s);
+    int writes = sweep(
+        s,
+        [&](int k) { return write_fault("FAULT_WRITE_PATH=" + s.results, k, k % 2 ? "ENOSPC" : "EIO"); },
+        [&](int k, const Outcome& r) {
+          EXPECT_EQ(r.run.status, 38);
+          EXPECT_EQ(r.run.err, diagnostic(38, "error during write", 66, s.results));
+          EXPECT_EQ(r.run.out, FIRST_PROMPTS + RESULTS_PROMPT);
+          EXPECT_EQ(r.results, first_lines(clean.results, k - 1));
+          expect_nothing_after_fault(r);
+        });
+    // One write per line, and every line written.
+    EXPECT_EQ(writes, 419 + c.points);
+    EXPECT_EQ(static_cast<int>(split_lines(clean.results).size()), 419 + c.points);
+  }
+}
+
+TEST(WriteFaults, AnOldLongerResultsFileHoldsOnlyTheNewLinesBeforeTheFault) {
+  Scene s(FIVE_POINTS);
+  Outcome clean = clean_run(s);
+  for (int k : {2, 3, 424}) {
+    SCOPED_TRACE("fault at write " + std::to_string(k));
+    s.dir.write("results.txt", std::string(50000, 'x'));
+    RunOptions o;
+    o.input = s.replies;
+    o.cwd = s.dir.path();
+    o.preload = FAULT_SHIM;
+    o.env = write_fault("FAULT_WRITE_PATH=" + s.results, k, "ENOSPC");
+    RunResult r = run_program(o);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(read_file(s.results), first_lines(clean.results, k - 1));
+  }
+}
+
+TEST(WriteFaults, EveryWriteToStandardOutputEndsTheRunBeforeTheResultsFile) {
+  Scene s(FIVE_POINTS);
+  Outcome clean = clean_run(s);
+  int writes = sweep(
+      s, [&](int k) { return write_fault("FAULT_WRITE_FD=1", k, k % 2 ? "EIO" : "ENOSPC"); },
+      [&](int k, const Outcome& r) {
+        EXPECT_EQ(r.run.status, 38);
+        EXPECT_EQ(r.run.err, diagnostic(38, "error during write", -1, "stdout"));
+        EXPECT_EQ(r.run.out, first_lines(clean.run.out, k - 1));
+        EXPECT_FALSE(r.has_results);
+        expect_nothing_after_fault(r);
+      });
+  EXPECT_EQ(writes, 4);  // three prompt lines and the results-file prompt
+}
+
+// A run that ends with a message of its own reports a failed write of any of
+// its lines instead.
+TEST(WriteFaults, EveryWriteOfAMessageEndsTheRunWithTheWriteDiagnostic) {
+  struct Case {
+    const char* name;
+    std::string data, replies, message;
+  };
+  const std::string blanks(68, ' ');  // the field's first 79 characters
+  const Case cases[] = {
+      {"missing data file", FIVE_POINTS, "missing.dat\n",
+       "  Error opening file \n missing.dat" + blanks + "\n  \n"},
+      {"bad value", FIVE_POINTS + " 1.0abc 2\n", "data.dat\n", "  Error reading data in data line            6\n"},
+      {"too few points", " 1 2\n", "data.dat\n",
+       "  Number of data points =           1  is too small for a reasonable fit\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(c.data, c.replies);
+    Outcome clean = clean_run(s, FIRST_PROMPTS + c.message);
+    int writes = sweep(
+        s, [&](int k) { return write_fault("FAULT_WRITE_FD=1", k, "ENOSPC"); },
+        [&](int k, const Outcome& r) {
+          EXPECT_EQ(r.run.status, 38);
+          EXPECT_EQ(r.run.err, diagnostic(38, "error during write", -1, "stdout"));
+          EXPECT_EQ(r.run.out, first_lines(clean.run.out, k - 1));
+          EXPECT_FALSE(r.has_results);
+          expect_nothing_after_fault(r);
+        });
+    EXPECT_EQ(writes, static_cast<int>(split_lines(clean.run.out).size()));
+  }
+}
+
+// The system may take only part of a line; the program must hand over the
+// rest. A write that takes nothing at all is a full device.
+TEST(WriteFaults, AShortWriteIsFinished) {
+  Scene s(FIVE_POINTS);
+  Outcome clean = clean_run(s);
+  for (const char* target : {"FAULT_WRITE_FD=1", "results"}) {
+    SCOPED_TRACE(target);
+    std::string choice = target[0] == 'r' ? "FAULT_WRITE_PATH=" + s.results : std::string(target);
+    sweep(
+        s, [&](int k) { return std::vector<std::string>{choice, "FAULT_WRITE_AT=" + std::to_string(k), "FAULT_WRITE_PARTIAL=1"}; },
+        [&](int k, const Outcome& r) {
+          if (r.fault_return() == 0) {  // a one-byte line, of which nothing was taken
+            EXPECT_EQ(r.run.status, 38);
+            EXPECT_EQ(r.results, first_lines(clean.results, k - 1));
+          } else {
+            EXPECT_EQ(r.run.status, 0) << r.run.err;
+            EXPECT_EQ(r.run.err, "");
+            EXPECT_EQ(r.run.out, clean.run.out);
+            EXPECT_EQ(r.results, clean.results);
+          }
+        });
+  }
+}
+
+TEST(WriteFaults, ADiskThatFillsUpInsideALineLeavesThePartOfTheLineItTook) {
+  Scene s(FIVE_POINTS);
+  Outcome clean = clean_run(s);
+  std::vector<std::string> lines = split_lines(clean.results);
+  int writes = sweep(
+      s,
+      [&](int k) {
+        return std::vector<std::string>{"FAULT_WRITE_PATH=" + s.results, "FAULT_WRITE_AT=" + std::to_string(k),
+                                        "FAULT_WRITE_PARTIAL=5", "FAULT_WRITE_ERRNO=ENOSPC"};
+      },
+      [&](int k, const Outcome& r) {
+        const std::string& line = lines.at(static_cast<size_t>(k - 1));
+        EXPECT_EQ(r.run.status, 38);
+        EXPECT_EQ(r.run.err, diagnostic(38, "error during write", 66, s.results));
+        EXPECT_EQ(r.results, first_lines(clean.results, k - 1) + line.substr(0, std::min<size_t>(5, line.size() - 1)));
+        expect_nothing_after_fault(r);
+      });
+  EXPECT_EQ(writes, 424);
+}
+
+TEST(ReadFaults, EveryReadOfTheDataFileEndsTheRunBeforeTheResultsFile) {
+  struct Case {
+    const char* name;
+    std::string data;
+  };
+  const Case cases[] = {{"five points", FIVE_POINTS}, {"al_fcc.dat", example()}, {"401 points", many_points()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(c.data);
+    clean_run(s);
+    int reads = sweep(
+        s,
+        [&](int k) {
+          return std::vector<std::string>{"FAULT_READ_PATH=" + s.data, "FAULT_READ_AT=" + std::to_string(k)};
+        },
+        [&](int, const Outcome& r) {
+          EXPECT_EQ(r.run.status, 39);
+          EXPECT_EQ(r.run.err, diagnostic(39, "error during read", 55, s.data));
+          EXPECT_EQ(r.run.out, FIRST_PROMPTS);
+          EXPECT_FALSE(r.has_results);
+          expect_nothing_after_fault(r);
+        });
+    // At least one read with data and the read that finds the end.
+    EXPECT_GE(reads, c.data.size() > 8192 ? 4 : 2);
+  }
+}
+
+TEST(ReadFaults, AReadErrorOnStandardInputEndsTheRun) {
+  Scene s(FIVE_POINTS);
+  Outcome r = run_scene(s, {"FAULT_READ_FD=0", "FAULT_READ_AT=1", "FAULT_READ_ERRNO=EIO"});
+  EXPECT_EQ(r.run.status, 39);
+  EXPECT_EQ(r.run.err, diagnostic(39, "error during read", -4, "stdin"));
+  EXPECT_EQ(r.run.out, FIRST_PROMPTS);
+  EXPECT_FALSE(r.has_results);
+  expect_nothing_after_fault(r);
+}
+
+}  // namespace
