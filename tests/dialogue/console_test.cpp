@@ -2,6 +2,8 @@
 // must render as.
 #include "dialogue/console.h"
 
+#include "printable.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -21,20 +23,6 @@ void collect(const char* line, int len, void* context) {
   auto* out = static_cast<Rendered*>(context);
   out->lines.emplace_back(line, static_cast<size_t>(len));
   if (line[len] != '\n') out->every_line_ends_in_lf = false;
-}
-
-std::string show(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    char buf[8];
-    if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    }
-  }
-  return out;
 }
 
 // Name fields as the run flow hands them over: all 80 characters.

@@ -2,6 +2,8 @@
 // stream of lines. Each table row is one input and what it must give.
 #include "dialogue/freeform.h"
 
+#include "printable.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -47,20 +49,6 @@ uint64_t bits(double x) {
 bool same(double got, double want) {
   if (std::isnan(want)) return std::isnan(got);
   return bits(got) == bits(want);
-}
-
-std::string show(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    char buf[8];
-    if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    }
-  }
-  return out;
 }
 
 // The record of a data line whose characters 2 on are text: blank-padded to
