@@ -58,11 +58,11 @@ def main(argv):
     it = iter(argv)
     for a in it:
         if a in ("--data", "--curve"):
-            spec = next(it)
-            where, text = spec.split("=", 1)
+            patch = next(it)
+            where, text = patch.split("=", 1)
             i, c = where.split(":")
             patches[(a[2:], int(i), int(c))] = text
-            args.remove(spec)
+            args.remove(patch)
     data, out = args[0], args[1]
     e0, v0, b0, bp = (float(a) for a in args[2:6])
     x = [e0, v0, b0 / GPA, bp]
