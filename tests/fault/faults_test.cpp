@@ -216,17 +216,23 @@ TEST(WriteFaults, AnOldLongerResultsFileHoldsOnlyTheNewLinesBeforeTheFault) {
   }
 }
 
+// A failed write to standard output: the write diagnostic, the lines before
+// it and nothing else, and no results file.
+void expect_stdout_fault(int k, const Outcome& r, const Outcome& clean) {
+  EXPECT_EQ(r.run.status, 38);
+  EXPECT_EQ(r.run.err, diagnostic(38, "error during write", -1, "stdout"));
+  EXPECT_EQ(r.run.out, first_lines(clean.run.out, k - 1));
+  EXPECT_FALSE(r.has_results);
+  expect_nothing_after_fault(r);
+}
+
 TEST(WriteFaults, EveryWriteToStandardOutputEndsTheRunBeforeTheResultsFile) {
   Scene s(FIVE_POINTS);
   Outcome clean = clean_run(s);
   int writes = sweep(
       s, [&](int k) { return write_fault("FAULT_WRITE_FD=1", k, k % 2 ? "EIO" : "ENOSPC"); },
       [&](int k, const Outcome& r) {
-        EXPECT_EQ(r.run.status, 38);
-        EXPECT_EQ(r.run.err, diagnostic(38, "error during write", -1, "stdout"));
-        EXPECT_EQ(r.run.out, first_lines(clean.run.out, k - 1));
-        EXPECT_FALSE(r.has_results);
-        expect_nothing_after_fault(r);
+        expect_stdout_fault(k, r, clean);
       });
   EXPECT_EQ(writes, 4);  // three prompt lines and the results-file prompt
 }
@@ -253,11 +259,7 @@ TEST(WriteFaults, EveryWriteOfAMessageEndsTheRunWithTheWriteDiagnostic) {
     int writes = sweep(
         s, [&](int k) { return write_fault("FAULT_WRITE_FD=1", k, "ENOSPC"); },
         [&](int k, const Outcome& r) {
-          EXPECT_EQ(r.run.status, 38);
-          EXPECT_EQ(r.run.err, diagnostic(38, "error during write", -1, "stdout"));
-          EXPECT_EQ(r.run.out, first_lines(clean.run.out, k - 1));
-          EXPECT_FALSE(r.has_results);
-          expect_nothing_after_fault(r);
+          expect_stdout_fault(k, r, clean);
         });
     EXPECT_EQ(writes, static_cast<int>(split_lines(clean.run.out).size()));
   }
