@@ -7,6 +7,7 @@
 // stage only reads it. Comments number entries from 1, as the formulas do:
 // vol(1) is vol[0].
 #pragma once
+#include "units.h"
 
 constexpr int MAXPTS = 401;  // the most data points a run accepts
 constexpr int NPARAM = 4;    // E0, V0, B0, BP
@@ -46,7 +47,3 @@ extern double WA1[NPARAM];
 extern double WA2[NPARAM];
 extern double WA3[NPARAM];
 extern double WA4[MAXPTS];
-
-// The one factor from Ry/bohr^3 to GPa, for the curve's pressures and the
-// printed bulk modulus.
-constexpr double RY_BOHR3_TO_GPA = 14714.0;

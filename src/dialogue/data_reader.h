@@ -2,12 +2,7 @@
 // electronvolt, converted to bohr^3 and Ry, into vol, ene and npts.
 #pragma once
 #include "dialogue/io.h"
-
-// The two conversion constants, single-precision values widened to double:
-// the cube of the bohr radius in angstrom (0.529177^3) and the rydberg in
-// electronvolt (13.6057).
-constexpr double BOHR3_IN_ANGS3 = 0.14818453788757324;
-constexpr double RY_IN_EV = 13.60569953918457;
+#include "units.h"
 
 struct DataReadResult {
   enum Kind {
