@@ -23,6 +23,9 @@ constexpr int NAMELEN = 80;
 extern char FINAME[NAMELEN];  // data file
 extern char FONAME[NAMELEN];  // results file
 
+// The longest path the program opens, once a name field is resolved.
+constexpr int MAXPATH = 4096;
+
 // The data file reader's current line.
 constexpr int STRLEN = 256;
 extern char STRING[STRLEN];

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "dialogue/diagnostics.h"
-#include "dialogue/io.h"
+#include "io.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The data file reader: (volume, energy) lines in cubic angstrom and
 // electronvolt, converted to bohr^3 and Ry, into vol, ene and npts.
 #pragma once
-#include "dialogue/io.h"
+#include "io.h"
 #include "units.h"
 
 struct DataReadResult {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "dialogue/io.h"
-#include "dialogue/paths.h"
+#include "io.h"
+#include "storage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // The run flow reads each file name this way from standard input, and the
 // data file reader reads the two numbers of every data line this way.
 #pragma once
-#include "dialogue/io.h"
+#include "io.h"
 #include "storage.h"
 
 enum class ReadStatus {

@@ -3,9 +3,6 @@
 #pragma once
 #include "storage.h"
 
-// The longest path the program opens.
-constexpr int MAXPATH = 4096;
-
 // Turns a name field into a full path: leading blanks and trailing blanks
 // and NULs dropped, "~/" replaced by $HOME (or by "/" when HOME is not set),
 // a relative name joined to the working directory, an empty name taken as

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "dialogue/diagnostics.h"
-#include "dialogue/io.h"
+#include "io.h"
 
 ResultsFile results;
 

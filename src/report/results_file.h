@@ -1,6 +1,6 @@
 // The open results file and the writing of its lines.
 #pragma once
-#include "dialogue/paths.h"
+#include "storage.h"
 
 // The longest line of the results file, without its line feed.
 constexpr int MAXLINE = 72;

@@ -20,8 +20,8 @@
 #include "dialogue/data_reader.h"
 #include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
-#include "dialogue/io.h"
 #include "fuzz_check.h"
+#include "io.h"
 #include "storage.h"
 
 namespace {

@@ -21,8 +21,8 @@
 
 #include "chunked_input.h"
 #include "dialogue/freeform.h"
-#include "dialogue/io.h"
 #include "fuzz_check.h"
+#include "io.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "dialogue/data_reader.h"
-#include "dialogue/io.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "eos/murnaghan.h"
+#include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
 #include "storage.h"

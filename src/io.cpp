@@ -1,5 +1,5 @@
 // Byte input and output on file descriptors.
-#include "dialogue/io.h"
+#include "io.h"
 
 #include <cerrno>
 #include <unistd.h>
