@@ -1,5 +1,6 @@
 // The run flow. Each step below runs once, in order; every failure ends the
-// run where it happens.
+// run where it happens. The dialogue's own steps end it themselves; the
+// report hands a failed line back, and it is here that the run ends on it.
 #include "dialogue/run_flow.h"
 
 #include <csignal>
@@ -49,6 +50,14 @@ void read_reply(InputStream& in, char field[NAMELEN]) {
   plain_end();
 }
 
+// A report step that could not write its lines ends the run: a results
+// file opened for reading only with the read-only diagnostic, any other
+// failure with the write diagnostic. err is the step's result.
+void end_if_report_failed(int err) {
+  if (err == 0) return;
+  fatal(results.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, results.path);
+}
+
 }  // namespace
 
 void run() {
@@ -76,8 +85,8 @@ void run() {
   results.fd = results_fd;
 
   starting_estimate(npts, vol, ene, X);
-  report_estimate(results, X);
+  end_if_report_failed(report_estimate(results, X));
   fit();
-  report_fit(results, info, npts, vol, ene, Y, X);
+  end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
   plain_end();
 }

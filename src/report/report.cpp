@@ -8,7 +8,7 @@
 
 #include "eos/murnaghan.h"
 #include "report/fields.h"
-#include "storage.h"
+#include "units.h"
 
 namespace {
 
@@ -43,54 +43,78 @@ class Line {
     len_ += w;
     return *this;
   }
-  void write(ResultsFile& file) const { results_line(file, buf_, len_); }
+  int write(LineOutput& out) const { return out.line(buf_, len_); }
 
  private:
   char buf_[MAXLINE];
   int len_ = 0;
 };
 
-void write_text(ResultsFile& file, const char* s) { Line().text(s).write(file); }
+// The lines of one report call. Once a line has failed nothing more is
+// handed over, and that failure is the call's result.
+class Lines {
+ public:
+  explicit Lines(LineOutput& out) : out_(out) {}
+  void put(const Line& line) {
+    if (err_ == 0) err_ = line.write(out_);
+  }
+  void put(const char* text) { put(Line().text(text)); }
+  bool ok() const { return err_ == 0; }
+  int result() const { return err_; }
+
+ private:
+  LineOutput& out_;
+  int err_ = 0;
+};
+
+void parameter_lines(Lines& lines, const double x[4]) {
+  lines.put("");
+  lines.put(Line().text("#  Equilibrium volume, A0^3 :").fixed(x[1], PAR_W, PAR_D));
+  lines.put(Line().text("#  Minimum energy, Ry         :").fixed(x[0], PAR_W, PAR_D));
+  lines.put(Line().text("#  Bulk modulus, GPa          :").fixed(x[2] * RY_BOHR3_TO_GPA, PAR_W, PAR_D));
+  lines.put(Line().text("#  BP                         :").fixed(x[3], PAR_W, PAR_D));
+}
 
 }  // namespace
 
-void parameter_block(ResultsFile& file, const double x[4]) {
-  write_text(file, "");
-  Line().text("#  Equilibrium volume, A0^3 :").fixed(x[1], PAR_W, PAR_D).write(file);
-  Line().text("#  Minimum energy, Ry         :").fixed(x[0], PAR_W, PAR_D).write(file);
-  Line().text("#  Bulk modulus, GPa          :").fixed(x[2] * RY_BOHR3_TO_GPA, PAR_W, PAR_D).write(file);
-  Line().text("#  BP                         :").fixed(x[3], PAR_W, PAR_D).write(file);
+int parameter_block(LineOutput& out, const double x[4]) {
+  Lines lines(out);
+  parameter_lines(lines, x);
+  return lines.result();
 }
 
-void report_estimate(ResultsFile& file, const double x[4]) {
-  write_text(file, "#");
-  write_text(file, "#  Rough estimate !!! from the 2d order polynomial fit:");
-  parameter_block(file, x);
+int report_estimate(LineOutput& out, const double x[4]) {
+  Lines lines(out);
+  lines.put("#");
+  lines.put("#  Rough estimate !!! from the 2d order polynomial fit:");
+  parameter_lines(lines, x);
+  return lines.result();
 }
 
-void report_fit(ResultsFile& file, int info, int n, const double* vol,
-                const double* ene, const double* y, const double x[4]) {
-  Line().text("#  Fit to Murnaghan equation of state, info code=").integer(info, CODE_W).write(file);
-  write_text(file, "#");
-  Line().text("#   Input V,(A0)^3").blanks(5).text("Input E (Ry)").blanks(4).text("Absolute fit error").write(file);
-  for (int i = 0; i < n; ++i) {
-    Line().fixed(vol[i], ROW_W, ROW_D).fixed(ene[i], ROW_W, ROW_D).fixed(y[i], ROW_W, ROW_D).write(file);
+int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
+               const double x[4]) {
+  Lines lines(out);
+  lines.put(Line().text("#  Fit to Murnaghan equation of state, info code=").integer(info, CODE_W));
+  lines.put("#");
+  lines.put(Line().text("#   Input V,(A0)^3").blanks(5).text("Input E (Ry)").blanks(4).text("Absolute fit error"));
+  for (int i = 0; i < n && lines.ok(); ++i) {
+    lines.put(Line().fixed(vol[i], ROW_W, ROW_D).fixed(ene[i], ROW_W, ROW_D).fixed(y[i], ROW_W, ROW_D));
   }
 
-  parameter_block(file, x);
+  parameter_lines(lines, x);
 
-  write_text(file, "#");
-  write_text(file, "#  Total energy fitted to Murnahgan EOS:");
-  Line().text("#    Volume(A0^3)").blanks(7).text("Energy(Ry)").blanks(5).text("Pressure (Gpa)")
-      .blanks(6).text("Enthalpy(Ry)").write(file);
+  lines.put("#");
+  lines.put("#  Total energy fitted to Murnahgan EOS:");
+  lines.put(Line().text("#    Volume(A0^3)").blanks(7).text("Energy(Ry)").blanks(5).text("Pressure (Gpa)")
+                .blanks(6).text("Enthalpy(Ry)"));
   // Each volume is computed afresh from j rather than summed step by step,
   // so the grid carries no accumulated rounding: row 1 is vol(1) exactly.
   double dV = (vol[n - 1] - vol[0]) / 400.0;
-  for (int j = 1; j <= CURVE_POINTS; ++j) {
+  for (int j = 1; j <= CURVE_POINTS && lines.ok(); ++j) {
     double V = static_cast<double>(j - 1) * dV + vol[0];
     double E, P, H;
     eosval(x, V, &E, &P, &H);
-    Line().fixed(V, ROW_W, ROW_D).fixed(E, ROW_W, ROW_D).fixed(P, ROW_W, ROW_D).fixed(H, ROW_W, ROW_D)
-        .write(file);
+    lines.put(Line().fixed(V, ROW_W, ROW_D).fixed(E, ROW_W, ROW_D).fixed(P, ROW_W, ROW_D).fixed(H, ROW_W, ROW_D));
   }
+  return lines.result();
 }

@@ -11,39 +11,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dialogue/diagnostics.h"
 #include "io.h"
 
 ResultsFile results;
 
 namespace {
 
+// The errno of the failed call, which is never 0.
+int failure() { return errno != 0 ? errno : EIO; }
+
 // Cuts a regular file to the first line just written. Anything else that
 // can be opened as a results file (a terminal, pipe, socket or device) has
 // no content to drop, and a file system that cannot cut is not an error.
-void cut_after_first_line(ResultsFile& file, int first_len) {
+// Returns 0, or the errno of a failed cut.
+int cut_after_first_line(ResultsFile& file, int first_len) {
   struct stat st;
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   while (::ftruncate(file.fd, first_len) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EINVAL || errno == EPERM) return;
-    fatal(DIAG_WRITE, UNIT_RESULTS, file.path);
+    if (errno == EINVAL || errno == EPERM) return 0;
+    return failure();
   }
+  return 0;
 }
 
 }  // namespace
 
-void results_line(ResultsFile& file, const char* text, int len) {
-  if (file.read_only) fatal(DIAG_READONLY, UNIT_RESULTS, file.path);
+int ResultsFile::line(const char* text, int len) { return results_line(*this, text, len); }
+
+int results_line(ResultsFile& file, const char* text, int len) {
+  if (file.read_only) return EBADF;
   char line[MAXLINE + 1];
   if (len > MAXLINE) len = MAXLINE;
   std::memcpy(line, text, static_cast<size_t>(len));
   line[len] = '\n';
-  if (!write_all(file.fd, line, static_cast<size_t>(len) + 1)) {
-    fatal(DIAG_WRITE, UNIT_RESULTS, file.path);
-  }
+  if (!write_all(file.fd, line, static_cast<size_t>(len) + 1)) return failure();
   if (file.cut_pending) {
     file.cut_pending = false;
-    cut_after_first_line(file, len + 1);
+    return cut_after_first_line(file, len + 1);
   }
+  return 0;
 }

@@ -1,15 +1,16 @@
 // The open results file and the writing of its lines.
 #pragma once
+#include "report/line_output.h"
 #include "storage.h"
 
-// The longest line of the results file, without its line feed.
-constexpr int MAXLINE = 72;
-
-struct ResultsFile {
+struct ResultsFile final : LineOutput {
   int fd = -1;             // -1 until the run flow has opened it
   bool read_only = false;  // opened for reading only: the first write fails
   bool cut_pending = true; // an existing file is cut after its first line
   char path[MAXPATH + 1] = {};  // full path, for diagnostics
+
+  // results_line on this file.
+  [[nodiscard]] int line(const char* text, int len) override;
 };
 
 // The run's results file: opened by the run flow, written by the report.
@@ -18,7 +19,8 @@ extern ResultsFile results;
 // Writes one complete line (text[0..len) plus its line feed, len <= MAXLINE)
 // to the file with one write. After the first line, a regular file is cut
 // to that line's length, so that an existing file ends up holding only what
-// this run writes; terminals, pipes, sockets and devices are never cut. A
-// failed write ends the run with the write diagnostic; a file opened for
-// reading only ends it with the read-only diagnostic and is left unchanged.
-void results_line(ResultsFile& file, const char* text, int len);
+// this run writes; terminals, pipes, sockets and devices are never cut.
+// Returns 0, or the errno of the failed write or cut. A file opened for
+// reading only is left unchanged: nothing is written and the result is
+// EBADF, what the system gives for a write to such a descriptor.
+[[nodiscard]] int results_line(ResultsFile& file, const char* text, int len);

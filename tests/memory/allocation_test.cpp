@@ -137,12 +137,14 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   ResultsFile file;
   file.fd = ::open("/dev/null", O_WRONLY);
   ASSERT_GE(file.fd, 0);
+  int written = -1;
   EXPECT_EQ(allocations_of([&] {
-              report_estimate(file, X);
-              report_fit(file, info, npts, vol, ene, Y, X);
+              written = report_estimate(file, X);
+              if (written == 0) written = report_fit(file, info, npts, vol, ene, Y, X);
             }),
             0)
       << "report";
+  EXPECT_EQ(written, 0);
   ::close(file.fd);
 }
 

@@ -83,8 +83,8 @@ const double FITTED[4] = {-15.125, 149.75, 0.005, 4.25};
 // Writes a whole results file.
 std::vector<std::string> write_report(TempResults& t, const DataSet& d, const double estimate[4] = ESTIMATE,
                                       const double fitted[4] = FITTED, int info = 1) {
-  report_estimate(t.file, estimate);
-  report_fit(t.file, info, d.n, d.vol, d.ene, d.y, fitted);
+  EXPECT_EQ(report_estimate(t.file, estimate), 0);
+  EXPECT_EQ(report_fit(t.file, info, d.n, d.vol, d.ene, d.y, fitted), 0);
   return t.lines();
 }
 
@@ -167,7 +167,7 @@ TEST(Report, ParameterBlocks) {
   };
   for (const Case& c : cases) {
     TempResults t;
-    parameter_block(t.file, c.x);
+    ASSERT_EQ(parameter_block(t.file, c.x), 0);
     std::vector<std::string> lines = t.lines();
     ASSERT_EQ(lines.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], c.lines[i]);
@@ -292,12 +292,12 @@ TEST(Report, ExistingFileEndsHoldingOnlyTheNewLines) {
   std::string old;
   for (int i = 0; i < 2000; ++i) old += "an old line of a longer results file, to be gone\n";
   TempResults t(old);
-  results_line(t.file, "#", 1);
+  ASSERT_EQ(results_line(t.file, "#", 1), 0);
   EXPECT_EQ(t.content(), "#\n") << "not cut right after the first line";
-  results_line(t.file, "#  Rough estimate !!! from the 2d order polynomial fit:", 55);
-  parameter_block(t.file, ESTIMATE);
+  ASSERT_EQ(results_line(t.file, "#  Rough estimate !!! from the 2d order polynomial fit:", 55), 0);
+  ASSERT_EQ(parameter_block(t.file, ESTIMATE), 0);
   EXPECT_EQ(t.lines().size(), 7u) << "the rough estimate must be on disk before the fit";
-  report_fit(t.file, 1, d.n, d.vol, d.ene, d.y, FITTED);
+  ASSERT_EQ(report_fit(t.file, 1, d.n, d.vol, d.ene, d.y, FITTED), 0);
   EXPECT_EQ(t.content(), want);
 }
 
@@ -307,8 +307,8 @@ TEST(Report, LinesThroughAPipeArriveWhole) {
   ResultsFile pipe_file;
   pipe_file.fd = fds[1];
   std::strcpy(pipe_file.path, "pipe");
-  results_line(pipe_file, "#", 1);
-  parameter_block(pipe_file, ESTIMATE);
+  ASSERT_EQ(results_line(pipe_file, "#", 1), 0);
+  ASSERT_EQ(parameter_block(pipe_file, ESTIMATE), 0);
   ::close(fds[1]);
   std::string got;
   char buf[512];
