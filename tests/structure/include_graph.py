@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""The include graph of src/: which folder may include which.
+
+    ground (src/ itself)  <-  eos  <-  report  <-  dialogue
+    summary (the results-file summary tool)  ->  ground, eos
+
+Each folder may include its own headers and those of the folders it
+points to, nothing else; nothing includes summary. A file in a folder of
+src/ that the graph does not name is an error too, so that a new folder
+has its place decided before it grows. The build follows the same graph:
+each folder's library, murnaghan_<folder> (murnaghan_ground for src/
+itself), may link only the libraries of the folders it may include (a
+program's own target, such as the summary tool's, is not checked here).
+
+    include_graph.py SRC       checks the tree below SRC; prints each edge
+                               outside the graph and exits 1, or exits 0
+    include_graph.py --self-test
+                               checks the check on a tree made for it
+"""
+import os
+import re
+import sys
+import tempfile
+
+MAY_INCLUDE = {
+    "ground": {"ground"},
+    "eos": {"eos", "ground"},
+    "report": {"report", "eos", "ground"},
+    "dialogue": {"dialogue", "report", "eos", "ground"},
+    "summary": {"summary", "eos", "ground"},
+}
+
+LINK = re.compile(r"target_link_libraries\s*\(\s*murnaghan_(\w+)([^)]*)\)")
+LIBRARY = re.compile(r"\bmurnaghan_(\w+)")
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".inc", ".c", ".cc", ".cpp", ".cxx")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def folder_of(src, path):
+    """The graph's name for the folder that holds path (a file below src)."""
+    rel = os.path.relpath(path, src)
+    parts = rel.split(os.sep)
+    return "ground" if len(parts) == 1 else parts[0]
+
+
+def resolve(src, including, kind, name):
+    """The file below src that an include names, as the compiler finds it
+    with -I src: a quoted name first beside the including file. None for a
+    header from elsewhere (the system's, a library's)."""
+    places = [os.path.dirname(including)] if kind == '"' else []
+    places.append(src)
+    for place in places:
+        path = os.path.normpath(os.path.join(place, name))
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+def wrong_links(path, rel):
+    """Every library that a CMakeLists.txt links against the graph."""
+    found = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    for m in LINK.finditer(text):
+        library, deps = m.groups()
+        number = text.count("\n", 0, m.start()) + 1
+        if library not in MAY_INCLUDE:  # a program, or a test's target
+            continue
+        for dep in LIBRARY.findall(deps):
+            if dep not in MAY_INCLUDE[library]:
+                found.append(f"{rel}:{number}: murnaghan_{library} links murnaghan_{dep}")
+    return found
+
+
+def wrong_edges(src):
+    """Every include below src that the graph does not allow, and every
+    link of a library against it, as text."""
+    src = os.path.abspath(src)
+    found = []
+    for top, dirs, files in os.walk(src):
+        dirs.sort()
+        for file in sorted(files):
+            if file == "CMakeLists.txt":
+                path = os.path.join(top, file)
+                found += wrong_links(path, os.path.relpath(path, src))
+                continue
+            if not file.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(top, file)
+            rel = os.path.relpath(path, src)
+            source = folder_of(src, path)
+            if source not in MAY_INCLUDE:
+                found.append(f"{rel}: folder {source} is not in the graph")
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    kind, name = m.groups()
+                    target = resolve(src, path, kind, name)
+                    if target is None:
+                        continue
+                    if os.path.commonpath([src, target]) != src:
+                        found.append(f'{rel}:{number}: {source} -> outside src ("{name}")')
+                        continue
+                    dest = folder_of(src, target)
+                    if dest not in MAY_INCLUDE[source]:
+                        found.append(f'{rel}:{number}: {source} -> {dest} ("{name}")')
+    return found
+
+
+def self_test():
+    """The check on a small tree: it must find each kind of wrong edge and
+    let every allowed one pass."""
+    files = {
+        "storage.h": '#include <cmath>\n#include "units.h"\n',
+        "units.h": "",
+        "io.h": '#include "eos/model.h"\n',                   # ground -> eos
+        "eos/model.h": '#include "storage.h"\n#include "missing.h"\n',
+        "eos/fit.cpp": '#include "model.h"\n'                 # beside the file
+                       '#include "report/out.h"\n'           # eos -> report
+                       '  #  include <dialogue/run.h>\n'     # eos -> dialogue
+                       '#include "../report/out.h"\n',        # eos -> report
+        "report/out.h": '#include "eos/model.h"\n#include "io.h"\n',
+        "report/out.cpp": '#include "dialogue/run.h"\n'      # report -> dialogue
+                          '#include "summary/sum.h"\n',       # report -> summary
+        "dialogue/run.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "storage.h"\n',
+        "dialogue/run.cpp": '#include "summary/sum.h"\n',     # dialogue -> summary
+        "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n',
+        "summary/sum.cpp": '#include "report/out.h"\n'       # summary -> report
+                           '#include "dialogue/run.h"\n'      # summary -> dialogue
+                           '#include "../../outside.h"\n',     # summary -> outside
+        "misc/new.h": '#include "storage.h"\n',               # no place yet
+        "eos/CMakeLists.txt": '#include "report/out.h"\n'     # not a source file
+                              "target_link_libraries(murnaghan_eos PUBLIC murnaghan_ground\n"
+                              "  PRIVATE minpack murnaghan_report m)\n",  # eos -> report
+        "report/CMakeLists.txt": "target_link_libraries(murnaghan_report PRIVATE murnaghan_eos)\n",
+        "CMakeLists.txt": "target_link_libraries(murnaghan_ground PRIVATE murnaghan_dialogue)\n"
+                          "target_link_libraries(murnaghan_summary_tool murnaghan_summary)\n",
+    }
+    want = [
+        "CMakeLists.txt:1: murnaghan_ground links murnaghan_dialogue",
+        "eos/CMakeLists.txt:2: murnaghan_eos links murnaghan_report",
+        'dialogue/run.cpp:1: dialogue -> summary ("summary/sum.h")',
+        'eos/fit.cpp:2: eos -> report ("report/out.h")',
+        'eos/fit.cpp:3: eos -> dialogue ("dialogue/run.h")',
+        'eos/fit.cpp:4: eos -> report ("../report/out.h")',
+        'io.h:1: ground -> eos ("eos/model.h")',
+        "misc/new.h: folder misc is not in the graph",
+        'report/out.cpp:1: report -> dialogue ("dialogue/run.h")',
+        'report/out.cpp:2: report -> summary ("summary/sum.h")',
+        'summary/sum.cpp:1: summary -> report ("report/out.h")',
+        'summary/sum.cpp:2: summary -> dialogue ("dialogue/run.h")',
+        'summary/sum.cpp:3: summary -> outside src ("../../outside.h")',
+    ]
+    with tempfile.TemporaryDirectory() as root:
+        src = os.path.join(root, "project", "src")
+        for name, text in files.items():
+            path = os.path.join(src, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        with open(os.path.join(root, "project", "outside.h"), "w") as f:
+            f.write("")
+        got = sorted(wrong_edges(src))
+    if got != sorted(want):
+        print("the check found:", *got, "where it should find:", *sorted(want), sep="\n  ")
+        return 1
+    print(f"the check finds all {len(want)} wrong edges of its test tree and nothing else")
+    return 0
+
+
+def main(argv):
+    if argv == ["--self-test"]:
+        return self_test()
+    if len(argv) != 1 or not os.path.isdir(argv[0]):
+        print(__doc__, file=sys.stderr)
+        return 2
+    found = wrong_edges(argv[0])
+    for edge in found:
+        print(edge)
+    if found:
+        print(f"{len(found)} edge(s) outside the graph:", __doc__.split("\n\n")[1], sep="\n")
+        return 1
+    print("every include and every library link of", argv[0], "follows the graph")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
