@@ -10,22 +10,21 @@
 //   fit/exhausting_401: 401 points that use up the 10000 evaluations (six
 //     measured points that the model cannot settle on, joined by straight
 //     lines), about four million pow calls.
-//   split/...: the same two fits through the same lmdif call as fit(), but
+//   split/...: the same two fits through fit_with, the lmdif call of fit(),
 //     with a callback that times each eosfcn call; it reports the share of
 //     the fit spent outside eosfcn (solver plus calls).
 #include <benchmark/benchmark.h>
-#include <minpack.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
-#include "dialogue/data_reader.h"
 #include "dialogue/fpenv.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "eos/murnaghan.h"
 #include "storage.h"
+#include "units.h"
 
 namespace {
 
@@ -135,12 +134,7 @@ extern "C" void timed_eosfcn(int* m, int* n, double* x, double* fvec, int* iflag
 }
 
 // fit() with timed_eosfcn in place of eosfcn: the same lmdif call.
-void timed_fit() {
-  int m = npts, n = NPARAM, maxfev = 10000, mode = 1, nprint = 1, ldfjac = MAXPTS;
-  double ftol = 1e-9, xtol = 1e-9, gtol = 1e-9, epsfcn = 1e-3, factor = 100.0;
-  lmdif_(timed_eosfcn, &m, &n, X, Y, &ftol, &xtol, &gtol, &maxfev, &epsfcn, DIAG, &mode, &factor, &nprint, &info,
-         &nfev, FJAC, &ldfjac, IPVT, QTF, WA1, WA2, WA3, WA4);
-}
+void timed_fit() { fit_with(timed_eosfcn); }
 
 void split(benchmark::State& state, void (*data)()) {
   data();

@@ -22,9 +22,7 @@
 //           FJAC, DIAG, IPVT, QTF, WA1..WA4 as lmdif's work space.
 // The caller acts on nothing: every code goes on to the report.
 //
-// Settings: ftol = xtol = gtol = 1e-9, maxfev 10000, epsfcn 1e-3 (steps of
-// about 3.16 % of each parameter), mode 1 (lmdif scales the parameters
-// itself), factor 100, nprint 1, ldfjac 401.
+// Settings: FIT_SETTINGS below; ldfjac is 401, the rows of FJAC.
 //
 // The solver is the original Fortran MINPACK (Debian's minpack-dev, linked
 // statically), called through its Fortran interface lmdif_, not the C
@@ -36,3 +34,25 @@
 // different branches, and this fit takes non-finite estimates and iterates
 // as they come.
 void fit();
+
+// The settings of the fit's lmdif call, in its argument order.
+struct FitSettings {
+  double ftol, xtol, gtol;  // relative tolerances: sum of squares, X, cosine
+  int maxfev;               // the most evaluations
+  double epsfcn;            // relative step of the forward differences, squared
+  int mode;                 // 1: lmdif scales the parameters itself
+  double factor;            // the initial step bound, times |DIAG * X|
+  int nprint;               // 1: a print call at every iteration and at the end
+};
+// ftol = xtol = gtol = 1e-9, 10000 evaluations, steps of about 3.16 % of
+// each parameter (the square root of 1e-3).
+constexpr FitSettings FIT_SETTINGS = {1e-9, 1e-9, 1e-9, 10000, 1e-3, 1, 100.0, 1};
+
+// The residual function, in the calling form of MINPACK's lmdif.
+using ResidualFunction = void (*)(int* m, int* n, double* x, double* fvec, int* iflag);
+
+// fit_with: the fit's one lmdif call, with fcn as its residual function;
+// fit() is fit_with(eosfcn). The same storage is read and written as by
+// fit(), so a residual function that returns what eosfcn returns gives the
+// fit to the last bit (the benchmark times eosfcn this way).
+void fit_with(ResidualFunction fcn);
