@@ -67,8 +67,9 @@ TEST(Fit, RecoversTheParametersOfExactData) {
     SCOPED_TRACE(c.name);
     murnaghan_data(c.n, 90.0, 130.0);
     estimate_and_fit();
-    EXPECT_GE(info, 1);
-    EXPECT_LE(info, 4);
+    // Converged on X: its relative change fell below xtol before the
+    // sum-of-squares test was met.
+    EXPECT_EQ(info, 2);
     EXPECT_NEAR(X[0], TRUE_X[0], 1e-10);
     EXPECT_NEAR(X[1], TRUE_X[1], 1e-6);
     EXPECT_NEAR(X[2], TRUE_X[2], 1e-9);
@@ -82,8 +83,7 @@ TEST(Fit, NoisyDataAtEitherEndOfTheCount) {
     SCOPED_TRACE(n);
     murnaghan_data(n, 85.0, 140.0, 2e-5);
     estimate_and_fit();
-    EXPECT_GE(info, 1);
-    EXPECT_LE(info, 8);
+    EXPECT_EQ(info, 2);  // converged on X, as for exact data
     EXPECT_GT(nfev, 0);
     for (double v : X) EXPECT_TRUE(std::isfinite(v));
     expect_y_is_residual_of_x();
@@ -115,8 +115,11 @@ TEST(Fit, NonFiniteEstimateGoesInUntested) {
   starting_estimate(npts, vol, ene, X);
   ASSERT_TRUE(std::isnan(X[1]));
   fit();
-  EXPECT_GE(info, 1);
-  EXPECT_LE(info, 8);
+  // With NaN residuals lmdif's cosine test (gtol) is met on the first
+  // Jacobian: its gradient norm starts at 0 and no NaN term raises it. One
+  // evaluation and one Jacobian of four columns.
+  EXPECT_EQ(info, 4);
+  EXPECT_EQ(nfev, 5);
   expect_y_is_residual_of_x();
 }
 
