@@ -23,6 +23,7 @@
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "eos/murnaghan.h"
+#include "fit_data.h"
 #include "storage.h"
 #include "units.h"
 
@@ -31,19 +32,11 @@ namespace {
 // Silver-like parameters (Ry, bohr^3).
 constexpr double MODEL[4] = {-1.4553e-05, 113.198, 0.0067211, 4.72914};
 
-void noisy_401() {
-  npts = MAXPTS;
-  for (int i = 0; i < MAXPTS; ++i) {
-    double E, P, H;
-    vol[i] = 95.0 + 40.0 * i / (MAXPTS - 1);
-    eosval(MODEL, vol[i], &E, &P, &H);
-    ene[i] = E + 1e-5 * std::sin(12.9898 * i);
-  }
-}
+void noisy_401() { murnaghan_data(MODEL, MAXPTS, 95.0, 135.0, 1e-5); }
 
+// The six unsettled points of the fit tests, joined by straight lines.
 void exhausting_401() {
-  static const double points[][2] = {{8.0, -1.3913632663}, {8.7, -1.0468829166}, {9.4, -0.9973297236},
-                                     {10.1, -0.9445813880}, {10.8, -0.5956629778}, {11.5, 0.3517838024}};
+  const auto& points = UNSETTLED_POINTS;
   npts = MAXPTS;
   for (int i = 0; i < MAXPTS; ++i) {
     double t = 5.0 * i / (MAXPTS - 1);

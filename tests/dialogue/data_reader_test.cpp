@@ -2,21 +2,15 @@
 // conversion, the count limits and where reading stops.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "bits.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/fpenv.h"
 #include "storage.h"
 
 namespace {
-
-uint64_t bits(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
 
 DataReadResult read_text(const std::string& text) {
   std::memset(vol, 0, sizeof vol);

@@ -2,7 +2,9 @@
 // stream of lines. Each table row is one input and what it must give.
 #include "dialogue/freeform.h"
 
+#include "bits.h"
 #include "printable.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +39,6 @@ const char* status_name(ReadStatus s) {
     case ReadStatus::read_error: return "read_error";
   }
   return "?";
-}
-
-uint64_t bits(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-// Both NaN, or the same bits (so -0.0 differs from 0.0).
-bool same(double got, double want) {
-  if (std::isnan(want)) return std::isnan(got);
-  return bits(got) == bits(want);
 }
 
 // The record of a data line whose characters 2 on are text: blank-padded to
@@ -238,7 +228,7 @@ TEST(ReadNumbers, OneValue) {
     }
     ASSERT_EQ(status_name(got.status), status_name(ReadStatus::ok));
     EXPECT_EQ(got.v[0], 7.0);
-    EXPECT_TRUE(same(got.v[1], c.value)) << got.v[1] << " is not " << c.value;
+    EXPECT_TRUE(same_double(got.v[1], c.value)) << got.v[1] << " is not " << c.value;
   }
 }
 
@@ -253,7 +243,7 @@ TEST(ReadNumbers, OneValueUnderFlushToZero) {
     Numbers got = read_record(record_of("7 "s + c.text));
     SCOPED_TRACE(show(c.text));
     ASSERT_EQ(status_name(got.status), status_name(ReadStatus::ok));
-    EXPECT_TRUE(same(got.v[1], c.value)) << got.v[1] << " is not " << c.value;
+    EXPECT_TRUE(same_double(got.v[1], c.value)) << got.v[1] << " is not " << c.value;
   }
   _mm_setcsr(saved);
 }
@@ -348,8 +338,8 @@ TEST(ReadNumbers, Record) {
     SCOPED_TRACE(show(c.text));
     ASSERT_EQ(status_name(got.status), status_name(c.status));
     if (c.status != ReadStatus::ok) continue;
-    EXPECT_TRUE(same(got.v[0], c.volume)) << got.v[0];
-    EXPECT_TRUE(same(got.v[1], c.energy)) << got.v[1];
+    EXPECT_TRUE(same_double(got.v[0], c.volume)) << got.v[0];
+    EXPECT_TRUE(same_double(got.v[1], c.energy)) << got.v[1];
   }
 }
 
@@ -545,20 +535,17 @@ TEST(ReadName, AcrossBufferRefills) {
       {std::string(4092, ' ') + "'ab\r\ncd'\nnext\n", "abcd"},  // CR is byte 4096, LF 4097
       {std::string(4088, ' ') + "data.txt\r\nnext\n", "data.txt"},
   };
+  ScratchDir dir;
   for (const Case& c : cases) {
-    FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(c.input.data(), 1, c.input.size(), file), c.input.size());
-    std::fflush(file);
-    int fd = fileno(file);
-    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    int fd = ::open(dir.write("input", c.input).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
     InputStream in(fd);
     char field[NAMELEN];
     ASSERT_EQ(status_name(read_name(in, field)), "ok");
     EXPECT_EQ(std::string(field, NAMELEN), field_of(c.name));
     ASSERT_EQ(status_name(read_name(in, field)), "ok");
     EXPECT_EQ(std::string(field, NAMELEN), field_of("next"));
-    std::fclose(file);
+    ::close(fd);
   }
 }
 

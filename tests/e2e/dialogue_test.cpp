@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "diagnostic.h"
 #include "harness.h"
+#include "source_files.h"
 
 namespace {
 
-const std::string EXAMPLE = std::string(MURNAGHAN_EXAMPLES) + "/al_fcc.dat";
+const std::string EXAMPLE = example_file("al_fcc.dat");
 
 // Five good data lines, the fewest a fit accepts.
 const std::string FIVE_POINTS =
@@ -27,11 +29,6 @@ std::string open_failure(const std::string& field) {
 std::string padded(const std::string& name) { return name + std::string(80 - name.size(), ' '); }
 
 const std::string UNSET_FIELD(80, '\0');
-
-std::string diagnostic(int number, const std::string& text, int unit, const std::string& file) {
-  return "murnaghan-fit: severe (" + std::to_string(number) + "): " + text + ", unit " + std::to_string(unit) +
-         ", file " + file + "\n";
-}
 
 RunResult run_in(const TempDir& dir, const std::string& input, bool as_nobody = false) {
   RunOptions o;

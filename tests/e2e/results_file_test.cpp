@@ -7,22 +7,15 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "diagnostic.h"
 #include "harness.h"
+#include "source_files.h"
 
 namespace {
 
-// The golden files and their data sets live beside this source.
-std::string golden_dir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/golden";
-}
-std::string golden(const std::string& name) { return read_file(golden_dir() + "/" + name); }
+std::string golden(const std::string& name) { return read_file(golden_file(name)); }
 
-const std::string AL_FCC = std::string(MURNAGHAN_EXAMPLES) + "/al_fcc.dat";
-
-std::string diagnostic(int number, const std::string& text, const std::string& file) {
-  return "murnaghan-fit: severe (" + std::to_string(number) + "): " + text + ", unit 66, file " + file + "\n";
-}
+const std::string AL_FCC = example_file("al_fcc.dat");
 
 // Runs the program in dir on the data file data.dat there, with `reply` as
 // the name of the results file.
@@ -47,12 +40,12 @@ TEST(ResultsFile, WholeRunsMatchTheirGoldenFiles) {
     int lines;           // 419 + n
   } cases[] = {
       {AL_FCC, "al_fcc.txt", 460},
-      {golden_dir() + "/pd_fcc_decreasing.dat", "pd_fcc_decreasing.txt", 434},
-      {golden_dir() + "/equal_end_volumes.dat", "equal_end_volumes.txt", 425},
-      {golden_dir() + "/nan_estimate.dat", "nan_estimate.txt", 425},
-      {golden_dir() + "/minus_10000_ry.dat", "minus_10000_ry.txt", 434},
-      {golden_dir() + "/ag_fcc_five_points.dat", "ag_fcc_five_points.txt", 424},
-      {golden_dir() + "/murnaghan_401_points.dat", "murnaghan_401_points.txt", 820},
+      {golden_file("pd_fcc_decreasing.dat"), "pd_fcc_decreasing.txt", 434},
+      {golden_file("equal_end_volumes.dat"), "equal_end_volumes.txt", 425},
+      {golden_file("nan_estimate.dat"), "nan_estimate.txt", 425},
+      {golden_file("minus_10000_ry.dat"), "minus_10000_ry.txt", 434},
+      {golden_file("ag_fcc_five_points.dat"), "ag_fcc_five_points.txt", 424},
+      {golden_file("murnaghan_401_points.dat"), "murnaghan_401_points.txt", 820},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -67,7 +60,7 @@ TEST(ResultsFile, WholeRunsMatchTheirGoldenFiles) {
   }
 }
 
-const std::string FIVE = golden_dir() + "/ag_fcc_five_points.dat";
+const std::string FIVE = golden_file("ag_fcc_five_points.dat");
 
 TEST(ResultsFile, LongerExistingFileEndsHoldingOnlyTheNewLines) {
   TempDir dir;
@@ -107,7 +100,7 @@ TEST(ResultsFile, ReadOnlyExistingFileIsLeftUnchanged) {
   ASSERT_EQ(chmod(dir.file("old.txt").c_str(), 0444), 0);
   RunResult r = run_on(dir, "old.txt", true);
   EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
-  EXPECT_EQ(r.err, diagnostic(47, "write to READONLY file", dir.file("old.txt")));
+  EXPECT_EQ(r.err, diagnostic(47, "write to READONLY file", 66, dir.file("old.txt")));
   EXPECT_EQ(r.status, 47);
   EXPECT_EQ(read_file(dir.file("old.txt")), old);
 }

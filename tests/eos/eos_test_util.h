@@ -2,16 +2,10 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-inline std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+#include "bits.h"
 
 // What a computed value must be: exactly a given double (sign of zero
 // included), NaN, +infinity, -infinity, or just finite.

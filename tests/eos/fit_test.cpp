@@ -7,37 +7,16 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogue/data_reader.h"
 #include "eos/estimate.h"
 #include "eos/murnaghan.h"
 #include "eos_test_util.h"
+#include "fit_data.h"
 #include "storage.h"
 
 namespace {
 
 constexpr double TRUE_X[4] = {-4.2, 110.0, 0.005, 4.5};
 constexpr double SENTINEL = -777.0;
-
-// Exact model energies at n volumes evenly spread over [lo, hi], with an
-// optional small deterministic wobble (in Ry) on the energies.
-void murnaghan_data(int n, double lo, double hi, double wobble = 0.0) {
-  npts = n;
-  for (int i = 0; i < n; ++i) {
-    double E, P, H;
-    vol[i] = lo + (hi - lo) * i / (n - 1);
-    eosval(TRUE_X, vol[i], &E, &P, &H);
-    ene[i] = E + wobble * std::sin(12.9898 * i);
-  }
-}
-
-// Data in Å³ and eV, converted as the reader converts them.
-void measured_data(const double (*points)[2], int n) {
-  npts = n;
-  for (int i = 0; i < n; ++i) {
-    vol[i] = points[i][0] / BOHR3_IN_ANGS3;
-    ene[i] = points[i][1] / RY_IN_EV;
-  }
-}
 
 // The run's two steps, as the run flow takes them, with Y preset to show
 // which entries the fit writes.
@@ -65,7 +44,7 @@ TEST(Fit, RecoversTheParametersOfExactData) {
   } cases[] = {{"n = 5", 5}, {"n = 11", 11}, {"n = 401", 401}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    murnaghan_data(c.n, 90.0, 130.0);
+    murnaghan_data(TRUE_X, c.n, 90.0, 130.0);
     estimate_and_fit();
     // Converged on X: its relative change fell below xtol before the
     // sum-of-squares test was met.
@@ -81,7 +60,7 @@ TEST(Fit, RecoversTheParametersOfExactData) {
 TEST(Fit, NoisyDataAtEitherEndOfTheCount) {
   for (int n : {5, 401}) {
     SCOPED_TRACE(n);
-    murnaghan_data(n, 85.0, 140.0, 2e-5);
+    murnaghan_data(TRUE_X, n, 85.0, 140.0, 2e-5);
     estimate_and_fit();
     EXPECT_EQ(info, 2);  // converged on X, as for exact data
     EXPECT_GT(nfev, 0);
@@ -93,9 +72,7 @@ TEST(Fit, NoisyDataAtEitherEndOfTheCount) {
 TEST(Fit, UsesUpTheEvaluationLimit) {
   // Six measured points that the model cannot settle on: the solver runs
   // until 10000 evaluations, and still hands back a finite last iterate.
-  const double points[][2] = {{8.0, -1.3913632663}, {8.7, -1.0468829166}, {9.4, -0.9973297236},
-                              {10.1, -0.9445813880}, {10.8, -0.5956629778}, {11.5, 0.3517838024}};
-  measured_data(points, 6);
+  measured_data(UNSETTLED_POINTS, 6);
   estimate_and_fit();
   EXPECT_EQ(info, 5);
   // The limit is tested after each trial point, so at most one Jacobian's
@@ -109,7 +86,7 @@ TEST(Fit, UsesUpTheEvaluationLimit) {
 TEST(Fit, NonFiniteEstimateGoesInUntested) {
   // Points 1 and k share a volume: the estimate is NaN and the solver gets
   // it as it is; it still ends with a proper code, and Y matches X.
-  murnaghan_data(6, 90.0, 130.0);
+  murnaghan_data(TRUE_X, 6, 90.0, 130.0);
   vol[2] = vol[0];
   for (double& y : Y) y = SENTINEL;
   starting_estimate(npts, vol, ene, X);

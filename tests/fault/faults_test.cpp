@@ -14,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "diagnostic.h"
 #include "harness.h"
+#include "source_files.h"
 
 namespace {
 
@@ -39,12 +41,7 @@ std::string many_points() {
   return s;
 }
 
-std::string example() { return read_file(MURNAGHAN_EXAMPLES "/al_fcc.dat"); }
-
-std::string diagnostic(int number, const char* text, int unit, const std::string& name) {
-  return "murnaghan-fit: severe (" + std::to_string(number) + "): " + text + ", unit " + std::to_string(unit) +
-         ", file " + name + "\n";
-}
+std::string example() { return read_file(example_file("al_fcc.dat")); }
 
 // A data file in a scratch directory and the replies that name it and a
 // results file beside it. The paths are the ones the program opens, which

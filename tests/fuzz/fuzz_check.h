@@ -1,11 +1,10 @@
 // Invariant checks of the fuzz targets: a violated invariant aborts, so that
 // libFuzzer keeps the input that shows it and a replay test fails.
 #pragma once
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "bits.h"  // same_double, for the targets' comparisons
 
 #define FUZZ_CHECK(cond)                                                                   \
   do {                                                                                     \
@@ -14,12 +13,3 @@
       std::abort();                                                                        \
     }                                                                                      \
   } while (0)
-
-// The same double, bit for bit; any NaN matches any NaN.
-inline bool same_double(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  std::uint64_t x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  return x == y;
-}

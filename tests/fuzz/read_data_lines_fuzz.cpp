@@ -14,6 +14,7 @@
 //   the same result and the same data set, bit for bit.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "chunked_input.h"

@@ -17,6 +17,7 @@
 //   terminal or a pipe hands them over), give the same reads.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "chunked_input.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "report/fields.h"
 
 namespace {
@@ -36,17 +37,6 @@ std::string integer(int k, int w) {
   return std::string(buf, static_cast<size_t>(w));
 }
 
-double with_bits(uint64_t bits) {
-  double x;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
-}
-
-uint64_t bits_of(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
 
 // --- An independent reference: the exact value of the double, expanded with
 // integer arithmetic and rounded half to even by hand. -----------------------
@@ -128,7 +118,7 @@ struct Big {
 
 // |x| (finite) rounded to d digits after the point, as "int.frac".
 std::string exact_fixed(double x, int d) {
-  uint64_t b = bits_of(x);
+  uint64_t b = bits(x);
   int biased = static_cast<int>((b >> 52) & 0x7ff);
   uint64_t m = b & ((uint64_t{1} << 52) - 1);
   int e = -1074;
@@ -208,7 +198,7 @@ TEST(Fields, KnownRenderings) {
       {-5e-324, 18, 8, "        0.00000000"},
       {NAN_, 12, 6, "         NaN"},
       {-NAN_, 18, 8, "               NaN"},
-      {with_bits(0x7ff0000000000001), 12, 6, "         NaN"},  // signalling, payload 1
+      {from_bits(0x7ff0000000000001), 12, 6, "         NaN"},  // signalling, payload 1
       {NAN_, 3, 1, "NaN"},
       {NAN_, 2, 1, "**"},
       {INF, 12, 6, "    Infinity"},
@@ -258,7 +248,7 @@ void check(double x) {
     std::string want = reference_field(x, s.w, s.d);
     std::string got = fixed(x, s.w, s.d);
     if (got != want && ++mismatches <= 20) {
-      ADD_FAILURE() << "bits 0x" << std::hex << bits_of(x) << std::dec << " (" << x << ") in (" << s.w << ", "
+      ADD_FAILURE() << "bits 0x" << std::hex << bits(x) << std::dec << " (" << x << ") in (" << s.w << ", "
                     << s.d << "): got \"" << got << "\", want \"" << want << "\"";
     }
   }
@@ -281,13 +271,13 @@ TEST(Fields, FixedFieldMatchesExactReference) {
   std::mt19937_64 rng(20240611);
 
   // Any bit pattern: every magnitude, subnormals, infinities and NaN.
-  for (int i = 0; i < 30000; ++i) check(with_bits(rng()));
+  for (int i = 0; i < 30000; ++i) check(from_bits(rng()));
 
   // Magnitudes the tables meet, 2^-40 to 2^40, both signs.
   std::uniform_int_distribution<uint64_t> exponent(1023 - 40, 1023 + 40);
   for (int i = 0; i < 200000; ++i) {
     uint64_t b = (rng() & 0x800fffffffffffff) | (exponent(rng) << 52);
-    check(with_bits(b));
+    check(from_bits(b));
   }
 
   // Exact halfway cases: x * 10^d ends in exactly .5 when x is an odd

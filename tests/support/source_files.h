@@ -1,0 +1,13 @@
+// Test helper: the files of the source tree that tests read, by their
+// place in it.
+#pragma once
+#include <string>
+
+// examples/NAME: the example data sets shipped with the program.
+inline std::string example_file(const std::string& name) { return MURNAGHAN_SOURCE_DIR "/examples/" + name; }
+
+// tests/e2e/golden/NAME: data sets and the results files, reviewed by hand,
+// that whole runs must write.
+inline std::string golden_file(const std::string& name) {
+  return MURNAGHAN_SOURCE_DIR "/tests/e2e/golden/" + name;
+}
