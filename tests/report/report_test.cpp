@@ -1,66 +1,78 @@
 // The results file as the report writes it: its lines and their lengths,
 // the literals, the parameter blocks, the data table, the curve volumes,
-// and what becomes of a file that already held something.
+// a line that fails, and what becomes of a file that already held
+// something. The report's content is checked in memory, through the same
+// line interface that the results file implements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "report/fields.h"
+#include "report/line_output.h"
 #include "report/report.h"
 #include "report/results_file.h"
+#include "scratch_dir.h"
 
 namespace {
 
 constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
 
-// A results file on a fresh temporary regular file, optionally holding
-// something already.
+// The report's lines in memory, without their line feeds. It can fail the
+// k-th line it is offered with an errno, as a full disk would.
+class MemoryLines final : public LineOutput {
+ public:
+  MemoryLines() = default;
+  MemoryLines(int fail_at, int err) : fail_at_(fail_at), err_(err) {}
+
+  int line(const char* text, int len) override {
+    ++offered;
+    if (offered == fail_at_) return err_;
+    lines.emplace_back(text, static_cast<size_t>(len));
+    return 0;
+  }
+
+  std::vector<std::string> lines;  // the lines taken
+  int offered = 0;                 // the lines offered, a failed one included
+
+ private:
+  int fail_at_ = 0;
+  int err_ = 0;
+};
+
+// The lines as a file holds them: each followed by its line feed.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+// A results file on a fresh regular file in a scratch directory,
+// optionally holding something already.
 class TempResults {
  public:
   explicit TempResults(const std::string& before = "") {
-    char name[] = "/tmp/results_test_XXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd < 0) std::abort();
-    if (::write(fd, before.data(), before.size()) != static_cast<ssize_t>(before.size())) std::abort();
-    ::lseek(fd, 0, SEEK_SET);
-    file.fd = fd;
-    std::strcpy(file.path, name);
+    std::string path = dir_.write("results.txt", before);
+    file.fd = ::open(path.c_str(), O_RDWR);
+    if (file.fd < 0 || path.size() > static_cast<size_t>(MAXPATH)) std::abort();
+    std::strcpy(file.path, path.c_str());
   }
-  ~TempResults() {
-    ::close(file.fd);
-    ::unlink(file.path);
-  }
+  ~TempResults() { ::close(file.fd); }
 
-  std::string content() const {
-    std::string s;
-    int fd = ::open(file.path, O_RDONLY);
-    char buf[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(got));
-    ::close(fd);
-    return s;
-  }
+  std::string content() const { return dir_.read("results.txt"); }
 
-  // The lines without their line feeds; the content must end with one.
-  std::vector<std::string> lines() const {
-    std::string s = content();
-    EXPECT_TRUE(s.empty() || s.back() == '\n') << "last line not ended";
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1) {
-      out.push_back(s.substr(start, nl - start));
-    }
-    return out;
-  }
+ private:
+  ScratchDir dir_;
 
+ public:
   ResultsFile file;
 };
 
@@ -80,18 +92,19 @@ struct DataSet {
 const double ESTIMATE[4] = {-15.25, 150.5, 0.01, -10.0};
 const double FITTED[4] = {-15.125, 149.75, 0.005, 4.25};
 
-// Writes a whole results file.
-std::vector<std::string> write_report(TempResults& t, const DataSet& d, const double estimate[4] = ESTIMATE,
-                                      const double fitted[4] = FITTED, int info = 1) {
-  EXPECT_EQ(report_estimate(t.file, estimate), 0);
-  EXPECT_EQ(report_fit(t.file, info, d.n, d.vol, d.ene, d.y, fitted), 0);
-  return t.lines();
+// Writes a whole results file to out; both calls must succeed.
+void write_report(LineOutput& out, const DataSet& d, const double estimate[4] = ESTIMATE,
+                  const double fitted[4] = FITTED, int info = 1) {
+  EXPECT_EQ(report_estimate(out, estimate), 0);
+  EXPECT_EQ(report_fit(out, info, d.n, d.vol, d.ene, d.y, fitted), 0);
 }
 
-std::string field(double x, int w, int d) {
-  char buf[MAX_FIELD];
-  fixed_field(x, w, d, buf);
-  return std::string(buf, static_cast<size_t>(w));
+// The lines of a whole results file.
+std::vector<std::string> report_lines(const DataSet& d, const double estimate[4] = ESTIMATE,
+                                      const double fitted[4] = FITTED, int info = 1) {
+  MemoryLines out;
+  write_report(out, d, estimate, fitted, info);
+  return out.lines;
 }
 
 // The volume column of curve row j (1 to 401).
@@ -101,11 +114,9 @@ std::string curve_volume(const std::vector<std::string>& lines, int n, int j) {
 
 TEST(Report, LinesLengthsAndLiterals) {
   for (int n : {5, 401}) {
-    TempResults t;
     DataSet d(n);
-    std::vector<std::string> lines = write_report(t, d);
+    std::vector<std::string> lines = report_lines(d);
     ASSERT_EQ(lines.size(), static_cast<size_t>(419 + n)) << "n = " << n;
-    EXPECT_EQ(t.content().find('\r'), std::string::npos);
 
     // Line number (from 1) -> expected length.
     auto length = [n](int line) -> size_t {
@@ -166,20 +177,19 @@ TEST(Report, ParameterBlocks) {
         "#  Bulk modulus, GPa          :************", "#  BP                         :    0.333333"}},
   };
   for (const Case& c : cases) {
-    TempResults t;
-    ASSERT_EQ(parameter_block(t.file, c.x), 0);
-    std::vector<std::string> lines = t.lines();
+    MemoryLines out;
+    ASSERT_EQ(parameter_block(out, c.x), 0);
+    const std::vector<std::string>& lines = out.lines;
     ASSERT_EQ(lines.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], c.lines[i]);
   }
 
   // The rough estimate stands in lines 3 to 7, the fitted values in
   // 11 + n to 15 + n, and the result code in line 8.
-  TempResults t;
   DataSet d(5);
   const double estimate[4] = {-2.5, 450.0, 0.01, -10.0};
   const double fitted[4] = {-3.5, 440.0, 0.02, 4.0};
-  std::vector<std::string> lines = write_report(t, d, estimate, fitted, 2);
+  std::vector<std::string> lines = report_lines(d, estimate, fitted, 2);
   EXPECT_EQ(lines[3], "#  Equilibrium volume, A0^3 :  450.000000");
   EXPECT_EQ(lines[6], "#  BP                         :  -10.000000");
   EXPECT_EQ(lines[7], "#  Fit to Murnaghan equation of state, info code=   2");
@@ -190,18 +200,19 @@ TEST(Report, ParameterBlocks) {
 }
 
 TEST(Report, ResultCodeLine) {
-  for (int code : {0, 1, 8, -1, 12345}) {
-    TempResults t;
+  struct Case {
+    int code;
+    const char* field;
+  };
+  const Case cases[] = {{0, "   0"}, {1, "   1"}, {8, "   8"}, {-1, "  -1"}, {12345, "****"}};
+  for (const Case& c : cases) {
     DataSet d(5);
-    std::vector<std::string> lines = write_report(t, d, ESTIMATE, FITTED, code);
-    char want[5];
-    integer_field(code, 4, want);
-    EXPECT_EQ(lines[7], "#  Fit to Murnaghan equation of state, info code=" + std::string(want, 4));
+    std::vector<std::string> lines = report_lines(d, ESTIMATE, FITTED, c.code);
+    EXPECT_EQ(lines[7], std::string("#  Fit to Murnaghan equation of state, info code=") + c.field);
   }
 }
 
 TEST(Report, DataTableHoldsStoredValuesAndSignedResiduals) {
-  TempResults t;
   DataSet d(5);
   const double rows[5][3] = {
       {87.20954302, -0.55512310, 1.25e-5},
@@ -215,7 +226,7 @@ TEST(Report, DataTableHoldsStoredValuesAndSignedResiduals) {
     d.ene[i] = rows[i][1];
     d.y[i] = rows[i][2];
   }
-  std::vector<std::string> lines = write_report(t, d);
+  std::vector<std::string> lines = report_lines(d);
   const char* want[5] = {
       "       87.20954302       -0.55512310        0.00001250",
       "      100.00000000   -10000.00000000       -0.00002500",
@@ -227,46 +238,55 @@ TEST(Report, DataTableHoldsStoredValuesAndSignedResiduals) {
 }
 
 TEST(Report, CurveVolumesRunFromFirstToLastDataVolume) {
+  // Rows written out as the report must print them. They were computed once
+  // and checked against exact rational arithmetic on the stored end volumes:
+  // each lies within half a unit of the eighth decimal, plus two ulps, of
+  // vol(1) + (j - 1) (vol(n) - vol(1)) / 400.
+  struct Row {
+    int j;
+    const char* volume;
+  };
   struct Case {
     const char* what;
     double first, last;
+    std::vector<Row> rows;
   };
   const Case cases[] = {
-      {"increasing", 100.0, 200.0},
-      {"decreasing", 300.0, 120.0},
-      {"equal ends", 150.0, 150.0},
+      {"increasing", 100.0, 200.0,
+       {{1, "      100.00000000"}, {2, "      100.25000000"}, {3, "      100.50000000"},
+        {200, "      149.75000000"}, {201, "      150.00000000"}, {400, "      199.75000000"},
+        {401, "      200.00000000"}}},
+      {"decreasing", 300.0, 120.0,
+       {{1, "      300.00000000"}, {2, "      299.55000000"}, {3, "      299.10000000"},
+        {200, "      210.45000000"}, {201, "      210.00000000"}, {400, "      120.45000000"},
+        {401, "      120.00000000"}}},
+      {"equal ends", 150.0, 150.0,
+       {{1, "      150.00000000"}, {2, "      150.00000000"}, {201, "      150.00000000"},
+        {401, "      150.00000000"}}},
       // With an ulp of 1.5e-8 a running sum would show its accumulated
-      // rounding in the last digits.
-      {"large volumes", 123456789.12345678, 123456790.98765432},
+      // rounding in the last digits: from row 3 on (123456789.13277775),
+      // and by 266 units at row 401 (123456790.98765165).
+      {"large volumes", 123456789.12345678, 123456790.98765432,
+       {{1, "123456789.12345678"}, {2, "123456789.12811726"}, {3, "123456789.13277777"},
+        {200, "123456790.05089505"}, {201, "123456790.05555555"}, {400, "123456790.98299383"},
+        {401, "123456790.98765431"}}},
   };
   for (const Case& c : cases) {
-    TempResults t;
     DataSet d(7, c.first, c.last);
-    std::vector<std::string> lines = write_report(t, d);
+    std::vector<std::string> lines = report_lines(d);
     ASSERT_EQ(lines.size(), 419u + 7u) << c.what;
-    double dV = (c.last - c.first) / 400.0;
-    EXPECT_EQ(curve_volume(lines, 7, 1), field(c.first, 18, 8)) << c.what;
-    double sum = c.first;
-    bool running_sum_differs = false;
-    for (int j = 1; j <= 401; ++j) {
-      double V = static_cast<double>(j - 1) * dV + c.first;
-      EXPECT_EQ(curve_volume(lines, 7, j), field(V, 18, 8)) << c.what << ", row " << j;
-      if (j > 1) {
-        sum += dV;
-        running_sum_differs = running_sum_differs || field(sum, 18, 8) != field(V, 18, 8);
-        double prev = std::strtod(curve_volume(lines, 7, j - 1).c_str(), nullptr);
-        double cur = std::strtod(curve_volume(lines, 7, j).c_str(), nullptr);
-        if (c.last > c.first) {
-          EXPECT_LT(prev, cur) << c.what << ", row " << j;
-        } else if (c.last < c.first) {
-          EXPECT_GT(prev, cur) << c.what << ", row " << j;
-        } else {
-          EXPECT_EQ(prev, cur) << c.what << ", row " << j;
-        }
+    for (const Row& r : c.rows) EXPECT_EQ(curve_volume(lines, 7, r.j), r.volume) << c.what << ", row " << r.j;
+    // Every row on from the one before, in the direction of the data.
+    for (int j = 2; j <= 401; ++j) {
+      double prev = std::strtod(curve_volume(lines, 7, j - 1).c_str(), nullptr);
+      double cur = std::strtod(curve_volume(lines, 7, j).c_str(), nullptr);
+      if (c.last > c.first) {
+        EXPECT_LT(prev, cur) << c.what << ", row " << j;
+      } else if (c.last < c.first) {
+        EXPECT_GT(prev, cur) << c.what << ", row " << j;
+      } else {
+        EXPECT_EQ(prev, cur) << c.what << ", row " << j;
       }
-    }
-    if (c.first > 1e8) {
-      EXPECT_TRUE(running_sum_differs) << "the case does not tell the two apart";
     }
   }
 }
@@ -275,19 +295,20 @@ TEST(Report, CurveRowHoldsVolumeEnergyPressureEnthalpy) {
   // Parameters chosen so that the model at 400 bohr^3 gives -14.98267016 Ry
   // and 11.42742385 GPa, hence an enthalpy of -14.67201571 Ry.
   const double x[4] = {-15.000187794157256, 450.0, 0.005162030899864654, 4.0};
-  TempResults t;
   DataSet d(5, 400.0, 500.0);
-  std::vector<std::string> lines = write_report(t, d, ESTIMATE, x);
+  std::vector<std::string> lines = report_lines(d, ESTIMATE, x);
   EXPECT_EQ(lines[18 + 5], "      400.00000000      -14.98267016       11.42742385      -14.67201571");
   // At V0 the model gives E0 itself and no pressure.
   EXPECT_EQ(lines[18 + 5 + 200], "      450.00000000      -15.00018779        0.00000000      -15.00018779");
 }
 
 TEST(Report, ExistingFileEndsHoldingOnlyTheNewLines) {
-  TempResults fresh;
+  // Through a new file, the report's lines each with one line feed.
   DataSet d(5);
-  write_report(fresh, d);
-  const std::string want = fresh.content();
+  const std::string want = joined(report_lines(d));
+  TempResults fresh;
+  write_report(fresh.file, d);
+  EXPECT_EQ(fresh.content(), want);
 
   std::string old;
   for (int i = 0; i < 2000; ++i) old += "an old line of a longer results file, to be gone\n";
@@ -296,9 +317,40 @@ TEST(Report, ExistingFileEndsHoldingOnlyTheNewLines) {
   EXPECT_EQ(t.content(), "#\n") << "not cut right after the first line";
   ASSERT_EQ(results_line(t.file, "#  Rough estimate !!! from the 2d order polynomial fit:", 55), 0);
   ASSERT_EQ(parameter_block(t.file, ESTIMATE), 0);
-  EXPECT_EQ(t.lines().size(), 7u) << "the rough estimate must be on disk before the fit";
+  std::vector<std::string> all = report_lines(d);
+  EXPECT_EQ(t.content(), joined({all.begin(), all.begin() + 7})) << "the rough estimate must be on disk before the fit";
   ASSERT_EQ(report_fit(t.file, 1, d.n, d.vol, d.ene, d.y, FITTED), 0);
   EXPECT_EQ(t.content(), want);
+}
+
+TEST(Report, AFailedLineEndsTheCallWithItsErrno) {
+  // Whichever line fails, the call hands over no line after it and returns
+  // the line's errno; the lines before it are all taken.
+  DataSet d(5);
+  struct Call {
+    const char* what;
+    std::function<int(LineOutput&)> write;
+  };
+  const Call calls[] = {
+      {"parameter_block", [](LineOutput& out) { return parameter_block(out, FITTED); }},
+      {"report_estimate", [](LineOutput& out) { return report_estimate(out, ESTIMATE); }},
+      {"report_fit", [&](LineOutput& out) { return report_fit(out, 1, d.n, d.vol, d.ene, d.y, FITTED); }},
+  };
+  const size_t counts[] = {5, 7, 412 + 5};
+  for (size_t i = 0; i < 3; ++i) {
+    const Call& c = calls[i];
+    MemoryLines whole;
+    ASSERT_EQ(c.write(whole), 0) << c.what;
+    ASSERT_EQ(whole.lines.size(), counts[i]) << c.what;
+    for (int k = 1; k <= static_cast<int>(counts[i]); ++k) {
+      int err = k % 2 ? ENOSPC : EIO;
+      MemoryLines out(k, err);
+      ASSERT_EQ(c.write(out), err) << c.what << ", line " << k;
+      ASSERT_EQ(out.offered, k) << c.what << ": a line after the failed line " << k;
+      ASSERT_EQ(out.lines.size(), static_cast<size_t>(k - 1)) << c.what << ", line " << k;
+      ASSERT_TRUE(std::equal(out.lines.begin(), out.lines.end(), whole.lines.begin())) << c.what << ", line " << k;
+    }
+  }
 }
 
 TEST(Report, LinesThroughAPipeArriveWhole) {
