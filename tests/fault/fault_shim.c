@@ -2,9 +2,9 @@
  * that the end-to-end tests can see what a run does when the disk fills up
  * or a device reports an error halfway through.
  *
- * It interposes write(2) and read(2); the program does all its input and
- * output through these two calls. Everything is chosen through the
- * environment:
+ * It interposes write(2) and read(2), through which the program does all
+ * its input and output, and ftruncate(2), with which it cuts an existing
+ * results file. Everything is chosen through the environment:
  *
  *   FAULT_WRITE_FD=N       the writes to descriptor N are counted, or
  *   FAULT_WRITE_PATH=P     the writes to whichever descriptor is open on the
@@ -23,11 +23,13 @@
  *                          counted;
  *   FAULT_READ_AT=K        the K-th of them fails with
  *   FAULT_READ_ERRNO=E     E (default EIO);
- *   FAULT_LOG=L            from the first injected fault on, every read and
- *                          write call is appended to the file L as a line
- *                          "read|write fd=N len=L ret=R", the injected ones
- *                          marked "fault", so that a test can see what the
- *                          program did after the fault.
+ *   FAULT_TRUNCATE_ERRNO=E every ftruncate fails with E;
+ *   FAULT_LOG=L            from the first injected fault on, every read,
+ *                          write and ftruncate call is appended to the file L
+ *                          as a line "read|write|ftruncate fd=N len=L ret=R"
+ *                          (for ftruncate, len is the length asked for), the
+ *                          injected ones marked "fault", so that a test can
+ *                          see what the program did after the fault.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -40,9 +42,11 @@
 
 typedef ssize_t (*io_fn)(int, void*, size_t);
 typedef ssize_t (*write_fn)(int, const void*, size_t);
+typedef int (*truncate_fn)(int, off_t);
 
 static write_fn real_write;
 static io_fn real_read;
+static truncate_fn real_ftruncate;
 
 struct fault {
   int fd;            /* counted descriptor, or -1 */
@@ -55,6 +59,7 @@ struct fault {
 
 static struct fault wfault = {-1, NULL, 0, 0, -1, 0};
 static struct fault rfault = {-1, NULL, 0, EIO, -1, 0};
+static int truncate_err; /* errno for every ftruncate; 0: none */
 static int log_fd = -1;
 static int injected;
 
@@ -72,6 +77,7 @@ static void resolve(void) {
   if (real_write) return;
   real_write = (write_fn)dlsym(RTLD_NEXT, "write");
   real_read = (io_fn)dlsym(RTLD_NEXT, "read");
+  real_ftruncate = (truncate_fn)dlsym(RTLD_NEXT, "ftruncate");
 }
 
 __attribute__((constructor)) static void init(void) {
@@ -86,6 +92,7 @@ __attribute__((constructor)) static void init(void) {
   rfault.path = getenv("FAULT_READ_PATH");
   rfault.at = number(getenv("FAULT_READ_AT"), 0);
   rfault.err = errno_value(getenv("FAULT_READ_ERRNO"), EIO);
+  truncate_err = errno_value(getenv("FAULT_TRUNCATE_ERRNO"), 0);
   if ((s = getenv("FAULT_LOG")) && *s) {
     log_fd = open(s, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     /* Keep the log out of the way of the descriptors the program opens. */
@@ -151,5 +158,18 @@ ssize_t read(int fd, void* buf, size_t len) {
   }
   ssize_t ret = real_read(fd, buf, len);
   note("read", fd, len, ret, 0);
+  return ret;
+}
+
+int ftruncate(int fd, off_t length) {
+  resolve();
+  if (truncate_err) {
+    note("ftruncate", fd, (size_t)length, -1, 1);
+    injected = 1;
+    errno = truncate_err;
+    return -1;
+  }
+  int ret = real_ftruncate(fd, length);
+  note("ftruncate", fd, (size_t)length, ret, 0);
   return ret;
 }

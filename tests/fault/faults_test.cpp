@@ -7,6 +7,7 @@
 // before the fault, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -304,6 +305,46 @@ TEST(WriteFaults, ADiskThatFillsUpInsideALineLeavesThePartOfTheLineItTook) {
         expect_nothing_after_fault(r);
       });
   EXPECT_EQ(writes, 424);
+}
+
+// An existing results file is cut right after the first line. A file system
+// that cannot cut (EPERM, EINVAL) is no error: the run goes on, and what it
+// writes stands over the old content, whose tail stays. Any other failure of
+// the cut ends the run with the write diagnostic, the first line on the file
+// and nothing cut.
+TEST(CutFaults, AFailedCutOfAnExistingResultsFile) {
+  Scene s(FIVE_POINTS);
+  Outcome clean = clean_run(s);
+  const std::string old(50000, 'x');
+  struct Case {
+    int err;
+    int status;
+  };
+  const Case cases[] = {{EIO, 38}, {ENOSPC, 38}, {EPERM, 0}, {EINVAL, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("ftruncate fails with " + std::to_string(c.err));
+    s.dir.write("results.txt", old);
+    unlink(s.log.c_str());
+    RunOptions o;
+    o.input = s.replies;
+    o.cwd = s.dir.path();
+    o.preload = FAULT_SHIM;
+    o.env = {"FAULT_TRUNCATE_ERRNO=" + std::to_string(c.err), "FAULT_LOG=" + s.log};
+    Outcome r;
+    r.run = run_program(o);
+    r.calls = split_lines(read_file(s.log));
+    EXPECT_EQ(r.run.status, c.status);
+    EXPECT_EQ(r.run.out, FIRST_PROMPTS + RESULTS_PROMPT);
+    ASSERT_TRUE(r.faulted());
+    if (c.status == 38) {
+      EXPECT_EQ(r.run.err, diagnostic(38, "error during write", 66, s.results));
+      EXPECT_EQ(read_file(s.results), "#\n" + old.substr(2));
+      expect_nothing_after_fault(r);
+    } else {
+      EXPECT_EQ(r.run.err, "");
+      EXPECT_EQ(read_file(s.results), clean.results + old.substr(clean.results.size()));
+    }
+  }
 }
 
 TEST(ReadFaults, EveryReadOfTheDataFileEndsTheRunBeforeTheResultsFile) {
