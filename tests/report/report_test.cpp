@@ -70,7 +70,7 @@ class TempResults {
   std::string content() const { return dir_.read("results.txt"); }
 
  private:
-  ScratchDir dir_;
+  ScratchDir dir_;  // made before the file is opened, removed after it is closed
 
  public:
   ResultsFile file;
