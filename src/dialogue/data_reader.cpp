@@ -66,7 +66,7 @@ void read_data_set(InputStream& in, const char* path) {
     case DataReadResult::bad_value: {
       ConsoleItem items[] = {text_item(" Error reading data in data line "), int_item(clamp_to_int(r.count))};
       console_line(items, 2);
-      plain_end();
+      failed_end();
     }
     case DataReadResult::end_of_record:
       fatal(DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
@@ -74,13 +74,13 @@ void read_data_set(InputStream& in, const char* path) {
       ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
                              text_item(" exceeds "), int_item(MAXPTS)};
       console_line(items, 4);
-      plain_end();
+      failed_end();
     }
     case DataReadResult::too_few: {
       ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
                              text_item(" is too small for a reasonable fit")};
       console_line(items, 3);
-      plain_end();
+      failed_end();
     }
     case DataReadResult::read_error:
       fatal(DIAG_READ, UNIT_DATA_FILE, path);

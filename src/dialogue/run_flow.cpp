@@ -46,7 +46,7 @@ void read_reply(InputStream& in, char field[NAMELEN]) {
 [[noreturn]] void open_failure(const char field[NAMELEN]) {
   ConsoleItem items[] = {text_item(" Error opening file "), text_item(field, NAMELEN)};
   console_line(items, 2);
-  plain_end();
+  failed_end();
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(Dialogue, NameSyntaxErrorsAreFatal) {
   // 2049 characters are still a name: the first 80 of them are opened.
   RunResult longest = run_in(dir, std::string(2049, 'a') + "\n");
   EXPECT_EQ(longest.out, FIRST_PROMPTS + open_failure(std::string(80, 'a')));
-  EXPECT_EQ(longest.status, 0);
+  EXPECT_EQ(longest.status, 1);
 }
 
 TEST(Dialogue, DataFileThatCannotBeOpened) {
@@ -112,7 +112,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
     RunResult r = run_in(dir, c.input, c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(c.field)) << c.input;
     EXPECT_EQ(r.err, "") << c.input;
-    EXPECT_EQ(r.status, 0) << c.input;
+    EXPECT_EQ(r.status, 1) << c.input;
   }
 
   // A path of more than 4096 characters is refused rather than cut.
@@ -121,7 +121,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
   deep.env = {"HOME=/" + std::string(4091, 'h')};
   RunResult r = run_program(deep);
   EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(padded("~/d.dat")));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(Dialogue, RepliesAndPathRules) {
@@ -194,7 +194,7 @@ TEST(Dialogue, DataFileFailures) {
     RunResult r = run_in(dir, std::string(c.name) + "\nresults.txt\n");
     EXPECT_EQ(r.out, FIRST_PROMPTS + c.message) << c.name;
     EXPECT_EQ(r.err, "") << c.name;
-    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
   }
   EXPECT_FALSE(file_exists(dir.file("results.txt")));
 
@@ -280,7 +280,7 @@ TEST(Dialogue, ResultsFileThatCannotBeOpened) {
     RunResult r = run_in(dir, std::string("d.dat\n") + c.reply + "\n", c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + open_failure(c.field)) << c.reply;
     EXPECT_EQ(r.err, "") << c.reply;
-    EXPECT_EQ(r.status, 0) << c.reply;
+    EXPECT_EQ(r.status, 1) << c.reply;
   }
   EXPECT_EQ(read_file(dir.file("writeonly.txt")), "old\n");
   EXPECT_FALSE(file_exists(dir.file("locked/new.txt")));

@@ -119,9 +119,11 @@ Outcome run_scene(const Scene& s, std::vector<std::string> env) {
   return r;
 }
 
-Outcome clean_run(const Scene& s, const std::string& out = FIRST_PROMPTS + RESULTS_PROMPT) {
+// A run without a fault: the normal end, or with status 1 a run that ends
+// with a message of its own.
+Outcome clean_run(const Scene& s, const std::string& out = FIRST_PROMPTS + RESULTS_PROMPT, int status = 0) {
   Outcome clean = run_scene(s, {});
-  EXPECT_EQ(clean.run.status, 0) << clean.run.err;
+  EXPECT_EQ(clean.run.status, status) << clean.run.err;
   EXPECT_EQ(clean.run.out, out);
   return clean;
 }
@@ -140,10 +142,7 @@ void expect_nothing_after_fault(const Outcome& r) {
   EXPECT_EQ(diagnostics, 1);
 }
 
-// Runs the scene with the fault at k = 1, 2, ... until a run in which it
-// no longer fires, and has check judge each faulty run. Returns the number
-// of faulty runs, which is the number of calls a whole run makes of the
-// kind chosen. Stops at the first k that fails a check.
+// The failed checks of the current test so far.
 int failures() {
   const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
   int count = 0;
@@ -151,14 +150,19 @@ int failures() {
   return count;
 }
 
+// Runs the scene with the fault at k = 1, 2, ... until a run in which it
+// no longer fires, which must end with clean_status, and has check judge
+// each faulty run. Returns the number of faulty runs, which is the number
+// of calls a whole run makes of the kind chosen. Stops at the first k that
+// fails a check.
 int sweep(const Scene& s, const std::function<std::vector<std::string>(int)>& fault_at,
-          const std::function<void(int, const Outcome&)>& check) {
+          const std::function<void(int, const Outcome&)>& check, int clean_status = 0) {
   const int failed_before = failures();
   for (int k = 1; k < 5000; ++k) {
     SCOPED_TRACE("fault at call " + std::to_string(k));
     Outcome r = run_scene(s, fault_at(k));
     if (!r.faulted()) {
-      EXPECT_EQ(r.run.status, 0) << r.run.err;
+      EXPECT_EQ(r.run.status, clean_status) << r.run.err;
       return k - 1;
     }
     check(k, r);
@@ -255,12 +259,13 @@ TEST(WriteFaults, EveryWriteOfAMessageEndsTheRunWithTheWriteDiagnostic) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene s(c.data, c.replies);
-    Outcome clean = clean_run(s, FIRST_PROMPTS + c.message);
+    Outcome clean = clean_run(s, FIRST_PROMPTS + c.message, 1);
     int writes = sweep(
         s, [&](int k) { return write_fault("FAULT_WRITE_FD=1", k, "ENOSPC"); },
         [&](int k, const Outcome& r) {
           expect_stdout_fault(k, r, clean);
-        });
+        },
+        1);
     EXPECT_EQ(writes, static_cast<int>(split_lines(clean.run.out).size()));
   }
 }
