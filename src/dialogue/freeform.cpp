@@ -53,6 +53,7 @@ struct NameValue {
     if (len <= MAXVALUE) ++len;
   }
   bool too_long() const { return len > MAXVALUE; }
+  bool longer_than_field() const { return len > NAMELEN; }
   void assign_to(char field[NAMELEN]) const {
     int kept = len < NAMELEN ? len : NAMELEN;
     std::memcpy(field, text, static_cast<size_t>(kept));
@@ -102,8 +103,8 @@ ReadStatus read_unquoted(InputStream& in, int c, NameValue& value, int* stop) {
 
 // Where a name value starts, at its first character c: a quoted or an
 // unquoted value, or after a repeat count, nothing (a null value). Assigns
-// the field when there is a value and leaves the stream at the start of
-// the next line.
+// the field when there is a value, says whether the value was cut to fit
+// it, and leaves the stream at the start of the next line.
 ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
   NameValue value;
   if (is_digit(c)) {
@@ -133,8 +134,9 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
     status = read_unquoted(in, c, value, &stop);
   if (status != ReadStatus::ok) return status;
   value.assign_to(field);
-  if (stop == '\n' || stop == InputStream::END) return ReadStatus::ok;
-  return finish_line(in);
+  if (stop != '\n' && stop != InputStream::END) status = finish_line(in);
+  if (status == ReadStatus::ok && value.longer_than_field()) return ReadStatus::longer_than_field;
+  return status;
 }
 
 }  // namespace

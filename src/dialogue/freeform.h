@@ -14,6 +14,8 @@ enum class ReadStatus {
   syntax_error,   // input ended inside a quoted name, a name value is too long,
                   // or a name has a repeat count of zero
   read_error,     // the system reported an error while reading the input
+  longer_than_field,  // a name value longer than its field: the field holds its
+                      // first NAMELEN characters, which name some other file
 };
 
 // Characters 2 to 256 of a data line: what the number read sees.
@@ -31,6 +33,7 @@ ReadStatus read_numbers(const char* record, double values[2]);
 // followed by blanks, a longer one is cut; an unassigned field keeps what it
 // held. Starts a fresh line of input and, once the value is read, discards
 // the rest of the line on which it ended.
-// Returns ok, end_of_record (input ended before a value), syntax_error or
-// read_error (in.error() holds the errno).
+// Returns ok, longer_than_field (the value was cut to the field's length),
+// end_of_record (input ended before a value), syntax_error or read_error
+// (in.error() holds the errno).
 ReadStatus read_name(InputStream& in, char field[NAMELEN]);

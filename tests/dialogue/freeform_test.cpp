@@ -35,6 +35,7 @@ const char* status_name(ReadStatus s) {
     case ReadStatus::end_of_record: return "end_of_record";
     case ReadStatus::syntax_error: return "syntax_error";
     case ReadStatus::read_error: return "read_error";
+    case ReadStatus::longer_than_field: return "longer_than_field";
   }
   return "?";
 }
@@ -392,7 +393,7 @@ std::string field_of(const std::string& name) {
 struct NameCase {
   std::string input;
   ReadStatus status;
-  std::string field;  // after the read, when ok
+  std::string field;  // after the read, when ok or cut to the field
   const char* next;   // the name a second read gives; nullptr: the input has ended
 };
 
@@ -402,6 +403,7 @@ std::vector<NameCase> name_cases() {
   const auto ok = ReadStatus::ok;
   const auto syntax = ReadStatus::syntax_error;
   const auto eor = ReadStatus::end_of_record;
+  const auto cut = ReadStatus::longer_than_field;
   return {
       // Plain replies, blanks and what ends them.
       {"data.txt\n", ok, field_of("data.txt"), END_NEXT},
@@ -470,18 +472,28 @@ std::vector<NameCase> name_cases() {
       {"1*\0x\nnext\n"s, ok, field_of(""), "next"},
       {"data\0txt\nnext\n"s, ok, field_of("data"), "next"},
       {"'a\0b'\nnext\n"s, ok, field_of("a\0b"s), "next"},
-      // Lengths: the field takes 80 characters, a value may have 2049.
-      {std::string(100, 'a') + "\nnext\n", ok, std::string(80, 'a'), "next"},
+      // Lengths: the field takes 80 characters; a longer value fills it with
+      // its first 80 and says so; a value may have 2049.
       {std::string(80, 'b') + "\nnext\n", ok, std::string(80, 'b'), "next"},
-      {std::string(MAXVALUE, 'c') + "\nnext\n", ok, std::string(80, 'c'), "next"},
+      {std::string(81, 'a') + "\nnext\n", cut, std::string(80, 'a'), "next"},
+      {std::string(80, 'b') + "c more\nnext\n", cut, std::string(80, 'b'), "next"},
+      {std::string(100, 'a') + "\nnext\n", cut, std::string(80, 'a'), "next"},
+      {"1*" + std::string(80, 'b') + "\nnext\n", ok, std::string(80, 'b'), "next"},  // the count is no part of it
+      {std::string(81, '5') + "\nnext\n", cut, std::string(80, '5'), "next"},
+      {"'" + std::string(80, 'q') + "'\nnext\n", ok, std::string(80, 'q'), "next"},
+      {"'" + std::string(80, 'q') + " '\nnext\n", cut, std::string(80, 'q'), "next"},
+      {"'" + std::string(40, 'q') + "\n" + std::string(40, 'q') + "'\nnext\n", ok, std::string(80, 'q'), "next"},
+      {"'" + std::string(160, '\'') + "'\nnext\n", ok, std::string(80, '\''), "next"},  // doubled: one each
+      {"'" + std::string(162, '\'') + "'\nnext\n", cut, std::string(80, '\''), "next"},
+      {std::string(MAXVALUE, 'c') + "\nnext\n", cut, std::string(80, 'c'), "next"},
       {std::string(MAXVALUE + 1, 'c') + "\nnext\n", syntax, "", END_NEXT},
-      {std::string(MAXVALUE, '5') + "\nnext\n", ok, std::string(80, '5'), "next"},
+      {std::string(MAXVALUE, '5') + "\nnext\n", cut, std::string(80, '5'), "next"},
       {std::string(MAXVALUE + 1, '5') + "\nnext\n", syntax, "", END_NEXT},
-      {"'" + std::string(MAXVALUE, 'q') + "'\n", ok, std::string(80, 'q'), END_NEXT},
+      {"'" + std::string(MAXVALUE, 'q') + "'\n", cut, std::string(80, 'q'), END_NEXT},
       {"'" + std::string(MAXVALUE + 1, 'q') + "'\n", syntax, "", END_NEXT},
-      {"'" + std::string(1000, 'q') + "\n" + std::string(MAXVALUE - 1000, 'q') + "'\n", ok, std::string(80, 'q'),
+      {"'" + std::string(1000, 'q') + "\n" + std::string(MAXVALUE - 1000, 'q') + "'\n", cut, std::string(80, 'q'),
        END_NEXT},
-      {"'" + std::string(2 * MAXVALUE, '\'') + "'\n", ok, std::string(80, '\''), END_NEXT},
+      {"'" + std::string(2 * MAXVALUE, '\'') + "'\n", cut, std::string(80, '\''), END_NEXT},
       {"'" + std::string(2 * MAXVALUE + 2, '\'') + "'\n", syntax, "", END_NEXT},
       // A long rest of the line is read through, quotes and all.
       {"data.txt " + std::string(1000000, '\'') + "\nnext\n", ok, field_of("data.txt"), "next"},
@@ -502,7 +514,7 @@ TEST(ReadName, Replies) {
     std::memcpy(field, UNSET.data(), NAMELEN);
     ReadStatus status = read_name(in, field);
     ASSERT_EQ(status_name(status), status_name(c.status));
-    if (status != ReadStatus::ok) continue;
+    if (status != ReadStatus::ok && status != ReadStatus::longer_than_field) continue;
     EXPECT_EQ(show(std::string(field, NAMELEN)), show(c.field));
 
     // Where the stream stands: the next read starts on the following line.

@@ -145,7 +145,7 @@ TEST(Dialogue, RepliesAndPathRules) {
       "\"d.\n"
       "dat\"\n",
       "'" + dir.file("d.dat") + "'\n",
-      std::string(80, 'n') + std::string(20, 'x') + "\n",  // cut after 80 characters
+      std::string(80, 'n') + "\n",  // a name that fills the field
       "'~/d.dat'\n",
       "d.dat\r\n",
   };
@@ -166,6 +166,51 @@ TEST(Dialogue, RepliesAndPathRules) {
   RunResult r = run_program(no_home);
   EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
   EXPECT_EQ(r.status, 24);
+}
+
+// A name longer than its 80-character field would open the file that its
+// first 80 characters name, which may well exist: it is an open failure,
+// shown with the field as it stands, and nothing is opened or created.
+TEST(Dialogue, NameLongerThanTheFieldIsAnOpenFailure) {
+  TempDir dir;
+  const std::string field(80, 'n');
+  dir.write(field, FIVE_POINTS);  // the data file; cut, the results-file names would name it too
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"data file, 81 characters", field + "x\n", FIRST_PROMPTS + open_failure(field)},
+      {"data file, 87 characters", field + "xxxxxxx more words\n", FIRST_PROMPTS + open_failure(field)},
+      {"data file, quoted", "'" + field + "x'\n", FIRST_PROMPTS + open_failure(field)},
+      {"data file, after a count", "1*" + field + "x\n", FIRST_PROMPTS + open_failure(field)},
+      {"results file, 87 characters", field + "\n" + field + "xxxxxxx\n",
+       FIRST_PROMPTS + RESULTS_PROMPT + open_failure(field)},
+      {"results file, quoted, a blank past the field", field + "\n'" + field + " '\n",
+       FIRST_PROMPTS + RESULTS_PROMPT + open_failure(field)},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_in(dir, c.input);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(read_file(dir.file(field)), FIVE_POINTS) << c.what;
+  }
+
+  // Cut to 80 characters, the results-file name would name a file that
+  // does not exist yet: it is not created.
+  const std::string other(80, 'o');
+  RunResult r = run_in(dir, field + "\n" + other + "o\n");
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + open_failure(other));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(file_exists(dir.file(other)));
+
+  // Exactly 80 characters are a name, for either file.
+  r = run_in(dir, field + "\n" + other + "\n");
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir.file(other)).substr(0, 2), "#\n");
 }
 
 TEST(Dialogue, DataFileFailures) {
