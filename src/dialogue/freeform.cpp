@@ -144,13 +144,17 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
 ReadStatus read_numbers(const char* record, double values[2]) {
   int item = 0;
   int i = 0;
+  // The items given a value; a null value or a null repeat passes an item
+  // by, and a slash ends the read before the items left.
+  int assigned = 0;
   // Whether a value (or r*) has just been read, so that a comma is its
   // separator rather than a null value.
   bool after_value = false;
   while (item < ITEMS) {
     while (i < RECLEN && is_blank(record[i])) ++i;
     if (i == RECLEN) return ReadStatus::end_of_record;
-    if (record[i] == '/') return ReadStatus::ok;
+    // A point with no volume or no energy would go into the fit as 0.
+    if (record[i] == '/') return ReadStatus::bad_value;
     if (record[i] == ',') {
       ++i;
       if (!after_value) ++item;  // a null value
@@ -174,10 +178,10 @@ ReadStatus read_numbers(const char* record, double values[2]) {
     int used;
     if (!scan_number(record + i, RECLEN - i, &used, &v)) return ReadStatus::bad_value;
     i += used;
-    for (; repeat > 0 && item < ITEMS; --repeat) values[item++] = v;
+    for (; repeat > 0 && item < ITEMS; --repeat, ++assigned) values[item++] = v;
     after_value = true;
   }
-  return ReadStatus::ok;
+  return assigned == ITEMS ? ReadStatus::ok : ReadStatus::bad_value;
 }
 
 ReadStatus read_name(InputStream& in, char field[NAMELEN]) {

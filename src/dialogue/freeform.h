@@ -9,7 +9,8 @@
 enum class ReadStatus {
   ok,             // the read ended normally; items may be left unassigned
   bad_value,      // a data-line value that is not a number, or is too large,
-                  // or a repeat count of zero
+                  // or a repeat count of zero; or a data line that leaves a
+                  // value unassigned
   end_of_record,  // the input ended before every item had a value
   syntax_error,   // input ended inside a quoted name, a name value is too long,
                   // or a name has a repeat count of zero
@@ -24,9 +25,11 @@ constexpr int RECLEN = STRLEN - 1;
 constexpr int MAXVALUE = 2049;
 
 // Reads a volume and an energy from one data-line record of exactly RECLEN
-// characters into values[0] and values[1]. An item the read leaves
-// unassigned (null value, slash) keeps what values held.
-// Returns ok, bad_value or end_of_record.
+// characters into values[0] and values[1]. Both must be given: a null
+// value, a null repeat (r*) or a slash that leaves either unassigned makes
+// the record bad, so that no point goes into the fit with a 0 nobody wrote.
+// Returns ok (both values read), bad_value or end_of_record (the record
+// ended before two items, values or nulls, had been found).
 ReadStatus read_numbers(const char* record, double values[2]);
 
 // Reads one name from in into the 80-character field: a shorter value is

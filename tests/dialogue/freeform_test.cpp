@@ -25,7 +25,7 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-// What values hold before a read; an item left unassigned still holds it.
+// What values hold before a read; an ok read replaces both.
 constexpr double KEEP = -7777.0;
 
 const char* status_name(ReadStatus s) {
@@ -132,18 +132,6 @@ const NumberCase NUMBER_CASES[] = {
     {"NAN(123_abc)", true, NaN},
     {"nan()", true, NaN},
     {"NAN)", true, NaN},
-    // Truth values: only the letter after an optional period counts, and the
-    // word runs to the next separator whatever it holds.
-    {"T", true, -1.0},
-    {"t", true, -1.0},
-    {".TRUE.", true, -1.0},
-    {"true", true, -1.0},
-    {"tomato", true, -1.0},
-    {".t", true, -1.0},
-    {"T#)'x", true, -1.0},
-    {"F", true, 0.0},
-    {".false.", true, 0.0},
-    {"f9", true, 0.0},
     // Range: overflow is decided on the correctly rounded value.
     {"1.7976931348623157e308", true, DBL_MAX},
     {"1.797693134862315807e308", true, DBL_MAX},  // just below the midpoint to 2^1024
@@ -217,6 +205,20 @@ const NumberCase NUMBER_CASES[] = {
     {"NAN(1", false, 0.0},
     {"NAN(a-b)", false, 0.0},
     {"NAN(x)y", false, 0.0},
+    // Bad: no truth values, so a failed calculation's marker is no energy.
+    {"T", false, 0.0},
+    {"t", false, 0.0},
+    {".TRUE.", false, 0.0},
+    {"true", false, 0.0},
+    {"tomato", false, 0.0},
+    {"timeout", false, 0.0},
+    {".t", false, 0.0},
+    {"T#)'x", false, 0.0},
+    {"F", false, 0.0},
+    {"FAILED", false, 0.0},
+    {".false.", false, 0.0},
+    {".F.", false, 0.0},
+    {"f9", false, 0.0},
     {"-T", false, 0.0},
     {"+.T", false, 0.0},
     {"'1.0'", false, 0.0},
@@ -264,7 +266,7 @@ TEST(ReadNumbers, OneValueUnderFlushToZero) {
 struct RecordCase {
   const char* text;
   ReadStatus status;
-  double volume, energy;  // when ok; KEEP for an unassigned item
+  double volume, energy;  // when ok
 };
 
 const RecordCase RECORD_CASES[] = {
@@ -277,8 +279,6 @@ const RecordCase RECORD_CASES[] = {
     {" \t  1.0   \t  2.0", ReadStatus::ok, 1.0, 2.0},
     {"1,5 2,5", ReadStatus::ok, 1.0, 5.0},  // a decimal comma splits the number
     {"1-2 3", ReadStatus::ok, 0.01, 3.0},
-    {"T F", ReadStatus::ok, -1.0, 0.0},
-    {".TRUE.,.FALSE.", ReadStatus::ok, -1.0, 0.0},
     {"INF -Infinity", ReadStatus::ok, INF, -INF},
     {"nan 1", ReadStatus::ok, NaN, 1.0},
     // The rest of the record after both values is never looked at.
@@ -286,21 +286,34 @@ const RecordCase RECORD_CASES[] = {
     {"1.0 2.0 junk 'open #", ReadStatus::ok, 1.0, 2.0},
     {"1.0 2.0)", ReadStatus::ok, 1.0, 2.0},
     {"1.0 2.0/", ReadStatus::ok, 1.0, 2.0},
-    // Null values.
-    {"1.0,,", ReadStatus::ok, 1.0, KEEP},
-    {"1.0 , ,", ReadStatus::ok, 1.0, KEEP},
-    {"1.0,,2.0", ReadStatus::ok, 1.0, KEEP},
-    {",2.0", ReadStatus::ok, KEEP, 2.0},
-    {" , 2.0", ReadStatus::ok, KEEP, 2.0},
-    {",,", ReadStatus::ok, KEEP, KEEP},
-    {", ,", ReadStatus::ok, KEEP, KEEP},
-    // The slash.
-    {"1.0 /", ReadStatus::ok, 1.0, KEEP},
-    {"1.0/", ReadStatus::ok, 1.0, KEEP},
-    {"1.0,/", ReadStatus::ok, 1.0, KEEP},
-    {"/", ReadStatus::ok, KEEP, KEEP},
-    {"/ 1.0 2.0", ReadStatus::ok, KEEP, KEEP},
-    {",/ 2.0", ReadStatus::ok, KEEP, KEEP},
+    // Truth values are no numbers.
+    {"T F", ReadStatus::bad_value, 0, 0},
+    {".TRUE.,.FALSE.", ReadStatus::bad_value, 0, 0},
+    {"12.5 FAILED", ReadStatus::bad_value, 0, 0},
+    {"12.5 timeout", ReadStatus::bad_value, 0, 0},
+    // A value left unassigned, by a null value, a slash before it or a
+    // null repeat, makes the record bad: both values must be given.
+    {"1.0,,", ReadStatus::bad_value, 0, 0},
+    {"1.0 , ,", ReadStatus::bad_value, 0, 0},
+    {"1.0,,2.0", ReadStatus::bad_value, 0, 0},
+    {",2.0", ReadStatus::bad_value, 0, 0},
+    {" , 2.0", ReadStatus::bad_value, 0, 0},
+    {",,", ReadStatus::bad_value, 0, 0},
+    {", ,", ReadStatus::bad_value, 0, 0},
+    {"1.0 /", ReadStatus::bad_value, 0, 0},
+    {"1.0/", ReadStatus::bad_value, 0, 0},
+    {"1.0,/", ReadStatus::bad_value, 0, 0},
+    {"/", ReadStatus::bad_value, 0, 0},
+    {"/ 1.0 2.0", ReadStatus::bad_value, 0, 0},
+    {",/ 2.0", ReadStatus::bad_value, 0, 0},
+    {"2*", ReadStatus::bad_value, 0, 0},
+    {"5*", ReadStatus::bad_value, 0, 0},
+    {"2* 3.0", ReadStatus::bad_value, 0, 0},
+    {"1* 6", ReadStatus::bad_value, 0, 0},
+    {"1*,6", ReadStatus::bad_value, 0, 0},  // the comma separates r* from the next value
+    {"1*,,6", ReadStatus::bad_value, 0, 0},
+    {"1*/ 6", ReadStatus::bad_value, 0, 0},
+    {"1.0 1*", ReadStatus::bad_value, 0, 0},
     // Repeat counts.
     {"2*5.0", ReadStatus::ok, 5.0, 5.0},
     {"3*5.0", ReadStatus::ok, 5.0, 5.0},
@@ -308,15 +321,8 @@ const RecordCase RECORD_CASES[] = {
     {"1*5.0 6", ReadStatus::ok, 5.0, 6.0},
     {"01*5 6", ReadStatus::ok, 5.0, 6.0},
     {"1.0 2*6", ReadStatus::ok, 1.0, 6.0},
-    {"2*T", ReadStatus::ok, -1.0, -1.0},
     {"2*-INF", ReadStatus::ok, -INF, -INF},
-    {"2*", ReadStatus::ok, KEEP, KEEP},
-    {"5*", ReadStatus::ok, KEEP, KEEP},
-    {"1* 6", ReadStatus::ok, KEEP, 6.0},
-    {"1*,6", ReadStatus::ok, KEEP, 6.0},  // the comma separates r* from the next value
-    {"1*,,6", ReadStatus::ok, KEEP, KEEP},
-    {"1*/ 6", ReadStatus::ok, KEEP, KEEP},
-    {"1.0 1*", ReadStatus::ok, 1.0, KEEP},
+    {"2*T", ReadStatus::bad_value, 0, 0},
     {"0*5", ReadStatus::bad_value, 0, 0},
     {"0*", ReadStatus::bad_value, 0, 0},
     {"00*5 1", ReadStatus::bad_value, 0, 0},

@@ -249,6 +249,42 @@ TEST(Dialogue, DataFileFailures) {
   EXPECT_EQ(ok.status, 24);
 }
 
+// Data lines that would give a point nobody wrote: a value left unassigned
+// (it would read as 0), a truth value (a failed calculation's marker would
+// become an energy), a number that starts in column 1 (it would lose its
+// first character). Each is a bad value of its line.
+TEST(Dialogue, DataLinesThatWouldBeMisreadAreBadValues) {
+  TempDir dir;
+  struct Case {
+    const char* line;  // the third data line, after a comment and two good ones
+  } cases[] = {
+      {" 12.5 /"}, {" 12.5,,"}, {" ,2.0"}, {" /"}, {" 2* 3.0"}, {" 12.5 1*"},
+      {" 12.5 FAILED"}, {" 12.5 timeout"}, {" 12.5 T"}, {" .true. -3.2"}, {" 12.5 F"}, {" 12.5 .false."},
+      {"12.5 -3.2"}, {"-12.5 -3.2"}, {"+12.5 -3.2"}, {".5 -3.2"}, {"1"},
+  };
+  for (const Case& c : cases) {
+    dir.write("d.dat", "# two good lines first\n 10.0 -3.0\n 11.0 -3.2\n" + std::string(c.line) + "\n" + FIVE_POINTS);
+    RunResult r = run_in(dir, "d.dat\nresults.txt\n");
+    EXPECT_EQ(r.out, FIRST_PROMPTS + "  Error reading data in data line            3\n") << c.line;
+    EXPECT_EQ(r.err, "") << c.line;
+    EXPECT_EQ(r.status, 1) << c.line;
+  }
+  EXPECT_FALSE(file_exists(dir.file("results.txt")));
+
+  // Any other first character is skipped as before, and "#" makes a comment.
+  dir.write("blank.dat", FIVE_POINTS);
+  ASSERT_EQ(run_in(dir, "blank.dat\nblank.txt\n").status, 0);
+  const std::string want = read_file(dir.file("blank.txt"));
+  for (char first : {'\t', 'x', '!', '*'}) {
+    std::string content = "#  a comment\n" + FIVE_POINTS;
+    for (size_t at = 0; (at = content.find("\n ", at)) != std::string::npos; at += 2) content[at + 1] = first;
+    dir.write("other.dat", content);
+    RunResult r = run_in(dir, "other.dat\nother.txt\n");
+    EXPECT_EQ(r.status, 0) << first;
+    EXPECT_EQ(read_file(dir.file("other.txt")), want) << first;
+  }
+}
+
 TEST(Dialogue, DataLineWithFewerThanTwoValues) {
   TempDir dir;
   const std::string contents[] = {
@@ -256,6 +292,8 @@ TEST(Dialogue, DataLineWithFewerThanTwoValues) {
       " 10.0 -3.0\n   \n" + FIVE_POINTS,     // a line of blanks
       " 10.0\n" + FIVE_POINTS,               // one value
       " 10.0 ,\n" + FIVE_POINTS,             // a separator, and then the record ends
+      " ,\n" + FIVE_POINTS,                  // a null value, and then the record ends
+      " 1*\n" + FIVE_POINTS,                 // a null repeat, and then the record ends
       " " + std::string(254, ' ') + "1.0 2.0\n" + FIVE_POINTS,  // values beyond column 256
   };
   for (const std::string& content : contents) {
