@@ -58,8 +58,10 @@ bool read_reply(InputStream& in, char field[NAMELEN]) {
 
 void run() {
   set_fp_environment();
-  // A reader that goes away is a failed write to report, not a silent death.
+  // A reader that goes away, or a file-size limit (ulimit -f) that the
+  // results file reaches, is a failed write to report, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   say(" Give name of an input file containing data columnwise:");
   say(" [ Unit cell volume in (Angs)^3 ] ;  [ Energy in eV ]");

@@ -4,8 +4,13 @@
 // itself, a pipe and /dev/null.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "harness.h"
 
@@ -119,6 +124,90 @@ TEST(ResultsFile, FullDeviceIsAWriteError) {
   EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
   EXPECT_EQ(r.err, "murnaghan-fit: severe (38): error during write, unit 66, file /dev/full\n");
   EXPECT_EQ(r.status, 38);
+}
+
+// The longest run of whole lines at the start of text that has at most
+// size bytes.
+std::string whole_lines_within(const std::string& text, size_t size) {
+  size_t end = 0;
+  for (size_t next; (next = text.find('\n', end)) != std::string::npos && next < size; end = next + 1) {
+  }
+  return text.substr(0, end);
+}
+
+const std::string PD_FCC = std::string(MURNAGHAN_EXAMPLES) + "/pd_fcc.dat";
+
+// The results file of a whole run on the palladium example.
+std::string pd_results() {
+  TempDir dir;
+  dir.write("data.dat", read_file(PD_FCC));
+  EXPECT_EQ(run_on(dir, "results.txt").status, 0);
+  return read_file(dir.file("results.txt"));
+}
+
+// A file system that fills up in the middle of a line: a tmpfs of 20 KiB,
+// smaller than the results file, mounted in a mount namespace of this
+// test's own, so that nothing is left mounted whatever becomes of the test.
+TEST(ResultsFile, FullFileSystemLeavesTheWholeLinesBeforeIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root; run the tests as root to check a full disk";
+  const std::string want = pd_results();
+  ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+  ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  TempDir dir;
+  dir.write("data.dat", read_file(PD_FCC));
+  const std::string small = dir.file("small");
+  ASSERT_EQ(mkdir(small.c_str(), 0777), 0);
+  ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=20k,mode=0777"), 0)
+      << std::strerror(errno);
+  RunResult r = run_on(dir, "'small/results.txt'");
+  std::string got = read_file(small + "/results.txt");
+  umount2(small.c_str(), MNT_DETACH);
+
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.err, diagnostic(38, "error during write", small + "/results.txt"));
+  EXPECT_EQ(r.status, 38);
+  // Whole lines only, as many as 20 KiB hold.
+  EXPECT_EQ(got, whole_lines_within(want, 20 * 1024));
+  EXPECT_GT(got.size(), 20u * 1024 - 80);
+}
+
+// A file-size limit (ulimit -f) below the size of the results: the write
+// that reaches it fails like one on a full disk, instead of the signal
+// killing the run in the middle of a line.
+TEST(ResultsFile, FileSizeLimitIsAWriteErrorThatLeavesWholeLines) {
+  const std::string want = pd_results();
+  size_t seven_lines = 0;  // the rough-estimate block, lines 1 to 7
+  for (int i = 0; i < 7; ++i) seven_lines = want.find('\n', seven_lines) + 1;
+  struct Case {
+    long long limit;
+  } cases[] = {{0}, {1}, {2}, {3}, {1000}, {static_cast<long long>(seven_lines)}, {20000},
+               {static_cast<long long>(want.size()) - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("limit " + std::to_string(c.limit));
+    TempDir dir;
+    dir.write("data.dat", read_file(PD_FCC));
+    RunOptions o;
+    o.input = "data.dat\nresults.txt\n";
+    o.cwd = dir.path();
+    o.file_size_limit = c.limit;
+    RunResult r = run_program(o);
+    EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+    EXPECT_EQ(r.err, diagnostic(38, "error during write", dir.file("results.txt")));
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(read_file(dir.file("results.txt")), whole_lines_within(want, static_cast<size_t>(c.limit)));
+  }
+
+  // A limit that the whole file fits in is no failure.
+  TempDir dir;
+  dir.write("data.dat", read_file(PD_FCC));
+  RunOptions o;
+  o.input = "data.dat\nresults.txt\n";
+  o.cwd = dir.path();
+  o.file_size_limit = static_cast<long long>(want.size());
+  RunResult r = run_program(o);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir.file("results.txt")), want);
 }
 
 TEST(ResultsFile, DataFileNamedAsResultsFileIsReadThenReplaced) {

@@ -3,8 +3,8 @@
 // disk, a device error), or accept only part of a line, or makes the k-th
 // read of the data file fail; each sweep tries every k across a whole run.
 // Whatever the k, the run ends with its diagnostic and exit status, makes
-// no further call, and the results file holds exactly what was completed
-// before the fault, byte for byte.
+// no further call, and the results file holds exactly the lines completed
+// before the fault, byte for byte, and no part of the line that failed.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -206,14 +206,20 @@ TEST(WriteFaults, EveryWriteToTheResultsFileEndsTheRunWithWhatWasCompleted) {
 TEST(WriteFaults, AnOldLongerResultsFileHoldsOnlyTheNewLinesBeforeTheFault) {
   Scene s(FIVE_POINTS);
   Outcome clean = clean_run(s);
-  for (int k : {2, 3, 424}) {
-    SCOPED_TRACE("fault at write " + std::to_string(k));
+  struct Case {
+    int k;
+    int partial;  // bytes of line k written before the failure; -1: none
+  } cases[] = {{1, -1}, {1, 1}, {2, -1}, {2, 1}, {3, -1}, {424, -1}, {424, 30}};
+  for (const Case& c : cases) {
+    const int k = c.k;
+    SCOPED_TRACE("fault at write " + std::to_string(k) + ", partial " + std::to_string(c.partial));
     s.dir.write("results.txt", std::string(50000, 'x'));
     RunOptions o;
     o.input = s.replies;
     o.cwd = s.dir.path();
     o.preload = FAULT_SHIM;
     o.env = write_fault("FAULT_WRITE_PATH=" + s.results, k, "ENOSPC");
+    if (c.partial >= 0) o.env.push_back("FAULT_WRITE_PARTIAL=" + std::to_string(c.partial));
     RunResult r = run_program(o);
     EXPECT_EQ(r.status, 38);
     EXPECT_EQ(read_file(s.results), first_lines(clean.results, k - 1));
@@ -275,11 +281,19 @@ TEST(WriteFaults, EveryWriteOfAMessageEndsTheRunWithTheWriteDiagnostic) {
 TEST(WriteFaults, AShortWriteIsFinished) {
   Scene s(FIVE_POINTS);
   Outcome clean = clean_run(s);
-  for (const char* target : {"FAULT_WRITE_FD=1", "results"}) {
-    SCOPED_TRACE(target);
-    std::string choice = target[0] == 'r' ? "FAULT_WRITE_PATH=" + s.results : std::string(target);
+  struct Case {
+    const char* target;
+    int partial;  // bytes the short write takes
+  } cases[] = {{"FAULT_WRITE_FD=1", 1}, {"results", 1}, {"results", 3}, {"results", 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + ", " + std::to_string(c.partial) + " bytes");
+    std::string choice = c.target[0] == 'r' ? "FAULT_WRITE_PATH=" + s.results : std::string(c.target);
     sweep(
-        s, [&](int k) { return std::vector<std::string>{choice, "FAULT_WRITE_AT=" + std::to_string(k), "FAULT_WRITE_PARTIAL=1"}; },
+        s,
+        [&](int k) {
+          return std::vector<std::string>{choice, "FAULT_WRITE_AT=" + std::to_string(k),
+                                          "FAULT_WRITE_PARTIAL=" + std::to_string(c.partial)};
+        },
         [&](int k, const Outcome& r) {
           if (r.fault_return() == 0) {  // a one-byte line, of which nothing was taken
             EXPECT_EQ(r.run.status, 38);
@@ -294,24 +308,33 @@ TEST(WriteFaults, AShortWriteIsFinished) {
   }
 }
 
-TEST(WriteFaults, ADiskThatFillsUpInsideALineLeavesThePartOfTheLineItTook) {
+// The device fills up, or the file reaches its size limit, in the middle
+// of line k: the system takes part of the line and refuses the rest. The
+// file is cut back to its whole lines: it holds exactly the first k - 1.
+TEST(WriteFaults, ADiskThatFillsUpInsideALineIsCutBackToItsWholeLines) {
   Scene s(FIVE_POINTS);
   Outcome clean = clean_run(s);
-  std::vector<std::string> lines = split_lines(clean.results);
-  int writes = sweep(
-      s,
-      [&](int k) {
-        return std::vector<std::string>{"FAULT_WRITE_PATH=" + s.results, "FAULT_WRITE_AT=" + std::to_string(k),
-                                        "FAULT_WRITE_PARTIAL=5", "FAULT_WRITE_ERRNO=ENOSPC"};
-      },
-      [&](int k, const Outcome& r) {
-        const std::string& line = lines.at(static_cast<size_t>(k - 1));
-        EXPECT_EQ(r.run.status, 38);
-        EXPECT_EQ(r.run.err, diagnostic(38, "error during write", 66, s.results));
-        EXPECT_EQ(r.results, first_lines(clean.results, k - 1) + line.substr(0, std::min<size_t>(5, line.size() - 1)));
-        expect_nothing_after_fault(r);
-      });
-  EXPECT_EQ(writes, 424);
+  struct Case {
+    int partial;  // bytes of line k the system takes
+    const char* err;
+  } cases[] = {{0, "ENOSPC"}, {1, "ENOSPC"}, {5, "ENOSPC"}, {40, "ENOSPC"}, {5, "EFBIG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.partial) + " bytes, then " + c.err);
+    int writes = sweep(
+        s,
+        [&](int k) {
+          return std::vector<std::string>{"FAULT_WRITE_PATH=" + s.results, "FAULT_WRITE_AT=" + std::to_string(k),
+                                          "FAULT_WRITE_PARTIAL=" + std::to_string(c.partial),
+                                          std::string("FAULT_WRITE_ERRNO=") + c.err};
+        },
+        [&](int k, const Outcome& r) {
+          EXPECT_EQ(r.run.status, 38);
+          EXPECT_EQ(r.run.err, diagnostic(38, "error during write", 66, s.results));
+          EXPECT_EQ(r.results, first_lines(clean.results, k - 1));
+          expect_nothing_after_fault(r);
+        });
+    EXPECT_EQ(writes, 424);
+  }
 }
 
 TEST(ReadFaults, EveryReadOfTheDataFileEndsTheRunBeforeTheResultsFile) {
