@@ -4,12 +4,18 @@
 // itself, a pipe and /dev/null.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness.h"
@@ -234,6 +240,83 @@ TEST(ResultsFile, PipeAndNullDeviceAreWrittenButNeverCut) {
   struct stat st;
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Whether process pid is asleep in the system call number call.
+bool asleep_in(pid_t pid, long call) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string stat = read_file(proc + "/stat");
+  size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] != 'S') return false;
+  std::string syscall = read_file(proc + "/syscall");
+  return !syscall.empty() && std::isdigit(static_cast<unsigned char>(syscall[0])) &&
+         std::atol(syscall.c_str()) == call;
+}
+
+// A named pipe as the results file is opened for writing only, so the open
+// waits for a reader, as every writer of a pipe does; then the reader gets
+// the whole file. Opened for reading and writing, it would not wait, and
+// with no reader the report would vanish in the pipe with the run ending 0.
+TEST(ResultsFile, NamedPipeWaitsForItsReaderAndGivesItTheWholeFile) {
+  TempDir dir;
+  dir.write("data.dat", read_file(FIVE));
+  const std::string replies = dir.write("replies.txt", "data.dat\nresults.fifo\n");
+  const std::string fifo = dir.file("results.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int in = open(replies.c_str(), O_RDONLY);
+    int out = open(dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(program_path().c_str(), "murnaghan-fit", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{pid};
+
+  // No reader yet: the run must wait in the open of the pipe.
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      reaper.pid = -1;
+      FAIL() << "the run ended without waiting for a reader, status " << WEXITSTATUS(status);
+    }
+    waiting = asleep_in(pid, SYS_openat);
+    if (!waiting) usleep(5000);
+  }
+  ASSERT_TRUE(waiting) << "the run never waited in the open of the pipe";
+  EXPECT_EQ(read_file(dir.file("out.txt")), FIRST_PROMPTS + RESULTS_PROMPT);
+
+  // The reader comes, and reads what the run writes to its end.
+  int fd = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  close(fd);
+  int status;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  reaper.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(dir.file("err.txt")), "");
+  EXPECT_EQ(got, golden("ag_fcc_five_points.txt"));
+  struct stat st;
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
