@@ -145,7 +145,7 @@ ReadStatus read_numbers(const char* record, double values[2]) {
   int item = 0;
   int i = 0;
   // The items given a value; a null value or a null repeat passes an item
-  // by, and a slash ends the read before the items left.
+  // by without one.
   int assigned = 0;
   // Whether a value (or r*) has just been read, so that a comma is its
   // separator rather than a null value.

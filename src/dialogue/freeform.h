@@ -7,7 +7,7 @@
 #include "storage.h"
 
 enum class ReadStatus {
-  ok,             // the read ended normally; items may be left unassigned
+  ok,             // the read ended normally; a name field may be left unassigned
   bad_value,      // a data-line value that is not a number, or is too large,
                   // or a repeat count of zero; or a data line that leaves a
                   // value unassigned
