@@ -31,6 +31,11 @@ LineStatus next_line(InputStream& in) {
 
 int clamp_to_int(long long v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
+// Column 1 of a data line is never read. A line that starts a number there
+// (a digit, a sign or a decimal point), as most writers of columns do,
+// would lose that character: 12.5 would read as 2.5 and -12.5 as 12.5.
+bool starts_a_number(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
 }  // namespace
 
 DataReadResult read_data_lines(InputStream& in) {
@@ -41,6 +46,7 @@ DataReadResult read_data_lines(InputStream& in) {
     if (got == LineStatus::read_error) return {DataReadResult::read_error, index, in.error()};
     if (STRING[0] == '#') continue;
     ++index;
+    if (starts_a_number(STRING[0])) return {DataReadResult::bad_value, index, 0};
     double values[2] = {0.0, 0.0};
     ReadStatus status = read_numbers(STRING + 1, values);
     if (status == ReadStatus::bad_value) return {DataReadResult::bad_value, index, 0};
@@ -66,7 +72,7 @@ void read_data_set(InputStream& in, const char* path) {
     case DataReadResult::bad_value: {
       ConsoleItem items[] = {text_item(" Error reading data in data line "), int_item(clamp_to_int(r.count))};
       console_line(items, 2);
-      plain_end();
+      failed_end();
     }
     case DataReadResult::end_of_record:
       fatal(DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
@@ -74,13 +80,13 @@ void read_data_set(InputStream& in, const char* path) {
       ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
                              text_item(" exceeds "), int_item(MAXPTS)};
       console_line(items, 4);
-      plain_end();
+      failed_end();
     }
     case DataReadResult::too_few: {
       ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
                              text_item(" is too small for a reasonable fit")};
       console_line(items, 3);
-      plain_end();
+      failed_end();
     }
     case DataReadResult::read_error:
       fatal(DIAG_READ, UNIT_DATA_FILE, path);

@@ -19,9 +19,11 @@ struct DataReadResult {
 
 // Reads the whole data file from in: skips lines with "#" in column 1,
 // reads two values from columns 2 to 256 of every other line, converts and
-// stores the first 401 of them in vol and ene, and sets npts. Stops at the
-// first failing line; the count limits are checked only after the end of
-// the file, the larger first.
+// stores the first 401 of them in vol and ene, and sets npts. A data line
+// with a digit, a sign or a decimal point in column 1 is a bad value, as is
+// one that leaves a value unassigned. Stops at the first failing line; the
+// count limits are checked only after the end of the file, the larger
+// first.
 DataReadResult read_data_lines(InputStream& in);
 
 // The run's reading step: read_data_lines on the open data file, ending the

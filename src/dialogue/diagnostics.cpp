@@ -69,3 +69,8 @@ void plain_end() {
   close_open_files();
   std::_Exit(0);
 }
+
+void failed_end() {
+  close_open_files();
+  std::_Exit(STATUS_FAILED);
+}

@@ -1,6 +1,7 @@
-// How a run ends: the plain end, and fatal diagnostics on standard error.
-// Both close every file the run still has open, so that everything written
-// to the results file is in it.
+// How a run ends: the plain end, the end after one of the program's own
+// failure messages, and fatal diagnostics on standard error. Each closes
+// every file the run still has open, so that everything written to the
+// results file is in it.
 #pragma once
 
 // Diagnostic numbers; each is also the exit status it ends the run with.
@@ -37,3 +38,12 @@ int format_diagnostic(char* out, int size, int number, int unit, const char* nam
 
 // Closes every open file and ends the run with status 0, writing nothing.
 [[noreturn]] void plain_end();
+
+// The exit status of a run that ends with one of the program's own failure
+// messages (a file that cannot be opened, a bad value, too many or too few
+// points), so that a script or a batch system sees the run as failed.
+constexpr int STATUS_FAILED = 1;
+
+// Closes every open file and ends the run with STATUS_FAILED, writing
+// nothing; the caller has written its message.
+[[noreturn]] void failed_end();

@@ -53,6 +53,7 @@ struct NameValue {
     if (len <= MAXVALUE) ++len;
   }
   bool too_long() const { return len > MAXVALUE; }
+  bool longer_than_field() const { return len > NAMELEN; }
   void assign_to(char field[NAMELEN]) const {
     int kept = len < NAMELEN ? len : NAMELEN;
     std::memcpy(field, text, static_cast<size_t>(kept));
@@ -102,8 +103,8 @@ ReadStatus read_unquoted(InputStream& in, int c, NameValue& value, int* stop) {
 
 // Where a name value starts, at its first character c: a quoted or an
 // unquoted value, or after a repeat count, nothing (a null value). Assigns
-// the field when there is a value and leaves the stream at the start of
-// the next line.
+// the field when there is a value, says whether the value was cut to fit
+// it, and leaves the stream at the start of the next line.
 ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
   NameValue value;
   if (is_digit(c)) {
@@ -133,8 +134,9 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
     status = read_unquoted(in, c, value, &stop);
   if (status != ReadStatus::ok) return status;
   value.assign_to(field);
-  if (stop == '\n' || stop == InputStream::END) return ReadStatus::ok;
-  return finish_line(in);
+  if (stop != '\n' && stop != InputStream::END) status = finish_line(in);
+  if (status == ReadStatus::ok && value.longer_than_field()) return ReadStatus::longer_than_field;
+  return status;
 }
 
 }  // namespace
@@ -142,13 +144,17 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
 ReadStatus read_numbers(const char* record, double values[2]) {
   int item = 0;
   int i = 0;
+  // The items given a value; a null value or a null repeat passes an item
+  // by without one.
+  int assigned = 0;
   // Whether a value (or r*) has just been read, so that a comma is its
   // separator rather than a null value.
   bool after_value = false;
   while (item < ITEMS) {
     while (i < RECLEN && is_blank(record[i])) ++i;
     if (i == RECLEN) return ReadStatus::end_of_record;
-    if (record[i] == '/') return ReadStatus::ok;
+    // A point with no volume or no energy would go into the fit as 0.
+    if (record[i] == '/') return ReadStatus::bad_value;
     if (record[i] == ',') {
       ++i;
       if (!after_value) ++item;  // a null value
@@ -172,10 +178,10 @@ ReadStatus read_numbers(const char* record, double values[2]) {
     int used;
     if (!scan_number(record + i, RECLEN - i, &used, &v)) return ReadStatus::bad_value;
     i += used;
-    for (; repeat > 0 && item < ITEMS; --repeat) values[item++] = v;
+    for (; repeat > 0 && item < ITEMS; --repeat, ++assigned) values[item++] = v;
     after_value = true;
   }
-  return ReadStatus::ok;
+  return assigned == ITEMS ? ReadStatus::ok : ReadStatus::bad_value;
 }
 
 ReadStatus read_name(InputStream& in, char field[NAMELEN]) {

@@ -7,13 +7,16 @@
 #include "storage.h"
 
 enum class ReadStatus {
-  ok,             // the read ended normally; items may be left unassigned
+  ok,             // the read ended normally; a name field may be left unassigned
   bad_value,      // a data-line value that is not a number, or is too large,
-                  // or a repeat count of zero
+                  // or a repeat count of zero; or a data line that leaves a
+                  // value unassigned
   end_of_record,  // the input ended before every item had a value
   syntax_error,   // input ended inside a quoted name, a name value is too long,
                   // or a name has a repeat count of zero
   read_error,     // the system reported an error while reading the input
+  longer_than_field,  // a name value longer than its field: the field holds its
+                      // first NAMELEN characters, which name some other file
 };
 
 // Characters 2 to 256 of a data line: what the number read sees.
@@ -22,15 +25,18 @@ constexpr int RECLEN = STRLEN - 1;
 constexpr int MAXVALUE = 2049;
 
 // Reads a volume and an energy from one data-line record of exactly RECLEN
-// characters into values[0] and values[1]. An item the read leaves
-// unassigned (null value, slash) keeps what values held.
-// Returns ok, bad_value or end_of_record.
+// characters into values[0] and values[1]. Both must be given: a null
+// value, a null repeat (r*) or a slash that leaves either unassigned makes
+// the record bad, so that no point goes into the fit with a 0 nobody wrote.
+// Returns ok (both values read), bad_value or end_of_record (the record
+// ended before two items, values or nulls, had been found).
 ReadStatus read_numbers(const char* record, double values[2]);
 
 // Reads one name from in into the 80-character field: a shorter value is
 // followed by blanks, a longer one is cut; an unassigned field keeps what it
 // held. Starts a fresh line of input and, once the value is read, discards
 // the rest of the line on which it ended.
-// Returns ok, end_of_record (input ended before a value), syntax_error or
-// read_error (in.error() holds the errno).
+// Returns ok, longer_than_field (the value was cut to the field's length),
+// end_of_record (input ended before a value), syntax_error or read_error
+// (in.error() holds the errno).
 ReadStatus read_name(InputStream& in, char field[NAMELEN]);

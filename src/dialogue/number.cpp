@@ -25,19 +25,6 @@ bool word_is(const char* text, int from, int to, const char* word) {
   return *word == '\0';
 }
 
-// A truth value: T or F, either case, perhaps after a period; the rest of
-// the word is skipped, whatever it holds.
-bool scan_truth(const char* text, int len, int* used, double* value) {
-  int p = text[0] == '.' ? 1 : 0;
-  if (p >= len) return false;
-  char letter = upper(text[p]);
-  if (letter != 'T' && letter != 'F') return false;
-  while (p < len && !ends_word(text[p])) ++p;
-  *value = letter == 'T' ? -1.0 : 0.0;
-  *used = p;
-  return true;
-}
-
 // INF, INFINITY or NAN in any case, from text[start] on (after the sign, if
 // any). NAN may carry a parenthesised tag of letters, digits and
 // underscores, as C writes it; the tag is ignored.
@@ -142,9 +129,10 @@ bool scan_decimal(const char* text, int len, int start, bool negative, int* used
 
 bool scan_number(const char* text, int len, int* used, double* value) {
   if (len <= 0 || len > NUMBER_TEXT_MAX) return false;
+  // There are no truth values among the numbers: a value that begins with
+  // T or F (.TRUE., FAILED, timeout) is a word like any other, and bad, so
+  // that a failed calculation's marker never becomes an energy.
   char first = upper(text[0]);
-  if (first == 'T' || first == 'F' || (first == '.' && len > 1 && (upper(text[1]) == 'T' || upper(text[1]) == 'F')))
-    return scan_truth(text, len, used, value);
   int start = 0;
   bool negative = false;
   if (first == '+' || first == '-') {

@@ -1,6 +1,6 @@
-// One value of a data line: the free-form syntax of a number, of the words
-// INF, INFINITY and NAN and of truth values, and the conversion of a number
-// to the nearest double.
+// One value of a data line: the free-form syntax of a number and of the
+// words INF, INFINITY and NAN, and the conversion of a number to the
+// nearest double.
 #pragma once
 
 // The longest text scan_number accepts: a whole data-line record.
@@ -17,6 +17,7 @@ constexpr int NUMBER_TEXT_MAX = 255;
 //
 // Returns false, leaving *value alone, for a bad value: a malformed number,
 // a number whose nearest double would be 2^1024 or more in magnitude, a
-// word other than INF, INFINITY, NAN and the truth words, a quoted value,
-// a parenthesis, or any other character where a value should start.
+// word other than INF, INFINITY and NAN (truth values such as T, .TRUE.
+// and F among them), a quoted value, a parenthesis, or any other character
+// where a value should start.
 bool scan_number(const char* text, int len, int* used, double* value);

@@ -71,7 +71,12 @@ int open_data_file(const char* path) {
 
 int open_results_file(const char* path, bool* read_only) {
   *read_only = false;
-  int fd = ::open(path, O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  // A named pipe is opened for writing only, so that the open waits for its
+  // reader, as any writer of a pipe does: held open for reading as well,
+  // it would never wait, and with no reader the report would be lost in it.
+  struct stat st;
+  int access = ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode) ? O_WRONLY : O_RDWR;
+  int fd = ::open(path, access | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
     fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     *read_only = fd >= 0;

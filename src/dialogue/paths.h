@@ -17,6 +17,7 @@ int open_data_file(const char* path);
 
 // Opens the results file for reading and writing, creating it with 0666 less
 // the umask; falls back to reading only when writing is refused, and says so
-// in read_only. Returns the descriptor, or -1 when it cannot be opened or is
+// in read_only. A named pipe is opened for writing only, and the open waits
+// for a reader. Returns the descriptor, or -1 when it cannot be opened or is
 // a directory.
 int open_results_file(const char* path, bool* read_only);

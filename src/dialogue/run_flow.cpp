@@ -29,12 +29,16 @@ void say(const char* text) {
 }
 
 // Reads a reply into a name field; the end of the input, a syntax error or
-// a read error of standard input ends the run.
-void read_reply(InputStream& in, char field[NAMELEN]) {
+// a read error of standard input ends the run. Returns false when the name
+// was longer than the field: what the field holds then names another file,
+// which must be neither opened nor created.
+bool read_reply(InputStream& in, char field[NAMELEN]) {
   switch (read_name(in, field)) {
     case ReadStatus::ok:
     case ReadStatus::bad_value:
-      return;
+      return true;
+    case ReadStatus::longer_than_field:
+      return false;
     case ReadStatus::end_of_record:
       fatal(DIAG_EOF, UNIT_STDIN, stream_name(STDIN_FILENO));
     case ReadStatus::syntax_error:
@@ -42,12 +46,13 @@ void read_reply(InputStream& in, char field[NAMELEN]) {
     case ReadStatus::read_error:
       fatal(DIAG_READ, UNIT_STDIN, stream_name(STDIN_FILENO));
   }
+  return false;
 }
 
 [[noreturn]] void open_failure(const char field[NAMELEN]) {
   ConsoleItem items[] = {text_item(" Error opening file "), text_item(field, NAMELEN)};
   console_line(items, 2);
-  plain_end();
+  failed_end();
 }
 
 // A report step that could not write its lines ends the run: a results
@@ -62,14 +67,16 @@ void end_if_report_failed(int err) {
 
 void run() {
   set_fp_environment();
-  // A reader that goes away is a failed write to report, not a silent death.
+  // A reader that goes away, or a file-size limit (ulimit -f) that the
+  // results file reaches, is a failed write to report, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   say(" Give name of an input file containing data columnwise:");
   say(" [ Unit cell volume in (Angs)^3 ] ;  [ Energy in eV ]");
   say(" ( lines with # in the 1st position will be ignored )");
   InputStream replies(STDIN_FILENO);
-  read_reply(replies, FINAME);
+  if (!read_reply(replies, FINAME)) open_failure(FINAME);
 
   int data_fd = resolve_path(FINAME, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
   if (data_fd < 0) open_failure(FINAME);
@@ -78,7 +85,7 @@ void run() {
   read_data_set(data, DATA_PATH);
 
   say("  Output file for results and fit: ");
-  read_reply(replies, FONAME);
+  if (!read_reply(replies, FONAME)) open_failure(FONAME);
   int results_fd = resolve_path(FONAME, results.path) ? open_results_file(results.path, &results.read_only) : -1;
   if (results_fd < 0) open_failure(FONAME);
   track_open_file(results_fd);

@@ -3,6 +3,6 @@
 #pragma once
 
 // Runs the whole dialogue, fit and report; never returns. The run ends with
-// status 0 (normal end and the program's own failures) or with a fatal
-// diagnostic's number.
+// status 0 (normal end), 1 (one of the program's own failure messages) or
+// a fatal diagnostic's number.
 [[noreturn]] void run();

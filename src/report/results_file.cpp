@@ -3,7 +3,7 @@
 // The file is opened without being emptied, so an existing file is cut
 // right after the first line is on it: from then on it holds exactly what
 // this run writes, and a run that ends early still leaves every line it
-// completed.
+// completed, and nothing of a line it could not complete.
 #include "report/results_file.h"
 
 #include <cerrno>
@@ -35,6 +35,21 @@ int cut_after_first_line(ResultsFile& file, int first_len) {
   return 0;
 }
 
+// After a write that failed, perhaps partway through a line (a full disk,
+// a file-size limit), cuts a regular file back to the end of the last line
+// written whole, so that it never ends inside a line. What cannot be cut
+// (a pipe, a device) or a cut that fails is left as it is; errno, the
+// write's own error, is kept for the caller.
+void cut_back_to_whole_lines(const ResultsFile& file) {
+  int write_error = errno;
+  struct stat st;
+  if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (::ftruncate(file.fd, static_cast<off_t>(file.whole_lines)) != 0 && errno == EINTR) {
+    }
+  }
+  errno = write_error;
+}
+
 }  // namespace
 
 int ResultsFile::line(const char* text, int len) { return results_line(*this, text, len); }
@@ -45,7 +60,12 @@ int results_line(ResultsFile& file, const char* text, int len) {
   if (len > MAXLINE) len = MAXLINE;
   std::memcpy(line, text, static_cast<size_t>(len));
   line[len] = '\n';
-  if (!write_all(file.fd, line, static_cast<size_t>(len) + 1)) return failure();
+  if (!write_all(file.fd, line, static_cast<size_t>(len) + 1)) {
+    int err = failure();
+    cut_back_to_whole_lines(file);
+    return err;
+  }
+  file.whole_lines += len + 1;
   if (file.cut_pending) {
     file.cut_pending = false;
     return cut_after_first_line(file, len + 1);

@@ -7,6 +7,7 @@ struct ResultsFile final : LineOutput {
   int fd = -1;             // -1 until the run flow has opened it
   bool read_only = false;  // opened for reading only: the first write fails
   bool cut_pending = true; // an existing file is cut after its first line
+  long long whole_lines = 0;    // bytes of the lines written whole so far
   char path[MAXPATH + 1] = {};  // full path, for diagnostics
 
   // results_line on this file.
@@ -20,7 +21,8 @@ extern ResultsFile results;
 // to the file with one write. After the first line, a regular file is cut
 // to that line's length, so that an existing file ends up holding only what
 // this run writes; terminals, pipes, sockets and devices are never cut.
-// Returns 0, or the errno of the failed write or cut. A file opened for
+// Returns 0, or the errno of the failed write or cut; after a failed write a
+// regular file is cut back to the lines written whole before it. A file opened for
 // reading only is left unchanged: nothing is written and the result is
 // EBADF, what the system gives for a write to such a descriptor.
 [[nodiscard]] int results_line(ResultsFile& file, const char* text, int len);

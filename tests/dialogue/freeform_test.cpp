@@ -27,7 +27,7 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-// What values hold before a read; an item left unassigned still holds it.
+// What values hold before a read; an ok read replaces both.
 constexpr double KEEP = -7777.0;
 
 const char* status_name(ReadStatus s) {
@@ -37,6 +37,7 @@ const char* status_name(ReadStatus s) {
     case ReadStatus::end_of_record: return "end_of_record";
     case ReadStatus::syntax_error: return "syntax_error";
     case ReadStatus::read_error: return "read_error";
+    case ReadStatus::longer_than_field: return "longer_than_field";
   }
   return "?";
 }
@@ -121,18 +122,6 @@ const NumberCase NUMBER_CASES[] = {
     {"NAN(123_abc)", true, NaN},
     {"nan()", true, NaN},
     {"NAN)", true, NaN},
-    // Truth values: only the letter after an optional period counts, and the
-    // word runs to the next separator whatever it holds.
-    {"T", true, -1.0},
-    {"t", true, -1.0},
-    {".TRUE.", true, -1.0},
-    {"true", true, -1.0},
-    {"tomato", true, -1.0},
-    {".t", true, -1.0},
-    {"T#)'x", true, -1.0},
-    {"F", true, 0.0},
-    {".false.", true, 0.0},
-    {"f9", true, 0.0},
     // Range: overflow is decided on the correctly rounded value.
     {"1.7976931348623157e308", true, DBL_MAX},
     {"1.797693134862315807e308", true, DBL_MAX},  // just below the midpoint to 2^1024
@@ -206,6 +195,20 @@ const NumberCase NUMBER_CASES[] = {
     {"NAN(1", false, 0.0},
     {"NAN(a-b)", false, 0.0},
     {"NAN(x)y", false, 0.0},
+    // Bad: no truth values, so a failed calculation's marker is no energy.
+    {"T", false, 0.0},
+    {"t", false, 0.0},
+    {".TRUE.", false, 0.0},
+    {"true", false, 0.0},
+    {"tomato", false, 0.0},
+    {"timeout", false, 0.0},
+    {".t", false, 0.0},
+    {"T#)'x", false, 0.0},
+    {"F", false, 0.0},
+    {"FAILED", false, 0.0},
+    {".false.", false, 0.0},
+    {".F.", false, 0.0},
+    {"f9", false, 0.0},
     {"-T", false, 0.0},
     {"+.T", false, 0.0},
     {"'1.0'", false, 0.0},
@@ -253,7 +256,7 @@ TEST(ReadNumbers, OneValueUnderFlushToZero) {
 struct RecordCase {
   const char* text;
   ReadStatus status;
-  double volume, energy;  // when ok; KEEP for an unassigned item
+  double volume, energy;  // when ok
 };
 
 const RecordCase RECORD_CASES[] = {
@@ -266,8 +269,6 @@ const RecordCase RECORD_CASES[] = {
     {" \t  1.0   \t  2.0", ReadStatus::ok, 1.0, 2.0},
     {"1,5 2,5", ReadStatus::ok, 1.0, 5.0},  // a decimal comma splits the number
     {"1-2 3", ReadStatus::ok, 0.01, 3.0},
-    {"T F", ReadStatus::ok, -1.0, 0.0},
-    {".TRUE.,.FALSE.", ReadStatus::ok, -1.0, 0.0},
     {"INF -Infinity", ReadStatus::ok, INF, -INF},
     {"nan 1", ReadStatus::ok, NaN, 1.0},
     // The rest of the record after both values is never looked at.
@@ -275,21 +276,34 @@ const RecordCase RECORD_CASES[] = {
     {"1.0 2.0 junk 'open #", ReadStatus::ok, 1.0, 2.0},
     {"1.0 2.0)", ReadStatus::ok, 1.0, 2.0},
     {"1.0 2.0/", ReadStatus::ok, 1.0, 2.0},
-    // Null values.
-    {"1.0,,", ReadStatus::ok, 1.0, KEEP},
-    {"1.0 , ,", ReadStatus::ok, 1.0, KEEP},
-    {"1.0,,2.0", ReadStatus::ok, 1.0, KEEP},
-    {",2.0", ReadStatus::ok, KEEP, 2.0},
-    {" , 2.0", ReadStatus::ok, KEEP, 2.0},
-    {",,", ReadStatus::ok, KEEP, KEEP},
-    {", ,", ReadStatus::ok, KEEP, KEEP},
-    // The slash.
-    {"1.0 /", ReadStatus::ok, 1.0, KEEP},
-    {"1.0/", ReadStatus::ok, 1.0, KEEP},
-    {"1.0,/", ReadStatus::ok, 1.0, KEEP},
-    {"/", ReadStatus::ok, KEEP, KEEP},
-    {"/ 1.0 2.0", ReadStatus::ok, KEEP, KEEP},
-    {",/ 2.0", ReadStatus::ok, KEEP, KEEP},
+    // Truth values are no numbers.
+    {"T F", ReadStatus::bad_value, 0, 0},
+    {".TRUE.,.FALSE.", ReadStatus::bad_value, 0, 0},
+    {"12.5 FAILED", ReadStatus::bad_value, 0, 0},
+    {"12.5 timeout", ReadStatus::bad_value, 0, 0},
+    // A value left unassigned, by a null value, a slash before it or a
+    // null repeat, makes the record bad: both values must be given.
+    {"1.0,,", ReadStatus::bad_value, 0, 0},
+    {"1.0 , ,", ReadStatus::bad_value, 0, 0},
+    {"1.0,,2.0", ReadStatus::bad_value, 0, 0},
+    {",2.0", ReadStatus::bad_value, 0, 0},
+    {" , 2.0", ReadStatus::bad_value, 0, 0},
+    {",,", ReadStatus::bad_value, 0, 0},
+    {", ,", ReadStatus::bad_value, 0, 0},
+    {"1.0 /", ReadStatus::bad_value, 0, 0},
+    {"1.0/", ReadStatus::bad_value, 0, 0},
+    {"1.0,/", ReadStatus::bad_value, 0, 0},
+    {"/", ReadStatus::bad_value, 0, 0},
+    {"/ 1.0 2.0", ReadStatus::bad_value, 0, 0},
+    {",/ 2.0", ReadStatus::bad_value, 0, 0},
+    {"2*", ReadStatus::bad_value, 0, 0},
+    {"5*", ReadStatus::bad_value, 0, 0},
+    {"2* 3.0", ReadStatus::bad_value, 0, 0},
+    {"1* 6", ReadStatus::bad_value, 0, 0},
+    {"1*,6", ReadStatus::bad_value, 0, 0},  // the comma separates r* from the next value
+    {"1*,,6", ReadStatus::bad_value, 0, 0},
+    {"1*/ 6", ReadStatus::bad_value, 0, 0},
+    {"1.0 1*", ReadStatus::bad_value, 0, 0},
     // Repeat counts.
     {"2*5.0", ReadStatus::ok, 5.0, 5.0},
     {"3*5.0", ReadStatus::ok, 5.0, 5.0},
@@ -297,15 +311,8 @@ const RecordCase RECORD_CASES[] = {
     {"1*5.0 6", ReadStatus::ok, 5.0, 6.0},
     {"01*5 6", ReadStatus::ok, 5.0, 6.0},
     {"1.0 2*6", ReadStatus::ok, 1.0, 6.0},
-    {"2*T", ReadStatus::ok, -1.0, -1.0},
     {"2*-INF", ReadStatus::ok, -INF, -INF},
-    {"2*", ReadStatus::ok, KEEP, KEEP},
-    {"5*", ReadStatus::ok, KEEP, KEEP},
-    {"1* 6", ReadStatus::ok, KEEP, 6.0},
-    {"1*,6", ReadStatus::ok, KEEP, 6.0},  // the comma separates r* from the next value
-    {"1*,,6", ReadStatus::ok, KEEP, KEEP},
-    {"1*/ 6", ReadStatus::ok, KEEP, KEEP},
-    {"1.0 1*", ReadStatus::ok, 1.0, KEEP},
+    {"2*T", ReadStatus::bad_value, 0, 0},
     {"0*5", ReadStatus::bad_value, 0, 0},
     {"0*", ReadStatus::bad_value, 0, 0},
     {"00*5 1", ReadStatus::bad_value, 0, 0},
@@ -382,7 +389,7 @@ std::string field_of(const std::string& name) {
 struct NameCase {
   std::string input;
   ReadStatus status;
-  std::string field;  // after the read, when ok
+  std::string field;  // after the read, when ok or cut to the field
   const char* next;   // the name a second read gives; nullptr: the input has ended
 };
 
@@ -392,6 +399,7 @@ std::vector<NameCase> name_cases() {
   const auto ok = ReadStatus::ok;
   const auto syntax = ReadStatus::syntax_error;
   const auto eor = ReadStatus::end_of_record;
+  const auto cut = ReadStatus::longer_than_field;
   return {
       // Plain replies, blanks and what ends them.
       {"data.txt\n", ok, field_of("data.txt"), END_NEXT},
@@ -460,18 +468,28 @@ std::vector<NameCase> name_cases() {
       {"1*\0x\nnext\n"s, ok, field_of(""), "next"},
       {"data\0txt\nnext\n"s, ok, field_of("data"), "next"},
       {"'a\0b'\nnext\n"s, ok, field_of("a\0b"s), "next"},
-      // Lengths: the field takes 80 characters, a value may have 2049.
-      {std::string(100, 'a') + "\nnext\n", ok, std::string(80, 'a'), "next"},
+      // Lengths: the field takes 80 characters; a longer value fills it with
+      // its first 80 and says so; a value may have 2049.
       {std::string(80, 'b') + "\nnext\n", ok, std::string(80, 'b'), "next"},
-      {std::string(MAXVALUE, 'c') + "\nnext\n", ok, std::string(80, 'c'), "next"},
+      {std::string(81, 'a') + "\nnext\n", cut, std::string(80, 'a'), "next"},
+      {std::string(80, 'b') + "c more\nnext\n", cut, std::string(80, 'b'), "next"},
+      {std::string(100, 'a') + "\nnext\n", cut, std::string(80, 'a'), "next"},
+      {"1*" + std::string(80, 'b') + "\nnext\n", ok, std::string(80, 'b'), "next"},  // the count is no part of it
+      {std::string(81, '5') + "\nnext\n", cut, std::string(80, '5'), "next"},
+      {"'" + std::string(80, 'q') + "'\nnext\n", ok, std::string(80, 'q'), "next"},
+      {"'" + std::string(80, 'q') + " '\nnext\n", cut, std::string(80, 'q'), "next"},
+      {"'" + std::string(40, 'q') + "\n" + std::string(40, 'q') + "'\nnext\n", ok, std::string(80, 'q'), "next"},
+      {"'" + std::string(160, '\'') + "'\nnext\n", ok, std::string(80, '\''), "next"},  // doubled: one each
+      {"'" + std::string(162, '\'') + "'\nnext\n", cut, std::string(80, '\''), "next"},
+      {std::string(MAXVALUE, 'c') + "\nnext\n", cut, std::string(80, 'c'), "next"},
       {std::string(MAXVALUE + 1, 'c') + "\nnext\n", syntax, "", END_NEXT},
-      {std::string(MAXVALUE, '5') + "\nnext\n", ok, std::string(80, '5'), "next"},
+      {std::string(MAXVALUE, '5') + "\nnext\n", cut, std::string(80, '5'), "next"},
       {std::string(MAXVALUE + 1, '5') + "\nnext\n", syntax, "", END_NEXT},
-      {"'" + std::string(MAXVALUE, 'q') + "'\n", ok, std::string(80, 'q'), END_NEXT},
+      {"'" + std::string(MAXVALUE, 'q') + "'\n", cut, std::string(80, 'q'), END_NEXT},
       {"'" + std::string(MAXVALUE + 1, 'q') + "'\n", syntax, "", END_NEXT},
-      {"'" + std::string(1000, 'q') + "\n" + std::string(MAXVALUE - 1000, 'q') + "'\n", ok, std::string(80, 'q'),
+      {"'" + std::string(1000, 'q') + "\n" + std::string(MAXVALUE - 1000, 'q') + "'\n", cut, std::string(80, 'q'),
        END_NEXT},
-      {"'" + std::string(2 * MAXVALUE, '\'') + "'\n", ok, std::string(80, '\''), END_NEXT},
+      {"'" + std::string(2 * MAXVALUE, '\'') + "'\n", cut, std::string(80, '\''), END_NEXT},
       {"'" + std::string(2 * MAXVALUE + 2, '\'') + "'\n", syntax, "", END_NEXT},
       // A long rest of the line is read through, quotes and all.
       {"data.txt " + std::string(1000000, '\'') + "\nnext\n", ok, field_of("data.txt"), "next"},
@@ -492,7 +510,7 @@ TEST(ReadName, Replies) {
     std::memcpy(field, UNSET.data(), NAMELEN);
     ReadStatus status = read_name(in, field);
     ASSERT_EQ(status_name(status), status_name(c.status));
-    if (status != ReadStatus::ok) continue;
+    if (status != ReadStatus::ok && status != ReadStatus::longer_than_field) continue;
     EXPECT_EQ(show(std::string(field, NAMELEN)), show(c.field));
 
     // Where the stream stands: the next read starts on the following line.

@@ -83,7 +83,7 @@ TEST(Dialogue, NameSyntaxErrorsAreFatal) {
   // 2049 characters are still a name: the first 80 of them are opened.
   RunResult longest = run_in(dir, std::string(2049, 'a') + "\n");
   EXPECT_EQ(longest.out, FIRST_PROMPTS + open_failure(std::string(80, 'a')));
-  EXPECT_EQ(longest.status, 0);
+  EXPECT_EQ(longest.status, 1);
 }
 
 TEST(Dialogue, DataFileThatCannotBeOpened) {
@@ -109,7 +109,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
     RunResult r = run_in(dir, c.input, c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(c.field)) << c.input;
     EXPECT_EQ(r.err, "") << c.input;
-    EXPECT_EQ(r.status, 0) << c.input;
+    EXPECT_EQ(r.status, 1) << c.input;
   }
 
   // A path of more than 4096 characters is refused rather than cut.
@@ -118,7 +118,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
   deep.env = {"HOME=/" + std::string(4091, 'h')};
   RunResult r = run_program(deep);
   EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(padded("~/d.dat")));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(Dialogue, RepliesAndPathRules) {
@@ -142,7 +142,7 @@ TEST(Dialogue, RepliesAndPathRules) {
       "\"d.\n"
       "dat\"\n",
       "'" + dir.file("d.dat") + "'\n",
-      std::string(80, 'n') + std::string(20, 'x') + "\n",  // cut after 80 characters
+      std::string(80, 'n') + "\n",  // a name that fills the field
       "'~/d.dat'\n",
       "d.dat\r\n",
   };
@@ -163,6 +163,51 @@ TEST(Dialogue, RepliesAndPathRules) {
   RunResult r = run_program(no_home);
   EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
   EXPECT_EQ(r.status, 24);
+}
+
+// A name longer than its 80-character field would open the file that its
+// first 80 characters name, which may well exist: it is an open failure,
+// shown with the field as it stands, and nothing is opened or created.
+TEST(Dialogue, NameLongerThanTheFieldIsAnOpenFailure) {
+  TempDir dir;
+  const std::string field(80, 'n');
+  dir.write(field, FIVE_POINTS);  // the data file; cut, the results-file names would name it too
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"data file, 81 characters", field + "x\n", FIRST_PROMPTS + open_failure(field)},
+      {"data file, 87 characters", field + "xxxxxxx more words\n", FIRST_PROMPTS + open_failure(field)},
+      {"data file, quoted", "'" + field + "x'\n", FIRST_PROMPTS + open_failure(field)},
+      {"data file, after a count", "1*" + field + "x\n", FIRST_PROMPTS + open_failure(field)},
+      {"results file, 87 characters", field + "\n" + field + "xxxxxxx\n",
+       FIRST_PROMPTS + RESULTS_PROMPT + open_failure(field)},
+      {"results file, quoted, a blank past the field", field + "\n'" + field + " '\n",
+       FIRST_PROMPTS + RESULTS_PROMPT + open_failure(field)},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_in(dir, c.input);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(read_file(dir.file(field)), FIVE_POINTS) << c.what;
+  }
+
+  // Cut to 80 characters, the results-file name would name a file that
+  // does not exist yet: it is not created.
+  const std::string other(80, 'o');
+  RunResult r = run_in(dir, field + "\n" + other + "o\n");
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + open_failure(other));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(file_exists(dir.file(other)));
+
+  // Exactly 80 characters are a name, for either file.
+  r = run_in(dir, field + "\n" + other + "\n");
+  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir.file(other)).substr(0, 2), "#\n");
 }
 
 TEST(Dialogue, DataFileFailures) {
@@ -191,7 +236,7 @@ TEST(Dialogue, DataFileFailures) {
     RunResult r = run_in(dir, std::string(c.name) + "\nresults.txt\n");
     EXPECT_EQ(r.out, FIRST_PROMPTS + c.message) << c.name;
     EXPECT_EQ(r.err, "") << c.name;
-    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
   }
   EXPECT_FALSE(file_exists(dir.file("results.txt")));
 
@@ -201,6 +246,42 @@ TEST(Dialogue, DataFileFailures) {
   EXPECT_EQ(ok.status, 24);
 }
 
+// Data lines that would give a point nobody wrote: a value left unassigned
+// (it would read as 0), a truth value (a failed calculation's marker would
+// become an energy), a number that starts in column 1 (it would lose its
+// first character). Each is a bad value of its line.
+TEST(Dialogue, DataLinesThatWouldBeMisreadAreBadValues) {
+  TempDir dir;
+  struct Case {
+    const char* line;  // the third data line, after a comment and two good ones
+  } cases[] = {
+      {" 12.5 /"}, {" 12.5,,"}, {" ,2.0"}, {" /"}, {" 2* 3.0"}, {" 12.5 1*"},
+      {" 12.5 FAILED"}, {" 12.5 timeout"}, {" 12.5 T"}, {" .true. -3.2"}, {" 12.5 F"}, {" 12.5 .false."},
+      {"12.5 -3.2"}, {"-12.5 -3.2"}, {"+12.5 -3.2"}, {".5 -3.2"}, {"1"},
+  };
+  for (const Case& c : cases) {
+    dir.write("d.dat", "# two good lines first\n 10.0 -3.0\n 11.0 -3.2\n" + std::string(c.line) + "\n" + FIVE_POINTS);
+    RunResult r = run_in(dir, "d.dat\nresults.txt\n");
+    EXPECT_EQ(r.out, FIRST_PROMPTS + "  Error reading data in data line            3\n") << c.line;
+    EXPECT_EQ(r.err, "") << c.line;
+    EXPECT_EQ(r.status, 1) << c.line;
+  }
+  EXPECT_FALSE(file_exists(dir.file("results.txt")));
+
+  // Any other first character is skipped as before, and "#" makes a comment.
+  dir.write("blank.dat", FIVE_POINTS);
+  ASSERT_EQ(run_in(dir, "blank.dat\nblank.txt\n").status, 0);
+  const std::string want = read_file(dir.file("blank.txt"));
+  for (char first : {'\t', 'x', '!', '*'}) {
+    std::string content = "#  a comment\n" + FIVE_POINTS;
+    for (size_t at = 0; (at = content.find("\n ", at)) != std::string::npos; at += 2) content[at + 1] = first;
+    dir.write("other.dat", content);
+    RunResult r = run_in(dir, "other.dat\nother.txt\n");
+    EXPECT_EQ(r.status, 0) << first;
+    EXPECT_EQ(read_file(dir.file("other.txt")), want) << first;
+  }
+}
+
 TEST(Dialogue, DataLineWithFewerThanTwoValues) {
   TempDir dir;
   const std::string contents[] = {
@@ -208,6 +289,8 @@ TEST(Dialogue, DataLineWithFewerThanTwoValues) {
       " 10.0 -3.0\n   \n" + FIVE_POINTS,     // a line of blanks
       " 10.0\n" + FIVE_POINTS,               // one value
       " 10.0 ,\n" + FIVE_POINTS,             // a separator, and then the record ends
+      " ,\n" + FIVE_POINTS,                  // a null value, and then the record ends
+      " 1*\n" + FIVE_POINTS,                 // a null repeat, and then the record ends
       " " + std::string(254, ' ') + "1.0 2.0\n" + FIVE_POINTS,  // values beyond column 256
   };
   for (const std::string& content : contents) {
@@ -277,7 +360,7 @@ TEST(Dialogue, ResultsFileThatCannotBeOpened) {
     RunResult r = run_in(dir, std::string("d.dat\n") + c.reply + "\n", c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + open_failure(c.field)) << c.reply;
     EXPECT_EQ(r.err, "") << c.reply;
-    EXPECT_EQ(r.status, 0) << c.reply;
+    EXPECT_EQ(r.status, 1) << c.reply;
   }
   EXPECT_EQ(read_file(dir.file("writeonly.txt")), "old\n");
   EXPECT_FALSE(file_exists(dir.file("locked/new.txt")));

@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -150,9 +151,14 @@ RunResult run_program(const RunOptions& o) {
     dup2(err_pipe[1], 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(124);
     apply_env(o.env);
     ::umask(static_cast<mode_t>(o.umask));
+    if (o.file_size_limit >= 0) {
+      struct rlimit limit = {static_cast<rlim_t>(o.file_size_limit), static_cast<rlim_t>(o.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+    }
     if (!o.preload.empty()) setenv("LD_PRELOAD", o.preload.c_str(), 1);
     if (o.as_nobody) drop_to_nobody();
     execl(program_path().c_str(), "murnaghan-fit", static_cast<char*>(nullptr));

@@ -15,6 +15,7 @@ struct RunOptions {
   bool stdout_unread = false;     // standard output a pipe that nobody reads
   std::string preload;            // LD_PRELOAD for the child
   unsigned umask = 022;           // the child's file-creation mask
+  long long file_size_limit = -1; // the child's RLIMIT_FSIZE in bytes; -1: as the test's
 };
 
 struct RunResult {

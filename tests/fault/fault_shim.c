@@ -11,7 +11,8 @@
  *                          file P (its /proc/self/fd link, looked up at the
  *                          time of the call) are counted;
  *   FAULT_WRITE_AT=K       the K-th counted write (from 1) is the faulty one;
- *   FAULT_WRITE_ERRNO=E    it fails with E (ENOSPC, EIO or a number);
+ *   FAULT_WRITE_ERRNO=E    it fails with E (ENOSPC, EIO, EPIPE, EFBIG or a
+ *                          number);
  *   FAULT_WRITE_PARTIAL=B  it accepts only its first B bytes instead, and
  *                          always less than it was given (a one-byte write
  *                          accepts nothing and returns 0); with
@@ -68,6 +69,7 @@ static int errno_value(const char* s, int fallback) {
   if (strcmp(s, "ENOSPC") == 0) return ENOSPC;
   if (strcmp(s, "EIO") == 0) return EIO;
   if (strcmp(s, "EPIPE") == 0) return EPIPE;
+  if (strcmp(s, "EFBIG") == 0) return EFBIG;
   return atoi(s);
 }
 

@@ -3,8 +3,8 @@
 // disk, a device error), or accept only part of a line, or makes the k-th
 // read of the data file fail; each sweep tries every k across a whole run.
 // Whatever the k, the run ends with its diagnostic and exit status, makes
-// no further call, and the results file holds exactly what was completed
-// before the fault, byte for byte.
+// no further call, and the results file holds exactly the lines completed
+// before the fault, byte for byte, and no part of the line that failed.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -117,31 +117,37 @@ Outcome run_scene(const Scene& s, std::vector<std::string> env) {
   return r;
 }
 
-Outcome clean_run(const Scene& s, const std::string& out = FIRST_PROMPTS + RESULTS_PROMPT) {
+// A run without a fault: the normal end, or with status 1 a run that ends
+// with a message of its own.
+Outcome clean_run(const Scene& s, const std::string& out = FIRST_PROMPTS + RESULTS_PROMPT, int status = 0) {
   Outcome clean = run_scene(s, {});
-  EXPECT_EQ(clean.run.status, 0) << clean.run.err;
+  EXPECT_EQ(clean.run.status, status) << clean.run.err;
   EXPECT_EQ(clean.run.out, out);
   return clean;
 }
 
 // After the fault the program may only go on with calls that fail as well
-// (the rest of the line it was writing) and write its one diagnostic.
+// (the rest of the line it was writing), at most one cut of the results file
+// back to the lines it holds whole, and its one diagnostic.
 void expect_nothing_after_fault(const Outcome& r) {
-  int diagnostics = 0;
+  int diagnostics = 0, cuts = 0;
+  const std::string cut_back = "ftruncate fd=";
+  const std::string cut_len = " len=" + std::to_string(r.results.size()) + " ret=0\n";
   for (const std::string& c : r.calls) {
     if (c.find(" fault") != std::string::npos) continue;
     if (c == "write fd=2 len=" + std::to_string(r.run.err.size()) + " ret=" + std::to_string(r.run.err.size()) + "\n")
       ++diagnostics;
+    else if (r.has_results && c.compare(0, cut_back.size(), cut_back) == 0 && c.size() > cut_len.size() &&
+             c.compare(c.size() - cut_len.size(), cut_len.size(), cut_len) == 0)
+      ++cuts;
     else
       ADD_FAILURE() << "a call after the fault: " << c;
   }
   EXPECT_EQ(diagnostics, 1);
+  EXPECT_LE(cuts, 1);
 }
 
-// Runs the scene with the fault at k = 1, 2, ... until a run in which it
-// no longer fires, and has check judge each faulty run. Returns the number
-// of faulty runs, which is the number of calls a whole run makes of the
-// kind chosen. Stops at the first k that fails a check.
+// The failed checks of the current test so far.
 int failures() {
   const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
   int count = 0;
@@ -149,14 +155,19 @@ int failures() {
   return count;
 }
 
+// Runs the scene with the fault at k = 1, 2, ... until a run in which it
+// no longer fires, which must end with clean_status, and has check judge
+// each faulty run. Returns the number of faulty runs, which is the number
+// of calls a whole run makes of the kind chosen. Stops at the first k that
+// fails a check.
 int sweep(const Scene& s, const std::function<std::vector<std::string>(int)>& fault_at,
-          const std::function<void(int, const Outcome&)>& check) {
+          const std::function<void(int, const Outcome&)>& check, int clean_status = 0) {
   const int failed_before = failures();
   for (int k = 1; k < 5000; ++k) {
     SCOPED_TRACE("fault at call " + std::to_string(k));
     Outcome r = run_scene(s, fault_at(k));
     if (!r.faulted()) {
-      EXPECT_EQ(r.run.status, 0) << r.run.err;
+      EXPECT_EQ(r.run.status, clean_status) << r.run.err;
       return k - 1;
     }
     check(k, r);
@@ -200,14 +211,20 @@ TEST(WriteFaults, EveryWriteToTheResultsFileEndsTheRunWithWhatWasCompleted) {
 TEST(WriteFaults, AnOldLongerResultsFileHoldsOnlyTheNewLinesBeforeTheFault) {
   Scene s(FIVE_POINTS);
   Outcome clean = clean_run(s);
-  for (int k : {2, 3, 424}) {
-    SCOPED_TRACE("fault at write " + std::to_string(k));
+  struct Case {
+    int k;
+    int partial;  // bytes of line k written before the failure; -1: none
+  } cases[] = {{1, -1}, {1, 1}, {2, -1}, {2, 1}, {3, -1}, {424, -1}, {424, 30}};
+  for (const Case& c : cases) {
+    const int k = c.k;
+    SCOPED_TRACE("fault at write " + std::to_string(k) + ", partial " + std::to_string(c.partial));
     s.dir.write("results.txt", std::string(50000, 'x'));
     RunOptions o;
     o.input = s.replies;
     o.cwd = s.dir.path();
     o.preload = FAULT_SHIM;
     o.env = write_fault("FAULT_WRITE_PATH=" + s.results, k, "ENOSPC");
+    if (c.partial >= 0) o.env.push_back("FAULT_WRITE_PARTIAL=" + std::to_string(c.partial));
     RunResult r = run_program(o);
     EXPECT_EQ(r.status, 38);
     EXPECT_EQ(read_file(s.results), first_lines(clean.results, k - 1));
@@ -253,12 +270,13 @@ TEST(WriteFaults, EveryWriteOfAMessageEndsTheRunWithTheWriteDiagnostic) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene s(c.data, c.replies);
-    Outcome clean = clean_run(s, FIRST_PROMPTS + c.message);
+    Outcome clean = clean_run(s, FIRST_PROMPTS + c.message, 1);
     int writes = sweep(
         s, [&](int k) { return write_fault("FAULT_WRITE_FD=1", k, "ENOSPC"); },
         [&](int k, const Outcome& r) {
           expect_stdout_fault(k, r, clean);
-        });
+        },
+        1);
     EXPECT_EQ(writes, static_cast<int>(split_lines(clean.run.out).size()));
   }
 }
@@ -268,11 +286,19 @@ TEST(WriteFaults, EveryWriteOfAMessageEndsTheRunWithTheWriteDiagnostic) {
 TEST(WriteFaults, AShortWriteIsFinished) {
   Scene s(FIVE_POINTS);
   Outcome clean = clean_run(s);
-  for (const char* target : {"FAULT_WRITE_FD=1", "results"}) {
-    SCOPED_TRACE(target);
-    std::string choice = target[0] == 'r' ? "FAULT_WRITE_PATH=" + s.results : std::string(target);
+  struct Case {
+    const char* target;
+    int partial;  // bytes the short write takes
+  } cases[] = {{"FAULT_WRITE_FD=1", 1}, {"results", 1}, {"results", 3}, {"results", 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + ", " + std::to_string(c.partial) + " bytes");
+    std::string choice = c.target[0] == 'r' ? "FAULT_WRITE_PATH=" + s.results : std::string(c.target);
     sweep(
-        s, [&](int k) { return std::vector<std::string>{choice, "FAULT_WRITE_AT=" + std::to_string(k), "FAULT_WRITE_PARTIAL=1"}; },
+        s,
+        [&](int k) {
+          return std::vector<std::string>{choice, "FAULT_WRITE_AT=" + std::to_string(k),
+                                          "FAULT_WRITE_PARTIAL=" + std::to_string(c.partial)};
+        },
         [&](int k, const Outcome& r) {
           if (r.fault_return() == 0) {  // a one-byte line, of which nothing was taken
             EXPECT_EQ(r.run.status, 38);
@@ -287,24 +313,33 @@ TEST(WriteFaults, AShortWriteIsFinished) {
   }
 }
 
-TEST(WriteFaults, ADiskThatFillsUpInsideALineLeavesThePartOfTheLineItTook) {
+// The device fills up, or the file reaches its size limit, in the middle
+// of line k: the system takes part of the line and refuses the rest. The
+// file is cut back to its whole lines: it holds exactly the first k - 1.
+TEST(WriteFaults, ADiskThatFillsUpInsideALineIsCutBackToItsWholeLines) {
   Scene s(FIVE_POINTS);
   Outcome clean = clean_run(s);
-  std::vector<std::string> lines = split_lines(clean.results);
-  int writes = sweep(
-      s,
-      [&](int k) {
-        return std::vector<std::string>{"FAULT_WRITE_PATH=" + s.results, "FAULT_WRITE_AT=" + std::to_string(k),
-                                        "FAULT_WRITE_PARTIAL=5", "FAULT_WRITE_ERRNO=ENOSPC"};
-      },
-      [&](int k, const Outcome& r) {
-        const std::string& line = lines.at(static_cast<size_t>(k - 1));
-        EXPECT_EQ(r.run.status, 38);
-        EXPECT_EQ(r.run.err, diagnostic(38, "error during write", 66, s.results));
-        EXPECT_EQ(r.results, first_lines(clean.results, k - 1) + line.substr(0, std::min<size_t>(5, line.size() - 1)));
-        expect_nothing_after_fault(r);
-      });
-  EXPECT_EQ(writes, 424);
+  struct Case {
+    int partial;  // bytes of line k the system takes
+    const char* err;
+  } cases[] = {{0, "ENOSPC"}, {1, "ENOSPC"}, {5, "ENOSPC"}, {40, "ENOSPC"}, {5, "EFBIG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.partial) + " bytes, then " + c.err);
+    int writes = sweep(
+        s,
+        [&](int k) {
+          return std::vector<std::string>{"FAULT_WRITE_PATH=" + s.results, "FAULT_WRITE_AT=" + std::to_string(k),
+                                          "FAULT_WRITE_PARTIAL=" + std::to_string(c.partial),
+                                          std::string("FAULT_WRITE_ERRNO=") + c.err};
+        },
+        [&](int k, const Outcome& r) {
+          EXPECT_EQ(r.run.status, 38);
+          EXPECT_EQ(r.run.err, diagnostic(38, "error during write", 66, s.results));
+          EXPECT_EQ(r.results, first_lines(clean.results, k - 1));
+          expect_nothing_after_fault(r);
+        });
+    EXPECT_EQ(writes, 424);
+  }
 }
 
 // An existing results file is cut right after the first line. A file system

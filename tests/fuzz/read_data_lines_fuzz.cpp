@@ -5,7 +5,8 @@
 // - the reader agrees with a plain account of the file made here: its lines
 //   (a line feed ends a line, a carriage return before it is dropped, a last
 //   line needs none), each blank-filled or cut to 256 characters, those with
-//   "#" in column 1 skipped, the others read by read_numbers from column 2.
+//   "#" in column 1 skipped, those with a digit, sign or point in column 1
+//   bad, the others read by read_numbers from column 2.
 //   The first failing line gives the failure and its index; otherwise the
 //   count and the limits, the larger first. Every stored entry is the value
 //   read divided by its constant, bit for bit, and no entry past the stored
@@ -48,6 +49,7 @@ Account account(const char* text, size_t size) {
     at = end + 1;
     if (line[0] == '#') continue;
     ++index;
+    if (std::strchr("0123456789+-.", line[0]) && line[0] != '\0') return {DataReadResult::bad_value, index};
     std::unique_ptr<char[]> record(new char[RECLEN]);
     std::memcpy(record.get(), line.get() + 1, RECLEN);
     double values[2] = {0.0, 0.0};

@@ -2,15 +2,18 @@
 // replies. The input is the whole of standard input; read_name is called on
 // it again and again until it fails, so that the input ends at every point
 // of a read somewhere across the runs. Invariants:
-// - every status is ok, end_of_record or syntax_error (memory never fails);
+// - every status is ok, longer_than_field, end_of_record or syntax_error
+//   (memory never fails);
 // - an ok read leaves the field alone or fills it with a value that holds
 //   no line feed, and the same input read with other field contents
 //   beforehand gives the same statuses and the same names;
-// - the stream advances: each ok read takes at least the rest of its line,
-//   so there are at most as many ok reads as lines;
+// - a longer_than_field read fills the whole field from its value, none of
+//   it a line feed: the same field whatever the field held before;
+// - the stream advances: each ok or longer_than_field read takes at least
+//   the rest of its line, so there are at most as many such reads as lines;
 // - once the input has ended it stays so: a read after end_of_record fails
 //   the same way and leaves the field alone;
-// - a cut input agrees with the whole one: every ok read of the cut input
+// - a cut input agrees with the whole one: every read of the cut input
 //   but its last one is the same as on the whole input (the last one may
 //   have lost the end of its value);
 // - the same bytes through a descriptor, in chunks of varying size (as a
@@ -49,10 +52,10 @@ std::vector<Read> read_all(InputStream& in, size_t lines, char fill) {
     Read r;
     std::memcpy(r.field, before, NAMELEN);
     r.status = read_name(in, r.field);
-    FUZZ_CHECK(r.status == ReadStatus::ok || r.status == ReadStatus::end_of_record ||
-               r.status == ReadStatus::syntax_error);
+    FUZZ_CHECK(r.status == ReadStatus::ok || r.status == ReadStatus::longer_than_field ||
+               r.status == ReadStatus::end_of_record || r.status == ReadStatus::syntax_error);
     reads.push_back(r);
-    if (r.status != ReadStatus::ok) break;
+    if (r.status != ReadStatus::ok && r.status != ReadStatus::longer_than_field) break;
     FUZZ_CHECK(reads.size() <= lines);
   }
   if (reads.back().status == ReadStatus::end_of_record) {
@@ -89,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_CHECK(a.size() == b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     FUZZ_CHECK(a[i].status == b[i].status);
+    if (a[i].status == ReadStatus::longer_than_field) {
+      FUZZ_CHECK(same_field(a[i].field, b[i].field));
+      FUZZ_CHECK(std::memchr(a[i].field, '\n', NAMELEN) == nullptr);
+      continue;
+    }
     if (a[i].status != ReadStatus::ok) continue;
     // Left alone in both, or given the same name in both.
     if (same_field(a[i].field, before_a) && same_field(b[i].field, before_b)) continue;

@@ -3,11 +3,13 @@
 // fills a short line. Invariants:
 // - the status is ok, bad_value or end_of_record;
 // - the read depends on the record alone: with other values in the items
-//   beforehand, an item is left alone both times or gets the same value,
-//   bit for bit, and the status is the same;
+//   beforehand, the status is the same, and an ok read gives both items
+//   the same value, bit for bit: none is left unassigned;
 // - a record that reads without error re-reads to the same values, bit for
-//   bit: the values written back as the shortest round-trip decimals (with
-//   null values and a slash for the unassigned items) read as the same.
+//   bit: the values written back as the shortest round-trip decimals read
+//   as the same;
+// - a record that leaves an item unassigned is bad: the values read with a
+//   null value or a slash in the place of either are a bad record.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -65,21 +67,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_CHECK(sa == sb);
   if (sa != ReadStatus::ok) return 0;
 
-  bool assigned[2];
-  for (int i = 0; i < 2; ++i) {
-    assigned[i] = !(same_double(a[i], before_a[i]) && same_double(b[i], before_b[i]));
-    if (assigned[i]) FUZZ_CHECK(same_double(a[i], b[i]));
-  }
+  // a and b were filled with different values, so the same value in both
+  // is one the read gave.
+  for (int i = 0; i < 2; ++i) FUZZ_CHECK(same_double(a[i], b[i]));
 
   char again[64];
-  char* at = again;
   char* end = again + sizeof again;
-  if (assigned[0]) at = put_double(at, end, a[0]);
-  *at++ = assigned[0] ? ' ' : ',';
-  if (assigned[1]) at = put_double(at, end, a[1]);
-  else *at++ = '/';
+  char* at = put_double(again, end, a[0]);
+  *at++ = ' ';
+  char* energy = at;
+  at = put_double(at, end, a[1]);
   double c[2] = {before_a[0], before_a[1]};
   FUZZ_CHECK(read_record(again, static_cast<size_t>(at - again), c) == ReadStatus::ok);
   for (int i = 0; i < 2; ++i) FUZZ_CHECK(same_double(c[i], a[i]));
+
+  // Either value given up for a null value or a slash: a bad record.
+  const char* const volume_gone[] = {",", "1*"};
+  for (const char* gone : volume_gone) {
+    char record[64];
+    size_t n = std::strlen(gone);
+    std::memcpy(record, gone, n);
+    record[n++] = ' ';
+    std::memcpy(record + n, energy, static_cast<size_t>(at - energy));
+    n += static_cast<size_t>(at - energy);
+    FUZZ_CHECK(read_record(record, n, c) == ReadStatus::bad_value);
+  }
+  const char* const energy_gone[] = {"/", ",,", " 1*"};
+  for (const char* gone : energy_gone) {
+    char record[64];
+    size_t n = static_cast<size_t>(energy - 1 - again);
+    std::memcpy(record, again, n);
+    std::memcpy(record + n, gone, std::strlen(gone));
+    n += std::strlen(gone);
+    FUZZ_CHECK(read_record(record, n, c) == ReadStatus::bad_value);
+  }
   return 0;
 }
