@@ -1,6 +1,8 @@
 // Definitions of the run-wide storage declared in storage.h.
 #include "storage.h"
 
+#include <cstring>
+
 double vol[MAXPTS];
 double ene[MAXPTS];
 int npts;
@@ -22,3 +24,24 @@ double WA1[NPARAM];
 double WA2[NPARAM];
 double WA3[NPARAM];
 double WA4[MAXPTS];
+
+void clear_storage() {
+  std::memset(vol, 0, sizeof vol);
+  std::memset(ene, 0, sizeof ene);
+  npts = 0;
+  std::memset(FINAME, 0, sizeof FINAME);
+  std::memset(FONAME, 0, sizeof FONAME);
+  std::memset(STRING, 0, sizeof STRING);
+  std::memset(X, 0, sizeof X);
+  std::memset(Y, 0, sizeof Y);
+  info = 0;
+  nfev = 0;
+  std::memset(FJAC, 0, sizeof FJAC);
+  std::memset(DIAG, 0, sizeof DIAG);
+  std::memset(IPVT, 0, sizeof IPVT);
+  std::memset(QTF, 0, sizeof QTF);
+  std::memset(WA1, 0, sizeof WA1);
+  std::memset(WA2, 0, sizeof WA2);
+  std::memset(WA3, 0, sizeof WA3);
+  std::memset(WA4, 0, sizeof WA4);
+}

@@ -50,3 +50,8 @@ extern double WA1[NPARAM];
 extern double WA2[NPARAM];
 extern double WA3[NPARAM];
 extern double WA4[MAXPTS];
+
+// Sets every array and count above back to its state at the start of the
+// run: zeros, and NULs in the name fields. A batch of fits calls it before
+// each data set, so that no set sees anything of the one before.
+void clear_storage();

@@ -64,31 +64,45 @@ DataReadResult read_data_lines(InputStream& in) {
   return {DataReadResult::ok, index, 0};
 }
 
+int failure_message(const DataReadResult& r, ConsoleItem items[4]) {
+  switch (r.kind) {
+    case DataReadResult::bad_value:
+      items[0] = text_item(" Error reading data in data line ");
+      items[1] = int_item(clamp_to_int(r.count));
+      return 2;
+    case DataReadResult::too_many:
+      items[0] = text_item(" Number of data points =");
+      items[1] = int_item(clamp_to_int(r.count));
+      items[2] = text_item(" exceeds ");
+      items[3] = int_item(MAXPTS);
+      return 4;
+    case DataReadResult::too_few:
+      items[0] = text_item(" Number of data points =");
+      items[1] = int_item(clamp_to_int(r.count));
+      items[2] = text_item(" is too small for a reasonable fit");
+      return 3;
+    case DataReadResult::ok:
+    case DataReadResult::end_of_record:
+    case DataReadResult::read_error:
+      break;
+  }
+  return 0;
+}
+
 void read_data_set(InputStream& in, const char* path) {
   DataReadResult r = read_data_lines(in);
+  ConsoleItem items[4];
   switch (r.kind) {
     case DataReadResult::ok:
       return;
-    case DataReadResult::bad_value: {
-      ConsoleItem items[] = {text_item(" Error reading data in data line "), int_item(clamp_to_int(r.count))};
-      console_line(items, 2);
-      failed_end();
-    }
     case DataReadResult::end_of_record:
       fatal(DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
-    case DataReadResult::too_many: {
-      ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
-                             text_item(" exceeds "), int_item(MAXPTS)};
-      console_line(items, 4);
-      failed_end();
-    }
-    case DataReadResult::too_few: {
-      ConsoleItem items[] = {text_item(" Number of data points ="), int_item(clamp_to_int(r.count)),
-                             text_item(" is too small for a reasonable fit")};
-      console_line(items, 3);
-      failed_end();
-    }
     case DataReadResult::read_error:
       fatal(DIAG_READ, UNIT_DATA_FILE, path);
+    case DataReadResult::bad_value:
+    case DataReadResult::too_many:
+    case DataReadResult::too_few:
+      console_line(items, failure_message(r, items));
+      failed_end();
   }
 }

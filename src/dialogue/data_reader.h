@@ -1,6 +1,7 @@
 // The data file reader: (volume, energy) lines in cubic angstrom and
 // electronvolt, converted to bohr^3 and Ry, into vol, ene and npts.
 #pragma once
+#include "dialogue/console.h"
 #include "io.h"
 #include "units.h"
 
@@ -25,6 +26,12 @@ struct DataReadResult {
 // count limits are checked only after the end of the file, the larger
 // first.
 DataReadResult read_data_lines(InputStream& in);
+
+// The console message of one of the reader's own failures (a bad value, too
+// many or too few points) into items; returns the number of items, 0 for
+// the results that have no message (ok, and the two that end the run with a
+// diagnostic: end_of_record and read_error).
+int failure_message(const DataReadResult& r, ConsoleItem items[4]);
 
 // The run's reading step: read_data_lines on the open data file, ending the
 // run with the reader's message or diagnostic on every failure. path is the

@@ -51,8 +51,13 @@ const char* stream_name(int fd) {
 }
 
 int format_diagnostic(char* out, int size, int number, int unit, const char* name) {
-  int len = std::snprintf(out, static_cast<size_t>(size), "murnaghan-fit: severe (%d): %s, unit %d, file %s",
-                          number, diagnostic_text(number), unit, name);
+  int len = std::snprintf(out, static_cast<size_t>(size), "murnaghan-fit: ");
+  return len + format_severe(out + len, size - len, number, unit, name);
+}
+
+int format_severe(char* out, int size, int number, int unit, const char* name) {
+  int len = std::snprintf(out, static_cast<size_t>(size), "severe (%d): %s, unit %d, file %s", number,
+                          diagnostic_text(number), unit, name);
   return len < size ? len : size - 1;
 }
 

@@ -31,6 +31,8 @@ const char* stream_name(int fd);
 // The diagnostic line without its line feed, into out (at most size bytes,
 // NUL-terminated); returns its length.
 int format_diagnostic(char* out, int size, int number, int unit, const char* name);
+// The same line without the program's name in front: "severe (N): ...".
+int format_severe(char* out, int size, int number, int unit, const char* name);
 
 // Writes the diagnostic line to standard error, closes every open file and
 // ends the run with the diagnostic number as exit status.

@@ -61,6 +61,20 @@ bool resolve_path(const char field[NAMELEN], char out[MAXPATH + 1]) {
   return ok;
 }
 
+bool full_path(const char* name, char out[MAXPATH + 1]) {
+  out[0] = '\0';
+  size_t len = std::strlen(name);
+  size_t outlen = 0;
+  bool ok = len > 0;
+  if (ok && name[0] != '/') {
+    char cwd[MAXPATH + 1];
+    ok = ::getcwd(cwd, sizeof cwd) && append(out, &outlen, cwd, std::strlen(cwd)) && append(out, &outlen, "/", 1);
+  }
+  ok = ok && append(out, &outlen, name, len);
+  if (!ok) out[0] = '\0';
+  return ok;
+}
+
 int open_data_file(const char* path) {
   // Read only: the program never writes the data file, and holding a named
   // pipe open for writing as well would keep its reader from ever seeing

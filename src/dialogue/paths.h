@@ -11,6 +11,15 @@
 // a NUL character (which the system would silently cut the path at).
 bool resolve_path(const char field[NAMELEN], char out[MAXPATH + 1]);
 
+// A plain path, as a command-line argument gives it, made full: a relative
+// name joined to the working directory. No blanks are dropped and no tilde
+// is expanded (the shell has done that). Returns false, with out empty, for
+// an empty name, a path longer than MAXPATH or an unknown working directory.
+bool full_path(const char* name, char out[MAXPATH + 1]);
+
+// The first item of the message of a failed open; the name follows it.
+constexpr const char* OPEN_FAILURE_TEXT = " Error opening file ";
+
 // Opens an existing data file for reading. Returns the descriptor, or -1
 // when it cannot be opened or is a directory.
 int open_data_file(const char* path);

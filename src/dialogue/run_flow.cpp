@@ -50,7 +50,7 @@ bool read_reply(InputStream& in, char field[NAMELEN]) {
 }
 
 [[noreturn]] void open_failure(const char field[NAMELEN]) {
-  ConsoleItem items[] = {text_item(" Error opening file "), text_item(field, NAMELEN)};
+  ConsoleItem items[] = {text_item(OPEN_FAILURE_TEXT), text_item(field, NAMELEN)};
   console_line(items, 2);
   failed_end();
 }

@@ -20,14 +20,14 @@ namespace {
 // The errno of the failed call, which is never 0.
 int failure() { return errno != 0 ? errno : EIO; }
 
-// Cuts a regular file to the first line just written. Anything else that
-// can be opened as a results file (a terminal, pipe, socket or device) has
-// no content to drop, and a file system that cannot cut is not an error.
-// Returns 0, or the errno of a failed cut.
-int cut_after_first_line(ResultsFile& file, int first_len) {
+// Cuts a regular file to the len bytes this run has written at its start.
+// Anything else that can be opened as a results file (a terminal, pipe,
+// socket or device) has no content to drop, and a file system that cannot
+// cut is not an error. Returns 0, or the errno of a failed cut.
+int cut_to_written(ResultsFile& file, off_t len) {
   struct stat st;
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  while (::ftruncate(file.fd, first_len) != 0) {
+  while (::ftruncate(file.fd, len) != 0) {
     if (errno == EINTR) continue;
     if (errno == EINVAL || errno == EPERM) return 0;
     return failure();
@@ -68,7 +68,36 @@ int results_line(ResultsFile& file, const char* text, int len) {
   file.whole_lines += len + 1;
   if (file.cut_pending) {
     file.cut_pending = false;
-    return cut_after_first_line(file, len + 1);
+    return cut_to_written(file, len + 1);
   }
   return 0;
+}
+
+int ResultsBuffer::line(const char* line, int len) {
+  if (len > MAXLINE) len = MAXLINE;
+  std::memcpy(text + size, line, static_cast<size_t>(len));
+  size += static_cast<size_t>(len);
+  text[size++] = '\n';
+  return 0;
+}
+
+int write_results(ResultsFile& file, const ResultsBuffer& buffer) {
+  if (file.read_only) return EBADF;
+  size_t done = 0;
+  while (done < buffer.size) {
+    ssize_t n = ::write(file.fd, buffer.text + done, buffer.size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    int err = n == 0 ? EIO : failure();
+    const void* last = ::memrchr(buffer.text, '\n', done);
+    file.whole_lines = last ? static_cast<const char*>(last) - buffer.text + 1 : 0;
+    cut_back_to_whole_lines(file);
+    return err;
+  }
+  file.whole_lines = static_cast<long long>(buffer.size);
+  file.cut_pending = false;
+  return cut_to_written(file, static_cast<off_t>(buffer.size));
 }

@@ -1,5 +1,7 @@
 // The open results file and the writing of its lines.
 #pragma once
+#include <cstddef>
+
 #include "report/line_output.h"
 #include "storage.h"
 
@@ -26,3 +28,22 @@ extern ResultsFile results;
 // reading only is left unchanged: nothing is written and the result is
 // EBADF, what the system gives for a write to such a descriptor.
 [[nodiscard]] int results_line(ResultsFile& file, const char* text, int len);
+
+// The whole results file in memory, for a batch of fits that writes each
+// file at once: its largest size is 419 + 401 lines of at most 72
+// characters and a line feed each.
+struct ResultsBuffer final : LineOutput {
+  char text[(419 + MAXPTS) * (MAXLINE + 1)];
+  size_t size = 0;  // bytes taken so far
+
+  // Appends the line and its line feed; never fails.
+  [[nodiscard]] int line(const char* text, int len) override;
+};
+
+// Writes the buffer's lines to the file in as few writes as the system
+// takes, then cuts a regular file to them, so that the file ends up holding
+// exactly these lines, as results_line leaves it line by line. Returns 0 or
+// the errno of the failed write or cut; after a failed write a regular file
+// is cut back to the lines written whole. A file opened for reading only is
+// left unchanged, with EBADF.
+[[nodiscard]] int write_results(ResultsFile& file, const ResultsBuffer& buffer);

@@ -1,0 +1,18 @@
+// Batch runs: murnaghan-fit --batch DATA... fits each data file in turn in
+// one process, with no dialogue.
+#pragma once
+
+// run_batch: fits the data files names[0..count), in order.
+//   names  in  the data files' paths, as the command line gives them; a
+//              relative path is taken from the working directory.
+// For each file, the run-wide storage starts clean, the data set is read
+// with the dialogue's rules, and the results file is named after the data
+// file: a final ".dat" replaced by ".res", or ".res" appended. It is opened
+// and written exactly as in a dialogue run, so it holds the same bytes.
+// A results file that is the data file itself (through a link) is refused.
+// A file's own failure writes one line to standard error,
+// "murnaghan-fit: NAME: " and the message the dialogue would show, and the
+// batch goes on with the next file. Nothing is read from standard input and
+// nothing written to standard output.
+// Returns the exit status: 0 when every file was fitted, 1 when any failed.
+int run_batch(int count, char* const names[]);
