@@ -26,18 +26,6 @@ const char* unit_name(Unit u, bool atomic) {
 
 const char* units_field(bool atomic) { return atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
 
-void append_tsv_name(const std::string& name, std::string& out) {
-  for (char c : name) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-}
-
 // The length of the valid UTF-8 sequence at s[0..len), or 0 when there is none.
 int utf8_sequence(const unsigned char* s, size_t len) {
   unsigned c = s[0];
@@ -56,6 +44,33 @@ int utf8_sequence(const unsigned char* s, size_t len) {
   }
   if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return count;
+}
+
+// A name as one TSV field: valid UTF-8 as it is, but for the characters
+// that would end the field or the row and the backslash that escapes them;
+// other control characters and bytes that are not UTF-8 as \xNN.
+void append_tsv_name(const std::string& name, std::string& out) {
+  static const char hex[] = "0123456789abcdef";
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
+  size_t len = name.size();
+  for (size_t i = 0; i < len;) {
+    unsigned char c = p[i];
+    int n = utf8_sequence(p + i, len - i);
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (n == 0 || c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out.append(reinterpret_cast<const char*>(p + i), static_cast<size_t>(n));
+      i += static_cast<size_t>(n);
+      continue;
+    }
+    ++i;
+  }
 }
 
 void append_json_string(const std::string& s, std::string& out) {

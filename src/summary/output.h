@@ -24,9 +24,10 @@ void begin_output(OutputFormat format, bool atomic, std::string& out);
 //   row    in   its row.
 //   first  in   whether it is the first row (JSON puts commas between rows).
 // In TSV, a name's backslash, tab, line feed and carriage return are written
-// \\, \t, \n and \r, so that a row stays one line of 14 fields; in JSON the
-// name is a string with JSON's escapes, and a byte that is not part of
-// valid UTF-8 is written as U+FFFD. A number that is not known (asterisks)
+// \\, \t, \n and \r, so that a row stays one line of 14 fields, and other
+// control characters and each byte that is not part of valid UTF-8 as \xNN,
+// so that the output is UTF-8 text; in JSON the name is a string with JSON's
+// escapes, and a byte that is not part of valid UTF-8 is written as U+FFFD. A number that is not known (asterisks)
 // is an empty field in TSV and null in JSON; NaN and the infinities are
 // NaN, Infinity and -Infinity in TSV and null in JSON.
 void append_row(OutputFormat format, bool atomic, const std::string& file, const SummaryRow& row, bool first,
