@@ -85,15 +85,16 @@ class LineReader {
  public:
   LineReader(const char* text, size_t len, std::string* why) : p_(text), end_(text + len), why_(why) {}
 
-  // Takes the next line, which should be `expected`. At the end of the text
-  // or in a last line without a line feed, says that the file is cut short
-  // and returns false.
-  bool next(const char* expected) {
+  // Takes the next line, which should be `expected` (with " j of 401" after
+  // it for curve row j > 0: the text is made only when it is needed). At
+  // the end of the text or in a last line without a line feed, says that
+  // the file is cut short and returns false.
+  bool next(const char* expected, int row = 0) {
     if (p_ == end_) {
       if (number_ == 0)
         *why_ = "empty file, not a results file";
       else
-        *why_ = "cut short after line " + std::to_string(number_) + " (expected: " + expected + ")";
+        *why_ = "cut short after line " + std::to_string(number_) + " (expected: " + described(expected, row) + ")";
       return false;
     }
     ++number_;
@@ -118,6 +119,10 @@ class LineReader {
   // Takes the next line and checks that it is exactly `literal`.
   bool literal(const char* literal, const char* expected) {
     return next(expected) && (same(line_, len_, literal) || wrong(expected));
+  }
+
+  static std::string described(const char* expected, int row) {
+    return row > 0 ? std::string(expected) + " " + std::to_string(row) + " of 401" : std::string(expected);
   }
 
   bool at_end() const { return p_ == end_; }
@@ -203,12 +208,11 @@ bool data_table(LineReader& in, ResultsText* out) {
 
 bool curve(LineReader& in) {
   for (int j = 1; j <= CURVE_ROWS; ++j) {
-    std::string expected = "curve row " + std::to_string(j) + " of 401";
-    if (!in.next(expected.c_str())) return false;
+    if (!in.next("curve row", j)) return false;
     const char* s = in.line();
     if (in.len() != 72 || check_field(s, 18, 8) == FIELD_BAD || check_field(s + 18, 18, 8) == FIELD_BAD ||
         check_field(s + 36, 18, 8) == FIELD_BAD || check_field(s + 54, 18, 8) == FIELD_BAD)
-      return in.wrong(expected + " (four number fields of 18 characters)");
+      return in.wrong(LineReader::described("curve row", j) + " (four number fields of 18 characters)");
   }
   return true;
 }
