@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
       first = false;
       if (out.size() >= FLUSH_AT && !flush(out)) return 1;
     } else {
-      complain(file + ": " + why);
+      std::string name;
+      append_escaped_name(file, name);
+      complain(name + ": " + why);
       status = 1;
     }
   }

@@ -46,10 +46,9 @@ int utf8_sequence(const unsigned char* s, size_t len) {
   return count;
 }
 
-// A name as one TSV field: valid UTF-8 as it is, but for the characters
-// that would end the field or the row and the backslash that escapes them;
-// other control characters and bytes that are not UTF-8 as \xNN.
-void append_tsv_name(const std::string& name, std::string& out) {
+}  // namespace
+
+void append_escaped_name(const std::string& name, std::string& out) {
   static const char hex[] = "0123456789abcdef";
   const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
   size_t len = name.size();
@@ -72,6 +71,8 @@ void append_tsv_name(const std::string& name, std::string& out) {
     ++i;
   }
 }
+
+namespace {
 
 void append_json_string(const std::string& s, std::string& out) {
   out += '"';
@@ -165,7 +166,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out) {
 void append_row(OutputFormat format, bool atomic, const std::string& file, const SummaryRow& row, bool first,
                 std::string& out) {
   if (format == OutputFormat::tsv) {
-    append_tsv_name(file, out);
+    append_escaped_name(file, out);
     out += '\t';
     append_int(row.n, out);
     out += '\t';

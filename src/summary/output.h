@@ -15,6 +15,12 @@ enum class OutputFormat { tsv, json };
 //   buf  out  the text, NUL-terminated; 32 characters are enough.
 void shortest_number(double x, char* buf);
 
+// Appends a file name as a TSV field: as it is, but for a backslash, tab,
+// line feed and carriage return (\\, \t, \n, \r), other control characters
+// and bytes that are not part of valid UTF-8 (\xNN). The messages on
+// standard error name files this way too, so that each stays one line.
+void append_escaped_name(const std::string& name, std::string& out);
+
 // Appends the first lines of the output: the TSV header, naming the units
 // of each field ("E0[eV]" or "E0[Ry]", ...), or the opening of the JSON array.
 void begin_output(OutputFormat format, bool atomic, std::string& out);
@@ -23,10 +29,8 @@ void begin_output(OutputFormat format, bool atomic, std::string& out);
 //   file   in   the name of the results file as the user gave it.
 //   row    in   its row.
 //   first  in   whether it is the first row (JSON puts commas between rows).
-// In TSV, a name's backslash, tab, line feed and carriage return are written
-// \\, \t, \n and \r, so that a row stays one line of 14 fields, and other
-// control characters and each byte that is not part of valid UTF-8 as \xNN,
-// so that the output is UTF-8 text; in JSON the name is a string with JSON's
+// In TSV the name is escaped by append_escaped_name, so that a row stays one
+// line of 14 fields of UTF-8 text; in JSON it is a string with JSON's
 // escapes, and a byte that is not part of valid UTF-8 is written as U+FFFD. A number that is not known (asterisks)
 // is an empty field in TSV and null in JSON; NaN and the infinities are
 // NaN, Infinity and -Infinity in TSV and null in JSON.

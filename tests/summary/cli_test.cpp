@@ -144,8 +144,12 @@ TEST(SummaryCli, BadFilesAreNamedAndTheOthersStillSummarised) {
       EXPECT_EQ(lines[1].substr(good.size()), lines[2].substr(good2.size()));
     }
   }
+  // A name that would break the message line is escaped as in TSV.
+  RunResult r = summary({dir.file("two\nlines\t.res")});
+  EXPECT_EQ(r.err, "murnaghan-fit-summary: " + dir.file("two\\nlines\\t.res") + ": no such file\n");
+
   // With nothing to summarise, the output is still whole.
-  RunResult r = summary({"--json", missing});
+  r = summary({"--json", missing});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "[]\n");
   r = summary({missing});
