@@ -54,15 +54,23 @@ FieldShape field_shape(const char* s, int w, int d, const char** text, int* len)
   *text = s + i;
   *len = w - i;
   if (i == w) return FIELD_BAD;
-  if (s[i] == '*') {
-    for (int k = 0; k < w; ++k)
-      if (s[k] != '*') return FIELD_BAD;
-    return FIELD_ASTERISKS;
+  // The first character tells which text it can be.
+  switch (s[i]) {
+    case '*':
+      for (int k = 0; k < w; ++k)
+        if (s[k] != '*') return FIELD_BAD;
+      return FIELD_ASTERISKS;
+    case 'N':
+      return same(*text, *len, "NaN") ? FIELD_NAN : FIELD_BAD;
+    case 'I':
+      return same(*text, *len, "Infinity") ? FIELD_INFINITY : FIELD_BAD;
+    case '-':
+      if (i + 1 < w && s[i + 1] == 'I') return same(*text, *len, "-Infinity") ? FIELD_MINUS_INFINITY : FIELD_BAD;
+      ++i;
+      break;
+    default:
+      break;
   }
-  if (same(*text, *len, "NaN")) return FIELD_NAN;
-  if (same(*text, *len, "Infinity")) return FIELD_INFINITY;
-  if (same(*text, *len, "-Infinity")) return FIELD_MINUS_INFINITY;
-  if (s[i] == '-') ++i;
   int integer_digits = 0;
   while (i < w && is_digit(s[i])) ++i, ++integer_digits;
   if (integer_digits == 0 || i == w || s[i] != '.') return FIELD_BAD;
