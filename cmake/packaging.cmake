@@ -3,21 +3,23 @@
 #   cmake --install build --prefix PREFIX   puts under PREFIX:
 #     bin/murnaghan-fit                      the program
 #     bin/murnaghan-fit-plot                 scripts/plot-results, its picture
+#     bin/murnaghan-fit-summary              the table of many results files
 #     share/man/man1/murnaghan-fit.1.gz      the manual pages
 #     share/man/man1/murnaghan-fit-plot.1.gz
+#     share/man/man1/murnaghan-fit-summary.1.gz
 #     share/doc/murnaghan-fit/README.md, docs/pd_fcc.png (its picture),
 #       examples/pd_fcc.dat (its example), examples/al_fcc.dat
 #   cd build && cpack -G DEB                 builds murnaghan-fit_VERSION_ARCH.deb
 #                                            (scripts/check-deb builds and checks it)
 include(GNUInstallDirs)
 
-install(TARGETS murnaghan-fit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS murnaghan-fit murnaghan-fit-summary RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS scripts/plot-results DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME murnaghan-fit-plot)
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the
 # time stamp out, so the same page gives the same bytes.
 set(MURNAGHAN_PAGES "")
-foreach(page murnaghan-fit murnaghan-fit-plot)
+foreach(page murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary)
   set(gz "${CMAKE_BINARY_DIR}/man/${page}.1.gz")
   add_custom_command(OUTPUT "${gz}"
     COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/doc/${page}.1" "${CMAKE_BINARY_DIR}/man/${page}.1"
@@ -52,7 +54,9 @@ the equilibrium volume, minimum energy, bulk modulus and its pressure
 derivative, the residual of every point, and the fitted energy, pressure
 and enthalpy across the range of the data.
 
-murnaghan-fit-plot draws a results file as a PNG picture with gnuplot.")
+murnaghan-fit-plot draws a results file as a PNG picture with gnuplot.
+murnaghan-fit-summary tabulates many results files as TSV or JSON, with
+the standard errors of the fitted parameters and flags for doubtful fits.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

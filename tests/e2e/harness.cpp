@@ -161,7 +161,12 @@ RunResult run_program(const RunOptions& o) {
     }
     if (!o.preload.empty()) setenv("LD_PRELOAD", o.preload.c_str(), 1);
     if (o.as_nobody) drop_to_nobody();
-    execl(program_path().c_str(), "murnaghan-fit", static_cast<char*>(nullptr));
+    const std::string& program = o.program.empty() ? program_path() : o.program;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(o.program.empty() ? "murnaghan-fit" : program.c_str()));
+    for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(out_pipe[1]);

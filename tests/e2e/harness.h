@@ -6,6 +6,8 @@
 #include <vector>
 
 struct RunOptions {
+  std::string program;            // the binary to run; empty: murnaghan-fit
+  std::vector<std::string> args;  // its arguments
   std::string input;              // bytes on standard input; the input then ends
   std::string cwd;                // working directory; empty: the test's own
   std::vector<std::string> env;   // extra NAME=VALUE entries, or NAME alone to unset

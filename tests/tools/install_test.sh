@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs the build into a temporary prefix, as a user would, and runs what
-# was installed: the program on the installed example data, its picture, and
-# the manual pages through man.
+# was installed: the program on the installed example data, its picture, its
+# summary, and the manual pages through man.
 #
 # Environment: BUILD (the build tree), PROGRAM (the built murnaghan-fit).
 set -uo pipefail
@@ -17,8 +17,9 @@ fail() {
 cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
   { cat "$tmp/install.log" >&2; fail "cmake --install failed"; exit 1; }
 
-for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" \
+for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan-fit-summary" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
+            "-f share/man/man1/murnaghan-fit-summary.1.gz" \
             "-f share/doc/murnaghan-fit/README.md" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
   test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
@@ -42,8 +43,12 @@ cmp -s "$tmp/work/pd_fcc.res" "$tmp/pd_fcc.res" || fail "installed and built pro
 [ "$(head -c 8 "$tmp/work/pd_fcc.res.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the installed plot script wrote no PNG"
 
+# The installed summary reads what the installed program wrote.
+row=$("$prefix/bin/murnaghan-fit-summary" --atomic "$tmp/work/pd_fcc.res" | tail -n 1 | cut -f 2,3,5-7)
+[ "$row" = "$(printf '15\t1\t98.465073\t174.915451\t5.026957')" ] || fail "the installed summary gives: $row"
+
 # man finds the pages where they were installed.
-for page in murnaghan-fit murnaghan-fit-plot; do
+for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary; do
   MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
     fail "man does not find $page under the prefix: $(cat "$tmp/man.err")"
 done

@@ -1,7 +1,9 @@
 #!/bin/bash
-# Tests of the manual pages: they render without a warning, and the page of
+# Tests of the manual pages: they render without a warning, the page of
 # murnaghan-fit shows every prompt, message and fatal diagnostic that the
-# program's sources hold, so that the page cannot drift from the program.
+# program's sources hold, and the page of murnaghan-fit-summary every field,
+# flag and kind of failure of the summary's sources, so that the pages
+# cannot drift from the programs.
 #
 # Environment: SOURCE (the source tree).
 set -uo pipefail
@@ -50,6 +52,38 @@ done < <(sed -n 's/^constexpr int \(DIAG_[A-Z]*\) = \([0-9]*\);.*/\1 \2/p' "$dia
 expect "$(IFS=,; echo "${numbers[*]}" | sed 's/,/, /g')"
 expect "murnaghan-fit: severe (N): text, unit U, file name"
 expect 'data line: a data line holds fewer than two values'
+
+# The summary: its usage, fields, flags and reasons for refusing a file.
+summary=$SOURCE/src/summary
+page=$(groff -man -Tascii -rHY=0 -dAD=l -rLL=250n -P-cbou "$SOURCE/doc/murnaghan-fit-summary.1" 2>/dev/null | squeeze)
+quoted_in() { sed -n "/$1/,/};/p" "$2" | grep -o '"[^"]*"' | tr -d '"'; }
+usage=$(sed -n 's/.*USAGE\[\] = "usage: \(.*\)\\n";/\1/p' "$summary/main.cpp")
+[ -n "$usage" ] || fail "no usage line in the summary's sources"
+expect "$usage"
+names=$(quoted_in 'QUANTITY_NAMES\[Q_COUNT\] = {' "$summary/output.cpp")
+[ "$(echo "$names" | wc -l)" -eq 9 ] || fail "not 9 number fields in the sources: $names"
+for name in file n info $names flags units; do expect "$name"; done
+flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$summary/summary_row.cpp")
+[ "$(echo "$flags" | wc -l)" -eq 7 ] || fail "not 7 flags in the sources: $flags"
+for flag in $flags; do expect "$flag"; done
+# Each reason as the sources write it and as the page shows it.
+while IFS='|' read -r source shown; do
+  grep -qF -- "$source" "$summary"/*.cpp || fail "the summary's sources no longer say: '$source'"
+  expect "$shown"
+done <<'EOF'
+"no such file"|no such file
+"cannot open"|cannot open: reason
+"cannot read"|cannot read: reason
+"is a directory"|is a directory
+"empty file, not a results file"|empty file, not a results file
+"longer than any results file ("|longer than any results file (51965 bytes at most)
+"cut short after line "|cut short after line K (expected: what)
+"cut short in line "|cut short in line K: no line feed at its end
+": no line feed at its end"|cut short in line K: no line feed at its end
+" is not "|line K is not what
+" follows the last curve row: more than a results file"|line K follows the last curve row: more than a results file
+"standard output: "|murnaghan-fit-summary: standard output: reason
+EOF
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -1,0 +1,102 @@
+// murnaghan-fit-summary: one row per murnaghan-fit results file, as TSV or
+// JSON, with the standard errors of the fitted parameters and flags for
+// fits that should not be trusted.
+//
+// usage: murnaghan-fit-summary [--json] [--atomic] FILE...
+// Exit status: 0 when every file was summarised, 1 when any was not (or
+// standard output could not be written), 2 for a wrong command line.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "summary/summarise.h"
+
+namespace {
+
+constexpr char PROG[] = "murnaghan-fit-summary";
+constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] FILE...\n";
+// Rows are handed to standard output in pieces of about this size, each
+// ending with a complete row.
+constexpr size_t FLUSH_AT = 1 << 16;
+
+// Writes all of text to fd; false when the system refuses.
+bool write_all(int fd, const char* text, size_t len) {
+  while (len > 0) {
+    ssize_t put = write(fd, text, len);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    text += put;
+    len -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// One line on standard error, in one write.
+void complain(const std::string& line) {
+  std::string text = std::string(PROG) + ": " + line + "\n";
+  if (!write_all(2, text.data(), text.size())) {
+  }
+}
+
+// Hands out to standard output and empties it; on failure says so.
+bool flush(std::string& out) {
+  if (!write_all(1, out.data(), out.size())) {
+    complain(std::string("standard output: ") + std::strerror(errno));
+    return false;
+  }
+  out.clear();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SummaryOptions options;
+  std::vector<std::string> files;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--json") {
+      options.format = OutputFormat::json;
+    } else if (arg == "--atomic") {
+      options.atomic = true;
+    } else if (arg == "-h" || arg == "--help") {
+      return write_all(1, USAGE, sizeof USAGE - 1) ? 0 : 1;
+    } else {
+      complain("unknown option '" + arg + "'");
+      write_all(2, USAGE, sizeof USAGE - 1);
+      return 2;
+    }
+  }
+  if (files.empty()) {
+    write_all(2, USAGE, sizeof USAGE - 1);
+    return 2;
+  }
+
+  std::string out;
+  out.reserve(2 * FLUSH_AT);
+  begin_output(options.format, options.atomic, out);
+  int status = 0;
+  bool first = true;
+  for (const std::string& file : files) {
+    std::string why;
+    if (summarise_file(file, options, first, out, why)) {
+      first = false;
+      if (out.size() >= FLUSH_AT && !flush(out)) return 1;
+    } else {
+      std::string name;
+      append_escaped_name(file, name);
+      complain(name + ": " + why);
+      status = 1;
+    }
+  }
+  end_output(options.format, !first, out);
+  if (!flush(out)) return 1;
+  return status;
+}

@@ -1,0 +1,282 @@
+// Reading a results file back, line by line, in one pass over its bytes.
+//
+// Each line is taken with its line feed and checked against what the
+// program writes there; the first line that is not what it should be, or
+// the end of the text where a line should follow, ends the reading with the
+// reason. The curve's 1604 fields are only checked; the numbers the summary
+// uses (the parameter blocks, the data volumes and residuals) are converted
+// with std::from_chars, which gives the double nearest to the decimal text.
+#include "summary/results_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr char FIRST[] = "#";
+constexpr char TITLE[] = "#  Rough estimate !!! from the 2d order polynomial fit:";
+constexpr char INFO_LABEL[] = "#  Fit to Murnaghan equation of state, info code=";
+constexpr char DATA_HEADER[] = "#   Input V,(A0)^3     Input E (Ry)    Absolute fit error";
+constexpr char CURVE_TITLE[] = "#  Total energy fitted to Murnahgan EOS:";
+constexpr char CURVE_HEADER[] =
+    "#    Volume(A0^3)       Energy(Ry)     Pressure (Gpa)      Enthalpy(Ry)";
+constexpr int CURVE_ROWS = 401;
+
+// The lines of a parameter block after its empty line, in the file's order,
+// with the entry of X that each holds.
+struct ParameterLine {
+  const char* label;
+  const char* name;
+  int entry;
+};
+constexpr ParameterLine PARAMETER_LINES[NPARAM] = {
+    {"#  Equilibrium volume, A0^3 :", "V0", 1},
+    {"#  Minimum energy, Ry         :", "E0", 0},
+    {"#  Bulk modulus, GPa          :", "B0", 2},
+    {"#  BP                         :", "BP", 3},
+};
+
+enum FieldShape { FIELD_BAD, FIELD_NUMBER, FIELD_NAN, FIELD_INFINITY, FIELD_MINUS_INFINITY, FIELD_ASTERISKS };
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool same(const char* s, int len, const char* text) {
+  return len == static_cast<int>(std::strlen(text)) && std::memcmp(s, text, static_cast<size_t>(len)) == 0;
+}
+
+// What the w characters at s hold; *text and *len give the text after the
+// leading blanks.
+FieldShape field_shape(const char* s, int w, int d, const char** text, int* len) {
+  int i = 0;
+  while (i < w && s[i] == ' ') ++i;
+  *text = s + i;
+  *len = w - i;
+  if (i == w) return FIELD_BAD;
+  // The first character tells which text it can be.
+  switch (s[i]) {
+    case '*':
+      for (int k = 0; k < w; ++k)
+        if (s[k] != '*') return FIELD_BAD;
+      return FIELD_ASTERISKS;
+    case 'N':
+      return same(*text, *len, "NaN") ? FIELD_NAN : FIELD_BAD;
+    case 'I':
+      return same(*text, *len, "Infinity") ? FIELD_INFINITY : FIELD_BAD;
+    case '-':
+      if (i + 1 < w && s[i + 1] == 'I') return same(*text, *len, "-Infinity") ? FIELD_MINUS_INFINITY : FIELD_BAD;
+      ++i;
+      break;
+    default:
+      break;
+  }
+  int integer_digits = 0;
+  while (i < w && is_digit(s[i])) ++i, ++integer_digits;
+  if (integer_digits == 0 || i == w || s[i] != '.') return FIELD_BAD;
+  ++i;
+  if (w - i != d) return FIELD_BAD;
+  for (; i < w; ++i)
+    if (!is_digit(s[i])) return FIELD_BAD;
+  return FIELD_NUMBER;
+}
+
+// The shape of a field that is only checked: FIELD_BAD or any other.
+FieldShape check_field(const char* s, int w, int d) {
+  const char* text;
+  int len;
+  return field_shape(s, w, d, &text, &len);
+}
+
+// The lines of the text, taken one at a time, with the reason for a stop.
+class LineReader {
+ public:
+  LineReader(const char* text, size_t len, std::string* why) : p_(text), end_(text + len), why_(why) {}
+
+  // Takes the next line, which should be `expected` (with " j of 401" after
+  // it for curve row j > 0: the text is made only when it is needed). At
+  // the end of the text or in a last line without a line feed, says that
+  // the file is cut short and returns false.
+  bool next(const char* expected, int row = 0) {
+    if (p_ == end_) {
+      if (number_ == 0)
+        *why_ = "empty file, not a results file";
+      else
+        *why_ = "cut short after line " + std::to_string(number_) + " (expected: " + described(expected, row) + ")";
+      return false;
+    }
+    ++number_;
+    const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+    if (!nl) {
+      *why_ = "cut short in line " + std::to_string(number_) + ": no line feed at its end";
+      return false;
+    }
+    line_ = p_;
+    len_ = static_cast<int>(nl - p_);
+    p_ = nl + 1;
+    return true;
+  }
+
+  // Says that the line just taken is not `expected`; returns false.
+  bool wrong(const std::string& expected) {
+    *why_ = "line " + std::to_string(number_) + " is not " + expected;
+    if (len_ > 0 && line_[len_ - 1] == '\r') *why_ += " (it ends in a carriage return)";
+    return false;
+  }
+
+  // Takes the next line and checks that it is exactly `literal`.
+  bool literal(const char* literal, const char* expected) {
+    return next(expected) && (same(line_, len_, literal) || wrong(expected));
+  }
+
+  static std::string described(const char* expected, int row) {
+    return row > 0 ? std::string(expected) + " " + std::to_string(row) + " of 401" : std::string(expected);
+  }
+
+  bool at_end() const { return p_ == end_; }
+  int number() const { return number_; }
+  const char* line() const { return line_; }
+  int len() const { return len_; }
+  void fail(const std::string& why) { *why_ = "line " + std::to_string(number_) + ": " + why; }
+
+ private:
+  const char* p_;
+  const char* end_;
+  std::string* why_;
+  int number_ = 0;  // of the last line taken
+  const char* line_ = nullptr;
+  int len_ = 0;
+};
+
+// The four lines of a parameter block after its empty line: each label
+// and its field, as written and, when values is not null, as read.
+bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][12], Field* values) {
+  for (const ParameterLine& p : PARAMETER_LINES) {
+    std::string expected = std::string("the ") + p.name + " line of the " + block;
+    if (!in.next(expected.c_str())) return false;
+    int label = static_cast<int>(std::strlen(p.label));
+    const char* field = in.line() + label;
+    Field value;
+    if (in.len() != label + 12 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
+        !read_field(field, 12, 6, &value))
+      return in.wrong(expected + " (its label and a number field of 12 characters)");
+    std::memcpy(text[p.entry], field, 12);
+    if (values) values[p.entry] = value;
+  }
+  return true;
+}
+
+// Line 8: the label and lmdif's result code in a field of 4 characters.
+bool info_line(LineReader& in, int* info) {
+  const char* expected = "the line of the fit's info code";
+  if (!in.next(expected)) return false;
+  int label = static_cast<int>(std::strlen(INFO_LABEL));
+  const char* s = in.line() + label;
+  if (in.len() != label + 4 || std::memcmp(in.line(), INFO_LABEL, static_cast<size_t>(label)) != 0)
+    return in.wrong(expected);
+  int i = 0;
+  while (i < 4 && s[i] == ' ') ++i;
+  int value = 0;
+  std::from_chars_result r = std::from_chars(s + i, s + 4, value);
+  if (i == 4 || r.ptr != s + 4 || r.ec != std::errc() || !is_digit(s[i]))
+    return in.wrong(std::string(expected) + " (an integer in a field of 4 characters)");
+  if (value > 8) {
+    in.fail("info code " + std::to_string(value) + " is not a result code of lmdif (0 to 8)");
+    return false;
+  }
+  *info = value;
+  return true;
+}
+
+// Lines 11 to 10 + n, and the empty line that ends them.
+bool data_table(LineReader& in, ResultsText* out) {
+  const char* expected = "a data row or the empty line after the data table";
+  int n = 0;
+  for (;;) {
+    if (!in.next(expected)) return false;
+    if (in.len() == 0) break;
+    if (n == MAXPTS) {
+      in.fail("more than 401 data rows");
+      return false;
+    }
+    const char* s = in.line();
+    FieldShape energy = in.len() == 54 ? check_field(s + 18, 18, 8) : FIELD_BAD;
+    if (energy == FIELD_BAD || !read_field(s, 18, 8, &out->vol[n]) || !read_field(s + 36, 18, 8, &out->residual[n]))
+      return in.wrong("a data row (three number fields of 18 characters)");
+    if (energy == FIELD_ASTERISKS || out->vol[n].overflow || out->residual[n].overflow) out->table_overflow = true;
+    ++n;
+  }
+  if (n < 5) {
+    in.fail("only " + std::to_string(n) + " data rows before the fitted parameters (a results file has 5 to 401)");
+    return false;
+  }
+  out->n = n;
+  return true;
+}
+
+bool curve(LineReader& in) {
+  for (int j = 1; j <= CURVE_ROWS; ++j) {
+    if (!in.next("curve row", j)) return false;
+    const char* s = in.line();
+    if (in.len() != 72 || check_field(s, 18, 8) == FIELD_BAD || check_field(s + 18, 18, 8) == FIELD_BAD ||
+        check_field(s + 36, 18, 8) == FIELD_BAD || check_field(s + 54, 18, 8) == FIELD_BAD)
+      return in.wrong(LineReader::described("curve row", j) + " (four number fields of 18 characters)");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_field(const char* s, int w, int d, Field* out) {
+  const char* text;
+  int len;
+  Field f;
+  switch (field_shape(s, w, d, &text, &len)) {
+    case FIELD_BAD:
+      return false;
+    case FIELD_NUMBER: {
+      std::from_chars_result r = std::from_chars(text, text + len, f.value);
+      if (r.ec != std::errc() || r.ptr != text + len) return false;
+      break;
+    }
+    case FIELD_NAN:
+      f.value = std::numeric_limits<double>::quiet_NaN();
+      break;
+    case FIELD_INFINITY:
+      f.value = std::numeric_limits<double>::infinity();
+      break;
+    case FIELD_MINUS_INFINITY:
+      f.value = -std::numeric_limits<double>::infinity();
+      break;
+    case FIELD_ASTERISKS:
+      f.value = std::numeric_limits<double>::quiet_NaN();
+      f.overflow = true;
+      break;
+  }
+  if (out) *out = f;
+  return true;
+}
+
+bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
+  LineReader in(text, len, why);
+  out->table_overflow = false;
+  if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
+  if (!in.literal(TITLE, "the title of the rough estimate")) return false;
+  if (!in.literal("", "the empty line before the rough estimate")) return false;
+  if (!parameter_lines(in, "rough estimate", out->estimate_text, nullptr)) return false;
+  if (!info_line(in, &out->info)) return false;
+  if (!in.literal(FIRST, "the \"#\" before the data table")) return false;
+  if (!in.literal(DATA_HEADER, "the header of the data table")) return false;
+  if (!data_table(in, out)) return false;
+  // The empty line of the fitted block ended the data table.
+  if (!parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted)) return false;
+  if (!in.literal(FIRST, "the \"#\" after the fitted parameters")) return false;
+  if (!in.literal(CURVE_TITLE, "the title of the curve")) return false;
+  if (!in.literal(CURVE_HEADER, "the header of the curve")) return false;
+  if (!curve(in)) return false;
+  if (!in.at_end()) {
+    *why = "line " + std::to_string(in.number() + 1) + " follows the last curve row: more than a results file";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,59 @@
+// Reading a murnaghan-fit results file back: its layout line by line, its
+// fixed-width number fields, and what is wrong with a text that is not a
+// complete results file.
+//
+// The file is 419 + n lines for n data points (5 to 401): the rough
+// estimate (lines 1 to 7), the fit's info code (8), the data table with its
+// residuals (9 to 10 + n), the fitted parameters (11 + n to 15 + n) and the
+// 401-row curve (16 + n to 419 + n). Every line is checked against that
+// layout, every number field against the texts the program writes, so that
+// a file cut short at any point, or any other file, is told apart from a
+// results file; only the numbers the summary needs are converted.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "storage.h"
+
+// The largest results file: 401 data points.
+constexpr size_t MAX_RESULTS_BYTES = 51965;
+
+// One number field as read back. A field of asterisks held a value too wide
+// for it: the value is unknown and `overflow` is set (value is then NaN).
+// "NaN", "Infinity" and "-Infinity" read as those doubles.
+struct Field {
+  double value = 0.0;
+  bool overflow = false;
+};
+
+// What the summary takes from a results file. Parameters are in the order
+// of the fit's X, each as the file prints it: E0 (Ry), V0 (bohr^3),
+// B0 (GPa), BP.
+struct ResultsText {
+  int n = 0;                       // data points, 5 to 401
+  int info = 0;                    // lmdif's result code, 0 to 8
+  char estimate_text[NPARAM][12];  // the rough estimate's fields as written
+  char fitted_text[NPARAM][12];    // the fitted parameters' fields as written
+  Field fitted[NPARAM];            // the fitted parameters
+  Field vol[MAXPTS];               // data volumes (bohr^3), 1..n
+  Field residual[MAXPTS];          // residuals, model minus data (Ry), 1..n
+  bool table_overflow = false;     // a field of asterisks in the data table
+};
+
+// Reads one number field of w characters with d digits after the point
+// (the report's shapes: w = 12, d = 6 and w = 18, d = 8): blanks, then
+// digits with one point and exactly d decimals (a minus sign first when
+// negative), "NaN", "Infinity" or "-Infinity"; or w asterisks.
+//   s    in   the w characters of the field (no NUL needed).
+//   out  out  the value, when the field is good; may be null to check only.
+// Returns false, leaving *out alone, for anything else.
+bool read_field(const char* s, int w, int d, Field* out);
+
+// Reads the whole text of a results file.
+//   text, len  in   the file's bytes.
+//   out        out  filled when the text is a complete results file; left
+//                   in an unspecified state otherwise.
+//   why        out  on failure, what is wrong, naming the line: "cut short
+//                   after line 37 (...)", "line 12 is not a data row ...".
+// Returns true for a complete results file, false otherwise.
+bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why);

@@ -1,0 +1,35 @@
+// Standard errors of the fitted Murnaghan parameters, from the data volumes,
+// the residuals and the fitted parameters of a results file.
+//
+//   s^2 = sum r_i^2 / (n - 4),   covariance C = s^2 (J^T J)^-1,
+//   standard error of parameter k = sqrt(C_kk),   rms = sqrt(sum r_i^2 / n),
+// where r_i are the residuals (model minus data, Ry) and J is the n x 4
+// analytic Jacobian of the model energy E(V_i) with respect to
+// (E0, V0, B0, BP) at the fitted parameters.
+#pragma once
+
+// The gradient of the Murnaghan energy at one volume. With r = V0/V,
+// p = r^BP and w = BP (1 - r) + p - 1:
+//   dE/dE0 = 1
+//   dE/dV0 = B0 / (BP - 1) (p / r - 1)
+//   dE/dB0 = V w / (BP (BP - 1))
+//   dE/dBP = B0 V / (BP (BP - 1)) [(1 - r) + p ln r - (2 BP - 1) w / (BP (BP - 1))]
+//   x  in   E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP, in the order of X.
+//   V  in   the volume (bohr^3).
+//   g  out  the four derivatives, in the same order.
+void murnaghan_gradient(const double x[4], double V, double g[4]);
+
+// The standard errors of the four parameters and the rms of the residuals.
+//   n         in   the number of points, 5 or more.
+//   vol, res  in   the volumes (bohr^3) and residuals (Ry), n of each.
+//   x         in   the fitted parameters, as for murnaghan_gradient.
+//   err       out  the standard errors of E0 (Ry), V0 (bohr^3),
+//                  B0 (Ry/bohr^3) and BP; all four NaN when the Jacobian
+//                  is not finite or its columns are linearly dependent
+//                  (the covariance does not exist).
+//   rms       out  sqrt(sum res^2 / n), in Ry.
+// The columns of J are scaled to unit length, and the scaled J is factored
+// by Householder QR with column pivoting, J D = Q R P^T, so that
+// (J^T J)^-1 = D P R^-1 R^-T P^T D: J^T J is never formed, and the
+// condition number is that of J, not its square.
+void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);

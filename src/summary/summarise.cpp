@@ -1,0 +1,69 @@
+// Reading a results file into memory and turning it into a row.
+#include "summary/summarise.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "summary/results_text.h"
+#include "summary/summary_row.h"
+
+namespace {
+
+// The file being summarised: one byte more than the largest results file,
+// to tell a longer file from one of the largest size.
+char FILEBUF[MAX_RESULTS_BYTES + 1];
+ResultsText RESULTS;
+
+std::string system_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+
+// Reads the file at path into FILEBUF: all of it, up to one byte more than
+// a results file can have. Returns false with the reason.
+bool read_whole(const std::string& path, size_t* len, std::string& why) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ENOENT ? std::string("no such file") : system_error("cannot open", errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    why = "is a directory";
+    return false;
+  }
+  size_t got = 0;
+  for (;;) {
+    ssize_t r = read(fd, FILEBUF + got, sizeof FILEBUF - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      why = system_error("cannot read", errno);
+      close(fd);
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+    if (got == sizeof FILEBUF) {
+      close(fd);
+      why = "longer than any results file (" + std::to_string(MAX_RESULTS_BYTES) + " bytes at most)";
+      return false;
+    }
+  }
+  close(fd);
+  *len = got;
+  return true;
+}
+
+}  // namespace
+
+bool summarise_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
+                    std::string& why) {
+  size_t len;
+  if (!read_whole(path, &len, why)) return false;
+  if (!read_results_text(FILEBUF, len, &RESULTS, &why)) return false;
+  SummaryRow row;
+  summarise_results(RESULTS, options.atomic, &row);
+  append_row(options.format, options.atomic, path, row, first, out);
+  return true;
+}

@@ -1,0 +1,142 @@
+// The text of the summary: numbers that read back to the same double, the
+// TSV header and rows, the JSON objects, and file names that would break
+// either form.
+#include "summary/output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+TEST(Output, ShortestNumbersReadBackExactly) {
+  struct Case {
+    double x;
+    const char* text;
+  };
+  for (Case c : {Case{98.465073, "98.465073"}, Case{0.1, "0.1"}, Case{5.0, "5.0"}, Case{-10.0, "-10.0"},
+                 Case{0.0, "0.0"}, Case{1e-05, "1e-05"}, Case{1e21, "1e+21"}, Case{-0.000282, "-0.000282"},
+                 Case{98.465073 * 0.14818453788757324, "14.591001340571166"},
+                 Case{5e-324, "5e-324"}, Case{1.7976931348623157e308, "1.7976931348623157e+308"}}) {
+    char buf[32];
+    shortest_number(c.x, buf);
+    EXPECT_STREQ(buf, c.text);
+  }
+  std::mt19937_64 gen(12);
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t bits = gen();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    char buf[32];
+    shortest_number(x, buf);
+    double back;
+    std::from_chars_result r = std::from_chars(buf, buf + std::strlen(buf), back);
+    ASSERT_EQ(r.ec, std::errc()) << buf;
+    ASSERT_EQ(std::memcmp(&back, &x, sizeof x), 0) << buf;
+  }
+}
+
+SummaryRow example_row() {
+  SummaryRow row;
+  row.n = 15;
+  row.info = 1;
+  const double v[Q_COUNT] = {0.5, 14.5, 174.915451, 5.0, 1e-05, 0.0048, 0.43, 0.061, 0.0009};
+  for (int k = 0; k < Q_COUNT; ++k) row.q[k].value = v[k];
+  return row;
+}
+
+TEST(Output, TsvHeaderNamesTheUnits) {
+  std::string out;
+  begin_output(OutputFormat::tsv, false, out);
+  EXPECT_EQ(out,
+            "file\tn\tinfo\tE0[eV]\tV0[A^3]\tB0[GPa]\tBP\tE0_err[eV]\tV0_err[A^3]\tB0_err[GPa]\tBP_err\trms[eV]\tflags\tunits\n");
+  out.clear();
+  begin_output(OutputFormat::tsv, true, out);
+  EXPECT_EQ(out,
+            "file\tn\tinfo\tE0[Ry]\tV0[bohr^3]\tB0[GPa]\tBP\tE0_err[Ry]\tV0_err[bohr^3]\tB0_err[GPa]\tBP_err\trms[Ry]\tflags\tunits\n");
+  out.clear();
+  end_output(OutputFormat::tsv, true, out);
+  EXPECT_EQ(out, "");
+}
+
+TEST(Output, TsvRows) {
+  std::string out;
+  append_row(OutputFormat::tsv, false, "pd.res", example_row(), true, out);
+  EXPECT_EQ(out, "pd.res\t15\t1\t0.5\t14.5\t174.915451\t5.0\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t\teV,A^3,GPa\n");
+
+  SummaryRow odd = example_row();
+  odd.q[Q_E0].known = false;
+  odd.q[Q_E0].value = NAN;
+  odd.q[Q_V0].value = NAN;
+  odd.q[Q_B0].value = INFINITY;
+  odd.q[Q_BP].value = -INFINITY;
+  odd.flags = (1u << FLAG_NONFINITE) | (1u << FLAG_OVERFLOW) | (1u << FLAG_NOT_CONVERGED);
+  out.clear();
+  append_row(OutputFormat::tsv, true, "x.res", odd, false, out);
+  EXPECT_EQ(out,
+            "x.res\t15\t1\t\tNaN\tInfinity\t-Infinity\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t"
+            "not-converged,nonfinite,overflow\tRy,bohr^3,GPa\n");
+}
+
+TEST(Output, JsonRows) {
+  std::string out;
+  begin_output(OutputFormat::json, false, out);
+  end_output(OutputFormat::json, false, out);
+  EXPECT_EQ(out, "[]\n");
+
+  SummaryRow odd = example_row();
+  odd.q[Q_E0].known = false;
+  odd.q[Q_V0].value = NAN;
+  odd.q[Q_BP].value = -INFINITY;
+  odd.flags = (1u << FLAG_OVERFLOW) | (1u << FLAG_BP_UNPHYSICAL);
+  out.clear();
+  begin_output(OutputFormat::json, false, out);
+  append_row(OutputFormat::json, false, "a.res", example_row(), true, out);
+  append_row(OutputFormat::json, false, "b.res", odd, false, out);
+  end_output(OutputFormat::json, true, out);
+  EXPECT_EQ(out,
+            "[\n"
+            "{\"file\": \"a.res\", \"n\": 15, \"info\": 1, \"E0\": 0.5, \"V0\": 14.5, \"B0\": 174.915451, \"BP\": 5.0, "
+            "\"E0_err\": 1e-05, \"V0_err\": 0.0048, \"B0_err\": 0.43, \"BP_err\": 0.061, \"rms\": 9e-04, "
+            "\"flags\": [], \"units\": \"eV,A^3,GPa\"},\n"
+            "{\"file\": \"b.res\", \"n\": 15, \"info\": 1, \"E0\": null, \"V0\": null, \"B0\": 174.915451, \"BP\": null, "
+            "\"E0_err\": 1e-05, \"V0_err\": 0.0048, \"B0_err\": 0.43, \"BP_err\": 0.061, \"rms\": 9e-04, "
+            "\"flags\": [\"overflow\", \"BP-unphysical\"], \"units\": \"eV,A^3,GPa\"}\n"
+            "]\n");
+}
+
+TEST(Output, FileNamesThatWouldBreakARow) {
+  struct Case {
+    std::string name, tsv, json;
+  };
+  for (const Case& c : {
+           Case{"runs/a b.res", "runs/a b.res", "\"runs/a b.res\""},
+           Case{"it's \"x\".res", "it's \"x\".res", "\"it's \\\"x\\\".res\""},
+           Case{"tab\there", "tab\\there", "\"tab\\there\""},
+           Case{"line\nfeed\r", "line\\nfeed\\r", "\"line\\nfeed\\r\""},
+           Case{"back\\slash", "back\\\\slash", "\"back\\\\slash\""},
+           Case{std::string("bell\x07", 5), "bell\\x07", "\"bell\\u0007\""},
+           Case{"\xc3\xa9t\xc3\xa9.res", "\xc3\xa9t\xc3\xa9.res", "\"\xc3\xa9t\xc3\xa9.res\""},  // été, UTF-8
+           Case{"\xe2\x82\xac \xf0\x9f\x98\x80", "\xe2\x82\xac \xf0\x9f\x98\x80", "\"\xe2\x82\xac \xf0\x9f\x98\x80\""},
+           Case{"latin1 \xe9t\xe9", "latin1 \\xe9t\\xe9", "\"latin1 \\ufffdt\\ufffd\""},  // not UTF-8
+           Case{"\xc0\xaf overlong", "\\xc0\\xaf overlong", "\"\\ufffd\\ufffd overlong\""},
+           Case{"\xed\xa0\x80 surrogate", "\\xed\\xa0\\x80 surrogate", "\"\\ufffd\\ufffd\\ufffd surrogate\""},
+           Case{"cut \xe2\x82", "cut \\xe2\\x82", "\"cut \\ufffd\\ufffd\""},
+       }) {
+    std::string tsv, json;
+    append_row(OutputFormat::tsv, false, c.name, example_row(), true, tsv);
+    append_row(OutputFormat::json, false, c.name, example_row(), true, json);
+    EXPECT_EQ(tsv.substr(0, tsv.find("\t15\t")), c.tsv);
+    EXPECT_EQ(json.substr(10, json.find(", \"n\": ") - 10), c.json);
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 1) << c.tsv;
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), 13) << c.tsv;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Reading results files back: every golden file reads with what its lines
+// say; number fields read as written or are refused; a file cut short at any
+// line or inside any line, a line of the wrong shape and other files are
+// refused with the line that is wrong.
+#include "summary/results_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string golden(const std::string& name) {
+  std::ifstream f(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// Reads text; returns "" when it is a results file, else the reason.
+std::string refusal(const std::string& text, ResultsText* r = nullptr) {
+  static ResultsText scratch;
+  std::string why;
+  bool ok = read_results_text(text.data(), text.size(), r ? r : &scratch, &why);
+  return ok ? std::string() : why;
+}
+
+TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
+  struct Case {
+    const char* name;
+    int n;
+    int info;
+  };
+  for (Case c : {Case{"ag_fcc_five_points.txt", 5, 2}, Case{"al_fcc.txt", 41, 3}, Case{"equal_end_volumes.txt", 6, 4},
+                 Case{"minus_10000_ry.txt", 15, 2}, Case{"murnaghan_401_points.txt", 401, 2},
+                 Case{"nan_estimate.txt", 6, 4}, Case{"pd_fcc_decreasing.txt", 15, 1}}) {
+    SCOPED_TRACE(c.name);
+    std::string text = golden(c.name);
+    ResultsText r;
+    ASSERT_EQ(refusal(text, &r), "");
+    EXPECT_EQ(r.n, c.n);
+    EXPECT_EQ(r.info, c.info);
+    EXPECT_EQ(static_cast<int>(lines_of(text).size()), 419 + r.n);
+    // The fitted fields as written, and the estimate's.
+    std::vector<std::string> lines = lines_of(text);
+    const int order[4] = {1, 0, 2, 3};  // the block's lines: V0, E0, B0, BP
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(std::string(r.estimate_text[order[k]], 12), lines[3 + k].substr(lines[3 + k].size() - 12));
+      EXPECT_EQ(std::string(r.fitted_text[order[k]], 12), lines[11 + r.n + k].substr(lines[11 + r.n + k].size() - 12));
+    }
+  }
+}
+
+TEST(ResultsText, ValuesAreTheNearestDoublesOfTheirText) {
+  ResultsText r;
+  ASSERT_EQ(refusal(golden("pd_fcc_decreasing.txt"), &r), "");
+  EXPECT_EQ(r.fitted[0].value, 0.000052);
+  EXPECT_EQ(r.fitted[1].value, 98.465073);
+  EXPECT_EQ(r.fitted[2].value, 174.915451);
+  EXPECT_EQ(r.fitted[3].value, 5.026957);
+  // Data rows as their text reads.
+  std::vector<std::string> lines = lines_of(golden("pd_fcc_decreasing.txt"));
+  EXPECT_EQ(r.vol[0].value, std::stod(lines[10].substr(0, 18)));
+  EXPECT_EQ(r.residual[0].value, std::stod(lines[10].substr(36, 18)));
+  EXPECT_EQ(r.vol[14].value, std::stod(lines[24].substr(0, 18)));
+  EXPECT_FALSE(r.table_overflow);
+
+  // Asterisks are never a number: E0 of -10000 Ry does not fit its field.
+  ASSERT_EQ(refusal(golden("minus_10000_ry.txt"), &r), "");
+  EXPECT_TRUE(r.fitted[0].overflow);
+  EXPECT_TRUE(std::isnan(r.fitted[0].value));
+  EXPECT_FALSE(r.fitted[1].overflow);
+  EXPECT_FALSE(r.table_overflow);  // the table's wider fields hold -10000
+}
+
+TEST(ResultsText, NumberFields) {
+  const double nan = std::nan(""), inf = INFINITY;
+  struct Case {
+    const char* text;
+    int w, d;
+    bool good;
+    double value;
+    bool overflow;
+  };
+  for (Case c : {
+           Case{"    0.500000", 12, 6, true, 0.5, false},
+           Case{"   -1.500000", 12, 6, true, -1.5, false},
+           Case{"    0.100000", 12, 6, true, 0.1, false},
+           Case{"99999.999999", 12, 6, true, 99999.999999, false},
+           Case{"-9999.999999", 12, 6, true, -9999.999999, false},
+           Case{"-99999999.99999999", 18, 8, true, -99999999.99999999, false},
+           Case{"        0.00195312", 18, 8, true, 0.00195312, false},
+           Case{"         NaN", 12, 6, true, nan, false},
+           Case{"    Infinity", 12, 6, true, inf, false},
+           Case{"   -Infinity", 12, 6, true, -inf, false},
+           Case{"         -Infinity", 18, 8, true, -inf, false},
+           Case{"************", 12, 6, true, nan, true},
+           Case{"******************", 18, 8, true, nan, true},
+           // Not what the program writes:
+           Case{"            ", 12, 6, false, 0, false},   // blanks only
+           Case{"  1.50000000", 12, 6, false, 0, false},   // 8 decimals in a (12, 6) field
+           Case{"     1.50000", 12, 6, false, 0, false},   // 5 decimals
+           Case{"   1.500000 ", 12, 6, false, 0, false},   // a trailing blank
+           Case{"   +1.500000", 12, 6, false, 0, false},   // a plus sign
+           Case{"     .500000", 12, 6, false, 0, false},   // no digit before the point
+           Case{"   1,500000", 11, 6, false, 0, false},    // a comma
+           Case{"  1.5000e+01", 12, 6, false, 0, false},   // an exponent
+           Case{"***  1.00000", 12, 6, false, 0, false},   // asterisks and digits
+           Case{"     *******", 12, 6, false, 0, false},   // asterisks short of the field
+           Case{"         nan", 12, 6, false, 0, false},   // not the program's spelling
+           Case{"         inf", 12, 6, false, 0, false},
+           Case{"    1 500000", 12, 6, false, 0, false},   // a blank inside
+           Case{"   --1.50000", 12, 6, false, 0, false},
+       }) {
+    SCOPED_TRACE(c.text);
+    Field f;
+    f.value = 42.0;
+    ASSERT_EQ(read_field(c.text, c.w, c.d, &f), c.good);
+    if (!c.good) {
+      EXPECT_EQ(f.value, 42.0);  // left alone
+      continue;
+    }
+    EXPECT_EQ(f.overflow, c.overflow);
+    if (std::isnan(c.value))
+      EXPECT_TRUE(std::isnan(f.value));
+    else
+      EXPECT_EQ(f.value, c.value);
+  }
+}
+
+// Every prefix of a results file that ends at a line boundary is cut short
+// after its last line; every prefix that ends inside a line is cut short in
+// that line; the file without its very last line feed too.
+TEST(ResultsText, CutShortAtEveryLineAndInsideEveryLine) {
+  for (const char* name : {"pd_fcc_decreasing.txt", "ag_fcc_five_points.txt"}) {
+    SCOPED_TRACE(name);
+    std::string text = golden(name);
+    std::vector<std::string> lines = lines_of(text);
+    std::string prefix;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      SCOPED_TRACE("after line " + std::to_string(k));
+      std::string why = refusal(prefix);
+      if (k == 0)
+        EXPECT_EQ(why, "empty file, not a results file");
+      else
+        EXPECT_EQ(why.rfind("cut short after line " + std::to_string(k) + " (expected: ", 0), 0u) << why;
+      if (!lines[k].empty()) {
+        std::string inside = prefix + lines[k].substr(0, (lines[k].size() + 1) / 2);
+        EXPECT_EQ(refusal(inside), "cut short in line " + std::to_string(k + 1) + ": no line feed at its end");
+      }
+      prefix += lines[k] + "\n";
+    }
+    EXPECT_EQ(prefix, text);
+    EXPECT_EQ(refusal(text.substr(0, text.size() - 1)),
+              "cut short in line " + std::to_string(lines.size()) + ": no line feed at its end");
+  }
+}
+
+TEST(ResultsText, WhatTheReasonSaysAtTheEndOfEachPart) {
+  std::vector<std::string> lines = lines_of(golden("ag_fcc_five_points.txt"));  // 424 lines
+  struct Case {
+    size_t keep;
+    const char* why;
+  };
+  for (Case c : {
+           Case{1, "cut short after line 1 (expected: the title of the rough estimate)"},
+           Case{7, "cut short after line 7 (expected: the line of the fit's info code)"},
+           Case{12, "cut short after line 12 (expected: a data row or the empty line after the data table)"},
+           Case{16, "cut short after line 16 (expected: the V0 line of the fitted parameters)"},
+           Case{20, "cut short after line 20 (expected: the \"#\" after the fitted parameters)"},
+           Case{23, "cut short after line 23 (expected: curve row 1 of 401)"},
+           Case{423, "cut short after line 423 (expected: curve row 401 of 401)"},
+       }) {
+    lines.resize(424);
+    std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<long>(c.keep));
+    EXPECT_EQ(refusal(joined(kept)), c.why);
+  }
+}
+
+TEST(ResultsText, LinesOfTheWrongShape) {
+  // 15 points: data rows on lines 11 to 25, the fitted block on 26 to 30,
+  // the curve's title and header on 32 and 33, its rows on 34 to 434.
+  const std::string pd = golden("pd_fcc_decreasing.txt");
+  struct Case {
+    int line;             // from 1
+    const char* replace;  // the line's new text
+    const char* why;
+  };
+  for (Case c : {
+           Case{1, "# Pd fcc crystal", "line 1 is not the first line of a results file, \"#\""},
+           Case{2, "#  Rough estimate from the 2d order polynomial fit:", "line 2 is not the title of the rough estimate"},
+           Case{3, " ", "line 3 is not the empty line before the rough estimate"},
+           Case{4, "#  Equilibrium volume, A0^3 : 102.701773",
+                "line 4 is not the V0 line of the rough estimate (its label and a number field of 12 characters)"},
+           Case{5, "#  Minimum energy, eV         :   -0.002432",
+                "line 5 is not the E0 line of the rough estimate (its label and a number field of 12 characters)"},
+           Case{8, "#  Fit to Murnaghan equation of state, info code=   9",
+                "line 8: info code 9 is not a result code of lmdif (0 to 8)"},
+           Case{8, "#  Fit to Murnaghan equation of state, info code=****",
+                "line 8 is not the line of the fit's info code (an integer in a field of 4 characters)"},
+           Case{8, "#  Fit to Murnaghan equation of state, info code=  -1",
+                "line 8 is not the line of the fit's info code (an integer in a field of 4 characters)"},
+           Case{8, "#  Fit to Murnaghan equation of state, info code= 1", "line 8 is not the line of the fit's info code"},
+           Case{10, "#   Input V,(A0)^3     Input E (Ry)    Absolute fit error ",
+                "line 10 is not the header of the data table"},
+           Case{11, "       79.87939524        0.03244422        0.0000907",
+                "line 11 is not a data row (three number fields of 18 characters)"},
+           Case{12, "       79.87939524        0.03244422        0.00009073\r",
+                "line 12 is not a data row (three number fields of 18 characters) (it ends in a carriage return)"},
+           Case{13, "       79.87939524        0.0324442x        0.00009073",
+                "line 13 is not a data row (three number fields of 18 characters)"},
+           Case{14, "       79.87939524 0.03244422 0.00009073", "line 14 is not a data row (three number fields of 18 characters)"},
+           Case{30, "#  BP                         :  5.026957",
+                "line 30 is not the BP line of the fitted parameters (its label and a number field of 12 characters)"},
+           Case{32, "# Total energy fitted to Murnahgan EOS:", "line 32 is not the title of the curve"},
+           Case{54, "      400.00000000      -14.98267016       11.42742385      -14.6720157",
+                "line 54 is not curve row 21 of 401 (four number fields of 18 characters)"},
+           Case{434, "      400.00000000      -14.98267016       11.42742385      -14.67201571 ",
+                "line 434 is not curve row 401 of 401 (four number fields of 18 characters)"},
+       }) {
+    std::vector<std::string> lines = lines_of(pd);
+    lines[static_cast<size_t>(c.line - 1)] = c.replace;
+    EXPECT_EQ(refusal(joined(lines)), c.why) << "line " << c.line;
+  }
+}
+
+TEST(ResultsText, TooFewOrTooManyDataRowsAndMoreThanAResultsFile) {
+  std::vector<std::string> five = lines_of(golden("ag_fcc_five_points.txt"));
+  five.erase(five.begin() + 12);  // one of the five data rows
+  EXPECT_EQ(refusal(joined(five)),
+            "line 15: only 4 data rows before the fitted parameters (a results file has 5 to 401)");
+
+  std::vector<std::string> many = lines_of(golden("murnaghan_401_points.txt"));
+  many.insert(many.begin() + 10, many[10]);  // a 402nd data row
+  EXPECT_EQ(refusal(joined(many)), "line 412: more than 401 data rows");
+
+  std::string pd = golden("pd_fcc_decreasing.txt");
+  EXPECT_EQ(refusal(pd + "\n"), "line 435 follows the last curve row: more than a results file");
+  EXPECT_EQ(refusal(pd + pd), "line 435 follows the last curve row: more than a results file");
+}
+
+TEST(ResultsText, OtherFilesAreRefusedAtTheirFirstLine) {
+  std::string data = golden("pd_fcc_decreasing.dat");
+  EXPECT_EQ(refusal(data).rfind("line 1 is not the first line of a results file", 0), 0u) << refusal(data);
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  EXPECT_EQ(refusal(png).rfind("line 1 is not the first line of a results file", 0), 0u);
+  EXPECT_EQ(refusal(std::string(100, '\0')), "cut short in line 1: no line feed at its end");
+  EXPECT_EQ(refusal("#\n"), "cut short after line 1 (expected: the title of the rough estimate)");
+}
+
+TEST(ResultsText, AsterisksInTheDataTableAreMarked) {
+  std::vector<std::string> lines = lines_of(golden("pd_fcc_decreasing.txt"));
+  for (int column : {0, 18, 36}) {
+    std::vector<std::string> changed = lines;
+    changed[12].replace(static_cast<size_t>(column), 18, std::string(18, '*'));
+    ResultsText r;
+    ASSERT_EQ(refusal(joined(changed), &r), "");
+    EXPECT_TRUE(r.table_overflow) << column;
+    EXPECT_EQ(r.vol[2].overflow, column == 0);
+    EXPECT_EQ(r.residual[2].overflow, column == 36);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Rows of real results files and of changed copies: the values in both
+// sets of units, and each flag where it belongs and nowhere else.
+#include "summary/summary_row.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "units.h"
+
+namespace {
+
+std::vector<std::string> golden_lines(const std::string& name) {
+  std::ifstream f(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(f, line);) lines.push_back(line);
+  return lines;
+}
+
+SummaryRow row_of(const std::vector<std::string>& lines, bool atomic = false) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  static ResultsText r;
+  std::string why;
+  EXPECT_TRUE(read_results_text(text.data(), text.size(), &r, &why)) << why;
+  SummaryRow row;
+  summarise_results(r, atomic, &row);
+  return row;
+}
+
+std::string flags_of(const SummaryRow& row) {
+  std::string s;
+  for (int f = 0; f < FLAG_COUNT; ++f)
+    if (row.flags & (1u << f)) s += (s.empty() ? "" : ",") + std::string(flag_name(f));
+  return s;
+}
+
+TEST(SummaryRow, UnitsAreThoseOfTheDataOrAtomic) {
+  std::vector<std::string> pd = golden_lines("pd_fcc_decreasing.txt");
+  SummaryRow atomic = row_of(pd, true);
+  SummaryRow user = row_of(pd);
+  EXPECT_EQ(atomic.n, 15);
+  EXPECT_EQ(atomic.info, 1);
+  EXPECT_EQ(atomic.q[Q_E0].value, 0.000052);
+  EXPECT_EQ(atomic.q[Q_V0].value, 98.465073);
+  EXPECT_EQ(atomic.q[Q_B0].value, 174.915451);
+  EXPECT_EQ(atomic.q[Q_BP].value, 5.026957);
+  // Back to the user's units by the factors the data reader divided by.
+  EXPECT_EQ(user.q[Q_E0].value, 0.000052 * RY_IN_EV);
+  EXPECT_EQ(user.q[Q_V0].value, 98.465073 * BOHR3_IN_ANGS3);
+  EXPECT_EQ(user.q[Q_B0].value, 174.915451);
+  EXPECT_EQ(user.q[Q_BP].value, 5.026957);
+  EXPECT_EQ(user.q[Q_E0_ERR].value, atomic.q[Q_E0_ERR].value * RY_IN_EV);
+  EXPECT_EQ(user.q[Q_V0_ERR].value, atomic.q[Q_V0_ERR].value * BOHR3_IN_ANGS3);
+  EXPECT_EQ(user.q[Q_B0_ERR].value, atomic.q[Q_B0_ERR].value);
+  EXPECT_EQ(user.q[Q_BP_ERR].value, atomic.q[Q_BP_ERR].value);
+  EXPECT_EQ(user.q[Q_RMS].value, atomic.q[Q_RMS].value * RY_IN_EV);
+  // The rms of the file's residuals, in Ry.
+  double sum = 0;
+  for (int i = 10; i < 25; ++i) {
+    double r = std::stod(pd[static_cast<size_t>(i)].substr(36));
+    sum += r * r;
+  }
+  EXPECT_DOUBLE_EQ(atomic.q[Q_RMS].value, std::sqrt(sum / 15));
+  EXPECT_EQ(flags_of(user), "");
+}
+
+TEST(SummaryRow, TheAluminiumExampleIsFlaggedForItsBP) {
+  SummaryRow row = row_of(golden_lines("al_fcc.txt"));
+  EXPECT_EQ(row.q[Q_BP].value, -0.175019);
+  EXPECT_EQ(row.info, 3);
+  EXPECT_EQ(flags_of(row), "BP-unphysical");
+}
+
+TEST(SummaryRow, FlagsOfChangedFiles) {
+  // pd_fcc_decreasing.txt: the estimate on lines 4 to 7, info on 8, data
+  // volumes from 79.88 to 121.66 bohr^3 on 11 to 25, the fitted V0, E0,
+  // B0, BP on lines 27 to 30.
+  struct Change {
+    int line;  // from 1; the last 12 characters are replaced, or the info code's 4
+    const char* field;
+  };
+  struct Case {
+    std::vector<Change> changes;
+    const char* flags;
+  };
+  const std::vector<std::string> pd = golden_lines("pd_fcc_decreasing.txt");
+  for (const Case& c : std::vector<Case>{
+           {{}, ""},
+           {{{8, "   0"}}, "not-converged"},
+           {{{8, "   4"}}, ""},
+           {{{8, "   5"}}, "not-converged"},
+           {{{8, "   8"}}, "not-converged"},
+           {{{27, "  102.946236"}, {28, "    0.000816"}, {29, "  180.084014"}, {30, "  -10.000000"}},
+            "unchanged,BP-unphysical"},
+           {{{27, "  102.946236"}}, ""},  // one field alone is not the estimate
+           {{{27, "         NaN"}}, "nonfinite"},
+           {{{28, "    Infinity"}}, "nonfinite"},
+           {{{28, "************"}}, "overflow"},
+           {{{30, "************"}}, "overflow,BP-unphysical"},
+           {{{27, "************"}}, "overflow"},
+           {{{29, "   -1.000000"}}, "B0-nonpositive"},
+           {{{29, "    0.000000"}}, "nonfinite,B0-nonpositive"},  // no covariance either
+           {{{30, "    0.999999"}}, "BP-unphysical"},
+           {{{30, "   10.000001"}}, "BP-unphysical"},
+           {{{30, "   10.000000"}}, ""},
+           {{{30, "    1.000000"}}, "nonfinite"},  // 1 is inside, but the model divides by BP - 1
+           {{{30, "   -Infinity"}}, "nonfinite,BP-unphysical"},
+           {{{27, "  121.657043"}}, "V0-outside-data"},
+           {{{27, "   79.879395"}}, "V0-outside-data"},
+           {{{27, "   79.879396"}}, ""},
+           {{{8, "   6"}, {29, "  -20.000000"}, {30, "   12.000000"}, {27, "   10.000000"}},
+            "not-converged,BP-unphysical,B0-nonpositive,V0-outside-data"},
+       }) {
+    std::vector<std::string> lines = pd;
+    std::string what;
+    for (const Change& ch : c.changes) {
+      std::string& l = lines[static_cast<size_t>(ch.line - 1)];
+      size_t w = std::string(ch.field).size();
+      l.replace(l.size() - w, w, ch.field);
+      what += " line " + std::to_string(ch.line) + "=\"" + ch.field + "\"";
+    }
+    EXPECT_EQ(flags_of(row_of(lines)), c.flags) << what;
+  }
+}
+
+TEST(SummaryRow, NumbersBehindAsterisksAreNotKnown) {
+  std::vector<std::string> pd = golden_lines("pd_fcc_decreasing.txt");
+  // E0 too wide: E0 unknown, its error known (the Jacobian needs no E0).
+  SummaryRow e0 = row_of(golden_lines("minus_10000_ry.txt"));
+  EXPECT_FALSE(e0.q[Q_E0].known);
+  for (int q : {Q_V0, Q_B0, Q_BP, Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR, Q_RMS}) EXPECT_TRUE(e0.q[q].known) << q;
+  EXPECT_EQ(flags_of(e0), "overflow");
+
+  // A residual too wide: the errors and the rms are not known.
+  std::vector<std::string> lines = pd;
+  lines[14].replace(36, 18, std::string(18, '*'));
+  SummaryRow res = row_of(lines);
+  for (int q : {Q_E0, Q_V0, Q_B0, Q_BP}) EXPECT_TRUE(res.q[q].known) << q;
+  for (int q : {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR, Q_RMS}) EXPECT_FALSE(res.q[q].known) << q;
+  EXPECT_EQ(flags_of(res), "overflow");
+
+  // An energy too wide: only flagged, the summary does not use it.
+  lines = pd;
+  lines[14].replace(18, 18, std::string(18, '*'));
+  SummaryRow ene = row_of(lines);
+  for (int q = 0; q < Q_COUNT; ++q) EXPECT_TRUE(ene.q[q].known) << q;
+  EXPECT_EQ(flags_of(ene), "overflow");
+
+  // A data volume that is NaN: the errors are NaN, and say so.
+  lines = pd;
+  lines[14].replace(0, 18, std::string(15, ' ') + "NaN");
+  SummaryRow nan = row_of(lines);
+  EXPECT_TRUE(std::isnan(nan.q[Q_V0_ERR].value));
+  EXPECT_EQ(flags_of(nan), "nonfinite");
+}
+
+TEST(SummaryRow, NaNFitsOfTheGoldenFiles) {
+  for (const char* name : {"nan_estimate.txt", "equal_end_volumes.txt"}) {
+    SummaryRow row = row_of(golden_lines(name));
+    EXPECT_EQ(flags_of(row), "unchanged,nonfinite,BP-unphysical") << name;
+    EXPECT_TRUE(std::isnan(row.q[Q_V0].value)) << name;
+  }
+}
+
+}  // namespace
