@@ -109,6 +109,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
       {"secret.dat\n", padded("secret.dat"), true},      // no permission to read
   };
   for (const Case& c : cases) {
+    if (c.as_nobody && nobody_unavailable()) continue;
     RunResult r = run_in(dir, c.input, c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(c.field)) << c.input;
     EXPECT_EQ(r.err, "") << c.input;
@@ -122,6 +123,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
   RunResult r = run_program(deep);
   EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(padded("~/d.dat")));
   EXPECT_EQ(r.status, 0);
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << "the case run as nobody: " << why;
 }
 
 TEST(Dialogue, RepliesAndPathRules) {
@@ -233,6 +235,7 @@ TEST(Dialogue, SystemReadErrorOfTheDataFile) {
 }
 
 TEST(Dialogue, ReadOnlyDataFileIsReadNormally) {
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << why;
   TempDir dir;
   dir.write("d.dat", FIVE_POINTS);
   chmod(dir.file("d.dat").c_str(), 0444);
@@ -277,6 +280,7 @@ TEST(Dialogue, ResultsFileThatCannotBeOpened) {
       {"'locked/new.txt'", padded("locked/new.txt"), true},   // no permission to create
   };
   for (const Case& c : cases) {
+    if (c.as_nobody && nobody_unavailable()) continue;
     RunResult r = run_in(dir, std::string("d.dat\n") + c.reply + "\n", c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + open_failure(c.field)) << c.reply;
     EXPECT_EQ(r.err, "") << c.reply;
@@ -284,9 +288,11 @@ TEST(Dialogue, ResultsFileThatCannotBeOpened) {
   }
   EXPECT_EQ(read_file(dir.file("writeonly.txt")), "old\n");
   EXPECT_FALSE(file_exists(dir.file("locked/new.txt")));
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << "the cases run as nobody: " << why;
 }
 
 TEST(Dialogue, ReadOnlyResultsFileFailsAtTheFirstWrite) {
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << why;
   TempDir dir;
   dir.write("d.dat", FIVE_POINTS);
   dir.write("old.txt", "previous results\n");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -26,7 +27,10 @@ constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
 class TempResults {
  public:
   explicit TempResults(const std::string& before = "") {
-    char name[] = "/tmp/results_test_XXXXXX";
+    // In TMPDIR, or the C library's temporary directory where it is unset.
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmpdir && *tmpdir ? tmpdir : P_tmpdir) + "/results_test_XXXXXX";
+    char* name = &tmpl[0];
     int fd = ::mkstemp(name);
     if (fd < 0) std::abort();
     if (::write(fd, before.data(), before.size()) != static_cast<ssize_t>(before.size())) std::abort();
