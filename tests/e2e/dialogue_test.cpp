@@ -321,7 +321,8 @@ TEST(Dialogue, FailedWriteToStandardOutput) {
 
 TEST(Dialogue, NormalEndWritesNothingAfterTheResultsPrompt) {
   TempDir dir;
-  RunResult r = run_in(dir, "'" + EXAMPLE + "'\nresults.txt\n");
+  dir.write("al_fcc.dat", read_file(EXAMPLE));
+  RunResult r = run_in(dir, "al_fcc.dat\nresults.txt\n");
   EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -330,13 +331,14 @@ TEST(Dialogue, NormalEndWritesNothingAfterTheResultsPrompt) {
 
 TEST(Dialogue, NewResultsFileIsReadableAndWritableByAllLessTheUmask) {
   TempDir dir;
+  dir.write("al_fcc.dat", read_file(EXAMPLE));
   struct Case {
     unsigned umask, mode;
   } cases[] = {{0, 0666}, {022, 0644}, {077, 0600}, {0222, 0444}};
   for (const Case& c : cases) {
     std::string name = "results" + std::to_string(c.umask) + ".txt";
     RunOptions o;
-    o.input = "'" + EXAMPLE + "'\n" + name + "\n";
+    o.input = "al_fcc.dat\n" + name + "\n";
     o.cwd = dir.path();
     o.umask = c.umask;
     RunResult r = run_program(o);
