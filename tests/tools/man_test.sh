@@ -51,6 +51,13 @@ expect "$(IFS=,; echo "${numbers[*]}" | sed 's/,/, /g')"
 expect "murnaghan-fit: severe (N): text, unit U, file name"
 expect 'data line: a data line holds fewer than two values'
 
+# The two options the program answers, and the acknowledgment that MINPACK's
+# licence asks of the end-user documentation.
+while IFS= read -r option; do
+  expect "$option"
+done < <(sed -n 's/.*strcmp(argv\[i\], "\(--[a-z]*\)").*/\1/p' "$dialogue/main.cpp")
+expect "This product includes software developed by the University of Chicago, as Operator of Argonne National Laboratory."
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
