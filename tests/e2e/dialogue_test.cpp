@@ -286,9 +286,10 @@ TEST(Dialogue, ResultsFileThatCannotBeOpened) {
     EXPECT_EQ(r.err, "") << c.reply;
     EXPECT_EQ(r.status, 0) << c.reply;
   }
+  // What the cases run as nobody leave behind.
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << "the cases run as nobody: " << why;
   EXPECT_EQ(read_file(dir.file("writeonly.txt")), "old\n");
   EXPECT_FALSE(file_exists(dir.file("locked/new.txt")));
-  if (const char* why = nobody_unavailable()) GTEST_SKIP() << "the cases run as nobody: " << why;
 }
 
 TEST(Dialogue, ReadOnlyResultsFileFailsAtTheFirstWrite) {

@@ -164,8 +164,8 @@ void pump(int in_fd, const std::string& input, int out_fd, std::string* out, int
 
 const char* nobody_unavailable() {
   if (geteuid() != 0)
-    return "running the program as the unprivileged user nobody needs root, and this suite runs as an "
-           "ordinary user; run it as root to cover this case";
+    return "running the program as the unprivileged user nobody needs root, and the suite runs as an "
+           "ordinary user here";
   if (!getpwnam("nobody")) return "this system has no user nobody";
   return nullptr;
 }
