@@ -18,11 +18,6 @@
 # gives the same bytes), the copyright file as it is.
 include(GNUInstallDirs)
 
-# Directories are made readable by all whatever the umask of the one who
-# installs or packages.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 install(TARGETS murnaghan-fit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program also loses the compiler's notes (.comment), as Debian's
 # own packages do.
