@@ -7,43 +7,72 @@
 #     share/man/man1/murnaghan-fit.1.gz      the manual pages
 #     share/man/man1/murnaghan-fit-plot.1.gz
 #     share/man/man1/murnaghan-fit-summary.1.gz
-#     share/doc/murnaghan-fit/README.md, docs/pd_fcc.png (its picture),
-#       examples/pd_fcc.dat (its example), examples/al_fcc.dat
+#     share/doc/murnaghan-fit/README.md.gz, docs/pd_fcc.png (its picture),
+#       examples/pd_fcc.dat (its example), examples/al_fcc.dat,
+#       copyright (the licences: the program's and MINPACK's),
+#       changelog.gz
 #   cd build && cpack -G DEB                 builds murnaghan-fit_VERSION_ARCH.deb
 #                                            (scripts/check-deb builds and checks it)
+#
+# Documents are laid out as Debian's policy asks, for the package and for a
+# plain installation alike: those larger than 4 kB and the changelog
+# compressed with gzip -9n (-n leaves the time stamp out, so the same text
+# gives the same bytes), the copyright file as it is.
 include(GNUInstallDirs)
 
 install(TARGETS murnaghan-fit murnaghan-fit-summary RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program also loses the compiler's notes (.comment), as Debian's
+# own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program murnaghan-fit murnaghan-fit-summary)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 install(PROGRAMS scripts/plot-results DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME murnaghan-fit-plot)
 
-# Manual pages are installed compressed, as Debian keeps them; -n leaves the
-# time stamp out, so the same page gives the same bytes.
-set(MURNAGHAN_PAGES "")
-foreach(page murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary)
-  set(gz "${CMAKE_BINARY_DIR}/man/${page}.1.gz")
+# The manual pages, the README and the changelog, compressed.
+set(MURNAGHAN_COMPRESSED "")
+function(murnaghan_compressed source name)
+  set(gz "${CMAKE_BINARY_DIR}/compressed/${name}.gz")
   add_custom_command(OUTPUT "${gz}"
-    COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/doc/${page}.1" "${CMAKE_BINARY_DIR}/man/${page}.1"
-    COMMAND gzip -9nf "${CMAKE_BINARY_DIR}/man/${page}.1"
-    DEPENDS "${PROJECT_SOURCE_DIR}/doc/${page}.1"
-    COMMENT "Compressing the manual page ${page}.1"
+    COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${CMAKE_BINARY_DIR}/compressed/${name}"
+    COMMAND gzip -9nf "${CMAKE_BINARY_DIR}/compressed/${name}"
+    DEPENDS "${source}"
+    COMMENT "Compressing ${name}"
     VERBATIM)
-  list(APPEND MURNAGHAN_PAGES "${gz}")
-endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${MURNAGHAN_PAGES})
-install(FILES ${MURNAGHAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(MURNAGHAN_COMPRESSED ${MURNAGHAN_COMPRESSED} "${gz}" PARENT_SCOPE)
+endfunction()
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit.1" murnaghan-fit.1)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-plot.1" murnaghan-fit-plot.1)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-summary.1" murnaghan-fit-summary.1)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/README.md" README.md)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/cmake/debian/changelog" changelog)
+add_custom_target(compressed_documents ALL DEPENDS ${MURNAGHAN_COMPRESSED})
+install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-plot.1.gz"
+              "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-summary.1.gz"
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES "${CMAKE_BINARY_DIR}/compressed/README.md.gz" "${CMAKE_BINARY_DIR}/compressed/changelog.gz"
+              cmake/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/pd_fcc.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/pd_fcc.dat examples/al_fcc.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package. Its library dependencies are read off the binary by
 # dpkg-shlibdeps, so they are always those the program links; the plot
-# script needs an awk, and gnuplot with the pngcairo terminal is recommended
-# (the program itself runs without it).
+# script's awk is always there (Debian's awk is essential, and a package
+# does not name it), and gnuplot with the pngcairo terminal is recommended
+# (the program itself runs without it). The package is native: this project
+# makes it itself, so its one changelog is changelog.gz.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME murnaghan-fit)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "murnaghan-fit developers")
+# The maintainer is a role, the project's maintainers, at the address the
+# project's commits bear; the changelog and the copyright file name it too.
+set(CPACK_PACKAGE_CONTACT "murnaghan-fit maintainers <maintainers@users.noreply.c-seed-58dcebd7.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fit the Murnaghan equation of state to energy-volume data")
 # The long description; CPack puts the summary line before it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -56,12 +85,14 @@ and enthalpy across the range of the data.
 
 murnaghan-fit-plot draws a results file as a PNG picture with gnuplot.
 murnaghan-fit-summary tabulates many results files as TSV or JSON, with
-the standard errors of the fitted parameters and flags for doubtful fits.")
+the standard errors of the fitted parameters and flags for doubtful fits.
+
+This product includes software developed by the University of Chicago, as
+Operator of Argonne National Laboratory: the program links MINPACK.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "mawk | awk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

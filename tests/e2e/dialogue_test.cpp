@@ -106,6 +106,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
       {"secret.dat\n", padded("secret.dat"), true},      // no permission to read
   };
   for (const Case& c : cases) {
+    if (c.as_nobody && nobody_unavailable()) continue;
     RunResult r = run_in(dir, c.input, c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(c.field)) << c.input;
     EXPECT_EQ(r.err, "") << c.input;
@@ -119,6 +120,7 @@ TEST(Dialogue, DataFileThatCannotBeOpened) {
   RunResult r = run_program(deep);
   EXPECT_EQ(r.out, FIRST_PROMPTS + open_failure(padded("~/d.dat")));
   EXPECT_EQ(r.status, 1);
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << "the case run as nobody: " << why;
 }
 
 TEST(Dialogue, RepliesAndPathRules) {
@@ -313,6 +315,7 @@ TEST(Dialogue, SystemReadErrorOfTheDataFile) {
 }
 
 TEST(Dialogue, ReadOnlyDataFileIsReadNormally) {
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << why;
   TempDir dir;
   dir.write("d.dat", FIVE_POINTS);
   chmod(dir.file("d.dat").c_str(), 0444);
@@ -357,16 +360,20 @@ TEST(Dialogue, ResultsFileThatCannotBeOpened) {
       {"'locked/new.txt'", padded("locked/new.txt"), true},   // no permission to create
   };
   for (const Case& c : cases) {
+    if (c.as_nobody && nobody_unavailable()) continue;
     RunResult r = run_in(dir, std::string("d.dat\n") + c.reply + "\n", c.as_nobody);
     EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + open_failure(c.field)) << c.reply;
     EXPECT_EQ(r.err, "") << c.reply;
     EXPECT_EQ(r.status, 1) << c.reply;
   }
+  // What the cases run as nobody leave behind.
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << "the cases run as nobody: " << why;
   EXPECT_EQ(read_file(dir.file("writeonly.txt")), "old\n");
   EXPECT_FALSE(file_exists(dir.file("locked/new.txt")));
 }
 
 TEST(Dialogue, ReadOnlyResultsFileFailsAtTheFirstWrite) {
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << why;
   TempDir dir;
   dir.write("d.dat", FIVE_POINTS);
   dir.write("old.txt", "previous results\n");
@@ -395,7 +402,8 @@ TEST(Dialogue, FailedWriteToStandardOutput) {
 
 TEST(Dialogue, NormalEndWritesNothingAfterTheResultsPrompt) {
   TempDir dir;
-  RunResult r = run_in(dir, "'" + EXAMPLE + "'\nresults.txt\n");
+  dir.write("al_fcc.dat", read_file(EXAMPLE));
+  RunResult r = run_in(dir, "al_fcc.dat\nresults.txt\n");
   EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -404,13 +412,14 @@ TEST(Dialogue, NormalEndWritesNothingAfterTheResultsPrompt) {
 
 TEST(Dialogue, NewResultsFileIsReadableAndWritableByAllLessTheUmask) {
   TempDir dir;
+  dir.write("al_fcc.dat", read_file(EXAMPLE));
   struct Case {
     unsigned umask, mode;
   } cases[] = {{0, 0666}, {022, 0644}, {077, 0600}, {0222, 0444}};
   for (const Case& c : cases) {
     std::string name = "results" + std::to_string(c.umask) + ".txt";
     RunOptions o;
-    o.input = "'" + EXAMPLE + "'\n" + name + "\n";
+    o.input = "al_fcc.dat\n" + name + "\n";
     o.cwd = dir.path();
     o.umask = c.umask;
     RunResult r = run_program(o);

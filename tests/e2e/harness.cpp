@@ -2,12 +2,16 @@
 #include "harness.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <map>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
@@ -39,6 +43,64 @@ namespace {
 void drop_to_nobody() {
   struct passwd* pw = getpwnam("nobody");
   if (!pw || setgroups(0, nullptr) != 0 || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0) _exit(126);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether every user may pass through dir and through each directory above
+// it, so that what lies in dir is within nobody's reach.
+bool every_user_may_pass(const std::string& dir) {
+  char real[PATH_MAX];
+  if (!realpath(dir.c_str(), real)) return false;
+  std::string path = real;
+  for (;;) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & S_IXOTH)) return false;
+    if (path == "/") return true;
+    size_t slash = path.rfind('/');
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+}
+
+// The copy of a program that nobody runs, in a directory of its own in
+// scratch_base(): the built programs may lie where nobody cannot reach them
+// (a checkout in a home of mode 0700), and nobody's exec of them would fail.
+// Made on first use, removed when the test process ends.
+class NobodysProgram {
+ public:
+  explicit NobodysProgram(const std::string& program) {
+    if (!every_user_may_pass(scratch_base()))
+      throw std::runtime_error("no directory for nobody's copy of the program: nobody cannot reach " +
+                               scratch_base() + " (TMPDIR) nor " + P_tmpdir);
+    std::string tmpl = scratch_base() + "/murnaghan-e2e-program-XXXXXX";
+    if (!mkdtemp(&tmpl[0])) fail("mkdtemp for nobody's program");
+    dir_ = tmpl;
+    path_ = dir_ + "/" + program.substr(program.rfind('/') + 1);
+    std::ifstream from(program, std::ios::binary);
+    std::ofstream to(path_, std::ios::binary | std::ios::trunc);
+    to << from.rdbuf();
+    to.close();
+    if (!from || !to || chmod(path_.c_str(), 0755) != 0 || chmod(dir_.c_str(), 0755) != 0)
+      throw std::runtime_error("cannot copy " + program + " to " + path_);
+  }
+  ~NobodysProgram() {
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string dir_, path_;
+};
+
+const std::string& nobodys_copy(const std::string& program) {
+  static std::map<std::string, std::unique_ptr<NobodysProgram>> copies;
+  std::unique_ptr<NobodysProgram>& copy = copies[program];
+  if (!copy) copy = std::make_unique<NobodysProgram>(program);
+  return copy->path();
 }
 
 void apply_env(const std::vector<std::string>& env) {
@@ -105,7 +167,35 @@ void pump(int in_fd, const std::string& input, int out_fd, std::string* out, int
 
 }  // namespace
 
+const char* nobody_unavailable() {
+  if (geteuid() != 0)
+    return "running the program as the unprivileged user nobody needs root, and the suite runs as an "
+           "ordinary user here";
+  if (!getpwnam("nobody")) return "this system has no user nobody";
+  return nullptr;
+}
+
+const std::string& scratch_base() {
+  static const std::string base = [] {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string chosen = tmpdir && *tmpdir && is_directory(tmpdir) ? tmpdir : P_tmpdir;
+    if (geteuid() == 0 && !every_user_may_pass(chosen) && every_user_may_pass(P_tmpdir)) chosen = P_tmpdir;
+    return chosen;
+  }();
+  return base;
+}
+
 RunResult run_program(const RunOptions& o) {
+  if (o.as_nobody) {
+    if (const char* why = nobody_unavailable()) throw std::runtime_error(why);
+  }
+  const std::string& built = o.program.empty() ? program_path() : o.program;
+  const std::string& program = o.as_nobody ? nobodys_copy(built) : built;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(o.program.empty() ? "murnaghan-fit" : built.c_str()));
+  for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
   RunResult r;
   int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
   int master = -1, slave = -1;
@@ -161,11 +251,6 @@ RunResult run_program(const RunOptions& o) {
     }
     if (!o.preload.empty()) setenv("LD_PRELOAD", o.preload.c_str(), 1);
     if (o.as_nobody) drop_to_nobody();
-    const std::string& program = o.program.empty() ? program_path() : o.program;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(o.program.empty() ? "murnaghan-fit" : program.c_str()));
-    for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -191,8 +276,8 @@ RunResult run_program(const RunOptions& o) {
 }
 
 TempDir::TempDir() {
-  char tmpl[] = "/tmp/murnaghan-e2e-XXXXXX";
-  if (!mkdtemp(tmpl)) fail("mkdtemp");
+  std::string tmpl = scratch_base() + "/murnaghan-e2e-XXXXXX";
+  if (!mkdtemp(&tmpl[0])) fail(("mkdtemp in " + scratch_base()).c_str());
   path_ = tmpl;
   chmod(path_.c_str(), 0777);
 }

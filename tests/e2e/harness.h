@@ -11,7 +11,8 @@ struct RunOptions {
   std::string input;              // bytes on standard input; the input then ends
   std::string cwd;                // working directory; empty: the test's own
   std::vector<std::string> env;   // extra NAME=VALUE entries, or NAME alone to unset
-  bool as_nobody = false;         // run as the unprivileged user nobody
+  bool as_nobody = false;         // run as the unprivileged user nobody (root only;
+                                  // see nobody_unavailable)
   bool stdin_terminal = false;    // standard input on a pseudo-terminal
   std::string stdout_path;        // open this file as standard output instead of a pipe
   bool stdout_unread = false;     // standard output a pipe that nobody reads
@@ -30,10 +31,24 @@ struct RunResult {
 // The built program under test.
 const std::string& program_path();
 
+// Runs the program with the options and waits for its end. Throws when the
+// run cannot be set up, among others for as_nobody where nobody_unavailable.
 RunResult run_program(const RunOptions& options);
 
-// A scratch directory that the unprivileged user may also use; removed with
-// everything in it at the end of the test.
+// Why the program cannot be run as nobody here, or nullptr when it can.
+// Only root may change to another user; as an ordinary user, the cases that
+// need nobody are skipped with this reason (GTEST_SKIP), never failed.
+const char* nobody_unavailable();
+
+// The directory scratch directories are made in: TMPDIR, or the C library's
+// temporary directory (P_tmpdir) where TMPDIR is unset, empty or not a
+// directory. Under root the tests run the program as nobody there, so a
+// TMPDIR that nobody cannot reach (one inside a home of mode 0700, say) gives
+// way to P_tmpdir.
+const std::string& scratch_base();
+
+// A scratch directory in scratch_base() that the unprivileged user may also
+// use; removed with everything in it at the end of the test.
 class TempDir {
  public:
   TempDir();

@@ -104,6 +104,7 @@ TEST(ResultsFile, RoughEstimateIsInTheFileWhileTheFitRuns) {
 }
 
 TEST(ResultsFile, ReadOnlyExistingFileIsLeftUnchanged) {
+  if (const char* why = nobody_unavailable()) GTEST_SKIP() << why;
   TempDir dir;
   dir.write("data.dat", read_file(FIVE));
   const std::string old = "#\n#  results of an earlier run\n";

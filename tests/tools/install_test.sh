@@ -20,24 +20,26 @@ cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
 for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan-fit-summary" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
             "-f share/man/man1/murnaghan-fit-summary.1.gz" \
-            "-f share/doc/murnaghan-fit/README.md" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
+            "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
+            "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
   test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
 done
 
 # The installed program, answered on standard input, from another directory:
-# the data file by its full path (quoted, as a reply with a slash must be),
-# the results file by a name relative to the working directory.
+# the data file by a path with directories (quoted, as a reply with a slash
+# must be; relative, since a full path in TMPDIR may exceed the 80
+# characters of a name), the results file by a plain name.
 mkdir "$tmp/work"
-data=$prefix/share/doc/murnaghan-fit/examples/pd_fcc.dat
-answers=$(printf "'%s'\npd_fcc.res\n" "$data")
+answers=$(printf "'%s'\npd_fcc.res\n" ../prefix/share/doc/murnaghan-fit/examples/pd_fcc.dat)
 (cd "$tmp/work" && "$prefix/bin/murnaghan-fit" <<<"$answers" >"$tmp/out.txt" 2>"$tmp/err.txt")
 status=$?
 [ "$status" -eq 0 ] || fail "the installed program ended with $status: $(cat "$tmp/err.txt")"
 [ "$(wc -l <"$tmp/work/pd_fcc.res")" -eq 434 ] || fail "the results file of 15 points is not 434 lines"
 # The installed program is the built one: it gives the same bytes.
-(cd "$tmp" && "$PROGRAM" <<<"$answers" >/dev/null 2>&1)
-cmp -s "$tmp/work/pd_fcc.res" "$tmp/pd_fcc.res" || fail "installed and built program differ"
+mkdir "$tmp/built"
+(cd "$tmp/built" && "$PROGRAM" <<<"$answers" >/dev/null 2>&1)
+cmp -s "$tmp/work/pd_fcc.res" "$tmp/built/pd_fcc.res" || fail "installed and built program differ"
 
 "$prefix/bin/murnaghan-fit-plot" "$tmp/work/pd_fcc.res" || fail "the installed plot script failed"
 [ "$(head -c 8 "$tmp/work/pd_fcc.res.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||

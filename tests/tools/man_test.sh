@@ -53,6 +53,12 @@ expect "$(IFS=,; echo "${numbers[*]}" | sed 's/,/, /g')"
 expect "murnaghan-fit: severe (N): text, unit U, file name"
 expect 'data line: a data line holds fewer than two values'
 
+# The two options the program answers, and the acknowledgment that MINPACK's
+# licence asks of the end-user documentation.
+while IFS= read -r option; do
+  expect "$option"
+done < <(sed -n 's/.*strcmp(argv\[i\], "\(--[a-z]*\)").*/\1/p' "$dialogue/main.cpp")
+expect "This product includes software developed by the University of Chicago, as Operator of Argonne National Laboratory."
 # The summary: its usage, fields, flags and reasons for refusing a file.
 summary=$SOURCE/src/summary
 page=$(groff -man -Tascii -rHY=0 -dAD=l -rLL=250n -P-cbou "$SOURCE/doc/murnaghan-fit-summary.1" 2>/dev/null | squeeze)
