@@ -169,7 +169,7 @@ TEST(SummaryCli, ABatchComesOutInWholeRows) {
       continue;
     }
     std::string name = "copy" + std::to_string(i) + ".res";
-    link(good.c_str(), dir.file(name).c_str());
+    ASSERT_EQ(link(good.c_str(), dir.file(name).c_str()), 0);
     args.push_back(dir.file(name));
   }
   RunResult r = summary(args);
