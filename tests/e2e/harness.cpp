@@ -275,24 +275,10 @@ RunResult run_program(const RunOptions& o) {
   return r;
 }
 
-TempDir::TempDir() {
-  std::string tmpl = scratch_base() + "/murnaghan-e2e-XXXXXX";
-  if (!mkdtemp(&tmpl[0])) fail(("mkdtemp in " + scratch_base()).c_str());
-  path_ = tmpl;
-  chmod(path_.c_str(), 0777);
-}
-
-TempDir::~TempDir() {
-  std::string cmd = "rm -rf '" + path_ + "'";
-  if (std::system(cmd.c_str()) != 0) {
-  }
-}
+TempDir::TempDir() : ScratchDir(scratch_base()) { chmod(path().c_str(), 0777); }
 
 std::string TempDir::write(const std::string& name, const std::string& content) const {
-  std::string p = file(name);
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << content;
-  f.close();
+  std::string p = ScratchDir::write(name, content);
   chmod(p.c_str(), 0666);
   return p;
 }

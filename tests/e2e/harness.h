@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 struct RunOptions {
   std::string program;            // the binary to run; empty: murnaghan-fit
   std::vector<std::string> args;  // its arguments
@@ -49,20 +51,12 @@ const std::string& scratch_base();
 
 // A scratch directory in scratch_base() that the unprivileged user may also
 // use; removed with everything in it at the end of the test.
-class TempDir {
+class TempDir : public ScratchDir {
  public:
   TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  // Writes a file (mode 0666 before the umask) and returns its full path.
+  // Writes a file (mode 0666 before the umask, whatever the test's umask, so
+  // that nobody may read and write it) and returns its full path.
   std::string write(const std::string& name, const std::string& content) const;
-
- private:
-  std::string path_;
 };
 
 std::string read_file(const std::string& path);

@@ -9,8 +9,10 @@
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-  std::string name = (fs::temp_directory_path() / "murnaghan-test-XXXXXX").string();
+ScratchDir::ScratchDir() : ScratchDir(fs::temp_directory_path().string()) {}
+
+ScratchDir::ScratchDir(const std::string& base) {
+  std::string name = (fs::path(base) / "murnaghan-test-XXXXXX").string();
   if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a scratch directory in " + name);
   path_ = name;
 }

@@ -7,6 +7,8 @@
 class ScratchDir {
  public:
   ScratchDir();
+  // One in base instead of the system's temporary directory.
+  explicit ScratchDir(const std::string& base);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
