@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "summary/results_text.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
@@ -26,26 +27,18 @@ std::string file_text() {
   return s.str();
 }
 
-// BATCH copies of the 401-point golden results file in a scratch directory,
-// made once and removed at the end of the program.
+// BATCH copies of the 401-point golden results file in a scratch directory
+// under TMPDIR, made once and removed at the end of the program.
 struct Batch {
-  std::string dir;
+  ScratchDir dir;
   std::vector<std::string> files;
   size_t bytes = 0;
   Batch() {
-    char tmpl[] = "/tmp/murnaghan-summary-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    dir = tmpl;
     std::string text = file_text();
     for (int k = 0; k < BATCH; ++k) {
-      files.push_back(dir + "/run" + std::to_string(k) + ".res");
-      std::ofstream(files.back(), std::ios::binary) << text;
+      files.push_back(dir.write("run" + std::to_string(k) + ".res", text));
       bytes += text.size();
     }
-  }
-  ~Batch() {
-    for (const std::string& f : files) unlink(f.c_str());
-    rmdir(dir.c_str());
   }
 };
 
