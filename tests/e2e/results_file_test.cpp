@@ -152,6 +152,14 @@ TEST(ResultsFile, FullFileSystemLeavesTheWholeLinesBeforeIt) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root; run the tests as root to check a full disk";
   const std::string want = pd_results();
   ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+  // Private mounts, so that the tmpfs shows nowhere outside this namespace.
+  // Where the root directory is no mount point (a chroot) its mounts cannot
+  // be made private, and a tmpfs mounted here could stay behind outside
+  // when the test dies: the case is left to the file-size limit and the
+  // fault tests there.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 && errno == EINVAL)
+    GTEST_SKIP() << "the root directory is not a mount point here (a chroot?), so a test tmpfs cannot be kept "
+                    "private to the test";
   ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
   TempDir dir;
   dir.write("data.dat", read_file(PD_FCC));
