@@ -70,8 +70,8 @@ class ErrorLine {
   // Writes the line and its line feed; a standard error that cannot be
   // written leaves nowhere to report that.
   void send() {
-    raw("\n");
-    buf_[sizeof buf_ - 1] = '\n';
+    if (len_ == sizeof buf_) --len_;  // a line cut at its size still ends
+    buf_[len_++] = '\n';
     (void)write_all(STDERR_FILENO, buf_, len_);
   }
 
