@@ -4,21 +4,25 @@
 #include <cerrno>
 #include <unistd.h>
 
-bool write_all(int fd, const char* buf, size_t len) {
-  while (len > 0) {
-    ssize_t done = ::write(fd, buf, len);
+bool write_all(int fd, const char* buf, size_t len, size_t* written) {
+  size_t total = 0;
+  bool ok = true;
+  while (total < len) {
+    ssize_t done = ::write(fd, buf + total, len - total);
     if (done < 0) {
       if (errno == EINTR) continue;
-      return false;
+      ok = false;
+      break;
     }
     if (done == 0) {  // no progress and no error: treat as a full device
       errno = ENOSPC;
-      return false;
+      ok = false;
+      break;
     }
-    buf += done;
-    len -= static_cast<size_t>(done);
+    total += static_cast<size_t>(done);
   }
-  return true;
+  if (written) *written = total;
+  return ok;
 }
 
 InputStream::InputStream(int fd)

@@ -8,7 +8,9 @@
 // Hands all len bytes to fd, continuing after a partial write and after an
 // interrupted call. Returns false, with errno set, when the system reports
 // an error or accepts no byte at all.
-bool write_all(int fd, const char* buf, size_t len);
+// written, when given, receives the number of bytes the system took, all
+// of them or those before the failure.
+bool write_all(int fd, const char* buf, size_t len, size_t* written = nullptr);
 
 // Buffered byte input over a file descriptor, or over a block of memory
 // (for tests and fuzzing). Once the input has ended or failed it stays so:

@@ -84,14 +84,8 @@ int ResultsBuffer::line(const char* line, int len) {
 int write_results(ResultsFile& file, const ResultsBuffer& buffer) {
   if (file.read_only) return EBADF;
   size_t done = 0;
-  while (done < buffer.size) {
-    ssize_t n = ::write(file.fd, buffer.text + done, buffer.size - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    int err = n == 0 ? EIO : failure();
+  if (!write_all(file.fd, buffer.text, buffer.size, &done)) {
+    int err = failure();
     const void* last = ::memrchr(buffer.text, '\n', done);
     file.whole_lines = last ? static_cast<const char*>(last) - buffer.text + 1 : 0;
     cut_back_to_whole_lines(file);
