@@ -6,6 +6,7 @@
 // starts from clean storage.
 #include "dialogue/batch.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,17 @@ namespace {
 char DATA_PATH[MAXPATH + 1];
 // The results file's name: the data file's name, its ".dat" made ".res".
 char RESULTS_NAME[MAXPATH + 5];
+
+// The failure of the file being fitted: its line for standard error, with
+// its line feed, and what kind of failure it was.
+struct Failure {
+  char line[2 * MAXPATH + 256];
+  size_t len;
+  size_t message;  // where the message starts, after "murnaghan-fit: NAME: "
+  BatchFailure kind;
+  int err;
+};
+Failure FAILURE;
 
 // One line of standard error, built piece by piece and cut at its size.
 class ErrorLine {
@@ -67,16 +79,24 @@ class ErrorLine {
     }
   }
 
-  // Writes the line and its line feed; a standard error that cannot be
-  // written leaves nowhere to report that.
-  void send() {
+  // Marks where the message starts, after the names in front of it.
+  void message_starts() { message_ = len_; }
+
+  // Keeps the line and its line feed as the file's failure, of the given
+  // kind (err: the errno behind it, 0 when there is none).
+  void keep(BatchFailure kind, int err) {
     if (len_ == sizeof buf_) --len_;  // a line cut at its size still ends
     buf_[len_++] = '\n';
-    (void)write_all(STDERR_FILENO, buf_, len_);
+    std::memcpy(FAILURE.line, buf_, len_);
+    FAILURE.len = len_;
+    FAILURE.message = message_;
+    FAILURE.kind = kind;
+    FAILURE.err = err;
   }
 
  private:
-  char buf_[2 * MAXPATH + 256];
+  char buf_[sizeof FAILURE.line];
+  size_t message_ = 0;
   size_t len_ = 0;
   int words_ = 0;
 };
@@ -86,15 +106,16 @@ void begin(ErrorLine& line, const char* name) {
   line.raw("murnaghan-fit: ");
   line.raw(name);
   line.raw(": ");
+  line.message_starts();
 }
 
-void open_failure(const char* name, const char* opened) {
+void open_failure(const char* name, const char* opened, int err) {
   ErrorLine line;
   begin(line, name);
   line.item(text_item(OPEN_FAILURE_TEXT));
   line.raw(" ");
   line.raw(opened);  // as given: its blanks are part of the name
-  line.send();
+  line.keep(BatchFailure::open, err);
 }
 
 void reader_failure(const char* name, const DataReadResult& r) {
@@ -103,16 +124,16 @@ void reader_failure(const char* name, const DataReadResult& r) {
   ConsoleItem items[4];
   int count = failure_message(r, items);
   for (int i = 0; i < count; ++i) line.item(items[i]);
-  line.send();
+  line.keep(BatchFailure::data, 0);
 }
 
-void diagnostic(const char* name, int number, int unit, const char* file) {
+void diagnostic(const char* name, int number, int unit, const char* file, BatchFailure kind, int err) {
   char text[MAXPATH + 128];
   int len = format_severe(text, sizeof text, number, unit, file);
   ErrorLine line;
   begin(line, name);
   line.raw(text, static_cast<size_t>(len));
-  line.send();
+  line.keep(kind, err);
 }
 
 // The results file's name from the data file's, into RESULTS_NAME.
@@ -132,17 +153,20 @@ bool same_file(int a, int b) {
 // Reads the data set of name into the storage. Returns the open data file,
 // kept to tell it from the results file, or -1 after a failure's message.
 int read_data(const char* name) {
+  errno = 0;
   int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
   if (fd < 0) {
-    open_failure(name, name);
+    open_failure(name, name, errno);
     return -1;
   }
   InputStream data(fd);
   DataReadResult r = read_data_lines(data);
   if (r.kind == DataReadResult::ok) return fd;
   ::close(fd);
-  if (r.kind == DataReadResult::end_of_record) diagnostic(name, DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
-  else if (r.kind == DataReadResult::read_error) diagnostic(name, DIAG_READ, UNIT_DATA_FILE, DATA_PATH);
+  if (r.kind == DataReadResult::end_of_record)
+    diagnostic(name, DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME, BatchFailure::data, 0);
+  else if (r.kind == DataReadResult::read_error)
+    diagnostic(name, DIAG_READ, UNIT_DATA_FILE, DATA_PATH, BatchFailure::read, r.err);
   else reader_failure(name, r);
   return -1;
 }
@@ -170,25 +194,40 @@ bool fit_file(const char* name) {
   static ResultsFile file;
   file = ResultsFile();
   name_results(name);
+  errno = 0;
   file.fd = full_path(RESULTS_NAME, file.path) ? open_results_file(file.path, &file.read_only) : -1;
+  int open_err = errno;
   // Opening does not change an existing file, so a results name that leads
   // back to the data file is caught here with the data intact.
   if (file.fd >= 0 && same_file(file.fd, data_fd)) {
     ::close(file.fd);
     file.fd = -1;
+    open_err = 0;
   }
   ::close(data_fd);
   if (file.fd < 0) {
-    open_failure(name, RESULTS_NAME);
+    open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
   int err = fit_and_report(file);
   ::close(file.fd);
-  if (err != 0) diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path);
+  if (err != 0)
+    diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path, BatchFailure::write, err);
   return err == 0;
 }
 
 }  // namespace
+
+BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err) {
+  if (fit_file(name)) {
+    *results = RESULTS_NAME;
+    return BatchFailure::none;
+  }
+  FAILURE.line[FAILURE.len - 1] = '\0';  // the line without its line feed
+  *message = FAILURE.line + FAILURE.message;
+  *err = FAILURE.err;
+  return FAILURE.kind;
+}
 
 int run_batch(int count, char* const names[]) {
   set_fp_environment();
@@ -196,6 +235,11 @@ int run_batch(int count, char* const names[]) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   bool all_fitted = true;
-  for (int i = 0; i < count; ++i) all_fitted = fit_file(names[i]) && all_fitted;
+  for (int i = 0; i < count; ++i) {
+    if (fit_file(names[i])) continue;
+    all_fitted = false;
+    // A standard error that cannot be written leaves nowhere to report that.
+    (void)write_all(STDERR_FILENO, FAILURE.line, FAILURE.len);
+  }
   return all_fitted ? 0 : STATUS_FAILED;
 }
