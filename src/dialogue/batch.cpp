@@ -79,6 +79,15 @@ class ErrorLine {
     }
   }
 
+  // Copies the line so far into out (at most size - 1 bytes and a NUL);
+  // returns its length.
+  size_t copy_to(char* out, size_t size) const {
+    size_t n = len_ < size ? len_ : size - 1;
+    std::memcpy(out, buf_, n);
+    out[n] = '\0';
+    return n;
+  }
+
   // Marks where the message starts, after the names in front of it.
   void message_starts() { message_ = len_; }
 
@@ -118,12 +127,16 @@ void open_failure(const char* name, const char* opened, int err) {
   line.keep(BatchFailure::open, err);
 }
 
-void reader_failure(const char* name, const DataReadResult& r) {
-  ErrorLine line;
-  begin(line, name);
+void reader_message(ErrorLine& line, const DataReadResult& r) {
   ConsoleItem items[4];
   int count = failure_message(r, items);
   for (int i = 0; i < count; ++i) line.item(items[i]);
+}
+
+void reader_failure(const char* name, const DataReadResult& r) {
+  ErrorLine line;
+  begin(line, name);
+  reader_message(line, r);
   line.keep(BatchFailure::data, 0);
 }
 
@@ -217,6 +230,12 @@ bool fit_file(const char* name) {
 }
 
 }  // namespace
+
+size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
+  ErrorLine line;
+  reader_message(line, r);
+  return line.copy_to(out, size);
+}
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err) {
   if (fit_file(name)) {

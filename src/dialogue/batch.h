@@ -1,6 +1,9 @@
 // Batch runs: murnaghan-fit --batch DATA... fits each data file in turn in
 // one process, with no dialogue.
 #pragma once
+#include <cstddef>
+
+#include "dialogue/data_reader.h"
 
 // run_batch: fits the data files names[0..count), in order.
 //   names  in  the data files' paths, as the command line gives them; a
@@ -37,3 +40,9 @@ enum class BatchFailure {
 // The texts stay valid until the next call. Uses the run-wide storage: one
 // call at a time.
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err);
+
+// The message of one of the data reader's own failures (a bad value, too
+// many or too few points) on one line, as a batch words it: "Number of data
+// points = 3 is too small for a reasonable fit". Into out (at most size - 1
+// bytes and a NUL); returns its length, 0 for a result with no message.
+size_t data_failure_text(const DataReadResult& r, char* out, size_t size);

@@ -3,9 +3,11 @@
 
     ground (src/ itself)  <-  eos  <-  report  <-  dialogue
     summary (the results-file summary tool)  ->  ground, eos
+    python (the Python module)  ->  dialogue, report, summary, eos, ground
 
 Each folder may include its own headers and those of the folders it
-points to, nothing else; nothing includes summary. A file in a folder of
+points to, nothing else; nothing includes python, and nothing but python
+includes summary. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -28,6 +30,7 @@ MAY_INCLUDE = {
     "report": {"report", "eos", "ground"},
     "dialogue": {"dialogue", "report", "eos", "ground"},
     "summary": {"summary", "eos", "ground"},
+    "python": {"python", "dialogue", "report", "summary", "eos", "ground"},
 }
 
 LINK = re.compile(r"target_link_libraries\s*\(\s*murnaghan_(\w+)([^)]*)\)")
@@ -128,9 +131,13 @@ def self_test():
         "dialogue/run.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "storage.h"\n',
         "dialogue/run.cpp": '#include "summary/sum.h"\n',     # dialogue -> summary
         "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n',
+        "python/curve.h": "",
+        "python/curve.cpp": '#include "summary/sum.h"\n#include "dialogue/run.h"\n#include "report/out.h"\n',
+        "python/CMakeLists.txt": "target_link_libraries(murnaghan_python PRIVATE murnaghan_summary murnaghan_dialogue)\n",
         "summary/sum.cpp": '#include "report/out.h"\n'       # summary -> report
                            '#include "dialogue/run.h"\n'      # summary -> dialogue
-                           '#include "../../outside.h"\n',     # summary -> outside
+                           '#include "../../outside.h"\n'     # summary -> outside
+                           '#include "python/curve.h"\n',      # summary -> python
         "misc/new.h": '#include "storage.h"\n',               # no place yet
         "eos/CMakeLists.txt": '#include "report/out.h"\n'     # not a source file
                               "target_link_libraries(murnaghan_eos PUBLIC murnaghan_ground\n"
@@ -153,6 +160,7 @@ def self_test():
         'summary/sum.cpp:1: summary -> report ("report/out.h")',
         'summary/sum.cpp:2: summary -> dialogue ("dialogue/run.h")',
         'summary/sum.cpp:3: summary -> outside src ("../../outside.h")',
+        'summary/sum.cpp:4: summary -> python ("python/curve.h")',
     ]
     with tempfile.TemporaryDirectory() as root:
         src = os.path.join(root, "project", "src")
