@@ -170,6 +170,38 @@ TEST(Dialogue, RepliesAndPathRules) {
   EXPECT_EQ(r.status, 24);
 }
 
+// A reply that holds a NUL character names no file: the system would open
+// the name only up to the NUL (out\0.res as out), and the path rules drop
+// a NUL at the end. At either prompt it is an open failure, shown with the
+// field as it stands, and nothing is opened, created or changed.
+TEST(Dialogue, AReplyHoldingANulNamesNoFile) {
+  TempDir dir;
+  dir.write("pd.dat", FIVE_POINTS);
+  dir.write("out", "a file that a cut name would name\n");
+  const std::string asked = FIRST_PROMPTS + RESULTS_PROMPT;
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"results file, NUL inside", "pd.dat\nout\0.res\n"s, asked + open_failure(padded("out\0.res"s))},
+      {"results file, NUL last", "pd.dat\nout\0\n"s, asked + open_failure(padded("out\0"s))},
+      {"results file, quoted", "pd.dat\n'out\0.res'\n"s, asked + open_failure(padded("out\0.res"s))},
+      {"results file, NUL first", "pd.dat\n\0out\n"s, asked + open_failure(padded("\0out"s))},
+      {"data file, NUL inside", "pd.dat\0x\nout\n"s, FIRST_PROMPTS + open_failure(padded("pd.dat\0x"s))},
+      {"data file, NUL last", "pd.dat\0\nout\n"s, FIRST_PROMPTS + open_failure(padded("pd.dat\0"s))},
+      {"data file, after a repeat count", "1*pd.dat\0 more\nout\n"s, FIRST_PROMPTS + open_failure(padded("pd.dat\0"s))},
+  };
+  const auto before = snapshot(dir.path());
+  for (const Case& c : cases) {
+    RunResult r = run_in(dir, c.input);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(snapshot(dir.path()), before) << c.what;
+  }
+}
+
 // A name longer than its 80-character field would open the file that its
 // first 80 characters name, which may well exist: it is an open failure,
 // shown with the field as it stands, and nothing is opened or created.
