@@ -3,7 +3,9 @@
 // read the data set, open the results file, estimate, report, fit, report.
 // What ends a dialogue run here ends only the current file: its message
 // goes to standard error, one line naming the file, and the next file
-// starts from clean storage.
+// starts from clean storage. Before any of that, every file's results file
+// is worked out, and a file whose results would be written over a data file
+// of the batch, or over an earlier file's results, is refused.
 #include "dialogue/batch.h"
 
 #include <cerrno>
@@ -12,7 +14,9 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "dialogue/batch_targets.h"
 #include "dialogue/console.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/diagnostics.h"
@@ -20,6 +24,7 @@
 #include "dialogue/paths.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "escape.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
@@ -29,20 +34,26 @@ namespace {
 
 char DATA_PATH[MAXPATH + 1];
 // The results file's name: the data file's name, its ".dat" made ".res".
-char RESULTS_NAME[MAXPATH + 5];
+char RESULTS_NAME[RESULTS_NAME_SIZE];
 
-// The failure of the file being fitted: its line for standard error, with
-// its line feed, and what kind of failure it was.
+// Room for two names of a path's length, each byte escaped, and a message.
+constexpr size_t ERROR_LINE_SIZE = ESCAPE_MAX * 2 * RESULTS_NAME_SIZE + 256;
+
+// A file fitted by fit_batch_file keeps its failure here instead of writing
+// it to standard error: its line, without the line feed, where its message
+// starts after "murnaghan-fit: NAME: ", and what kind of failure it was.
+bool KEEP_FAILURE = false;
 struct Failure {
-  char line[2 * MAXPATH + 256];
-  size_t len;
-  size_t message;  // where the message starts, after "murnaghan-fit: NAME: "
+  char line[ERROR_LINE_SIZE + 1];
+  size_t message;
   BatchFailure kind;
   int err;
 };
 Failure FAILURE;
 
 // One line of standard error, built piece by piece and cut at its size.
+// File names in it are escaped, so that none can break the line or reach
+// the terminal as a control sequence.
 class ErrorLine {
  public:
   void raw(const char* s, size_t n) {
@@ -51,6 +62,7 @@ class ErrorLine {
     len_ += n;
   }
   void raw(const char* s) { raw(s, std::strlen(s)); }
+  void name(const char* s) { len_ += escape_name(s, std::strlen(s), buf_ + len_, sizeof buf_ - len_); }
 
   // A console item as one word group: a text's runs of blanks become one
   // blank, its ends lose theirs; an integer is written plainly. Items are
@@ -79,6 +91,9 @@ class ErrorLine {
     }
   }
 
+  // Marks where the message starts, after the names in front of it.
+  void message_starts() { message_ = len_; }
+
   // Copies the line so far into out (at most size - 1 bytes and a NUL);
   // returns its length.
   size_t copy_to(char* out, size_t size) const {
@@ -88,23 +103,24 @@ class ErrorLine {
     return n;
   }
 
-  // Marks where the message starts, after the names in front of it.
-  void message_starts() { message_ = len_; }
-
-  // Keeps the line and its line feed as the file's failure, of the given
-  // kind (err: the errno behind it, 0 when there is none).
-  void keep(BatchFailure kind, int err) {
+  // Writes the line and its line feed; a standard error that cannot be
+  // written leaves nowhere to report that. Under fit_batch_file the line is
+  // kept instead, with the kind of failure and its errno (0 when none).
+  void send(BatchFailure kind, int err) {
+    if (KEEP_FAILURE) {
+      copy_to(FAILURE.line, sizeof FAILURE.line);
+      FAILURE.message = message_;
+      FAILURE.kind = kind;
+      FAILURE.err = err;
+      return;
+    }
     if (len_ == sizeof buf_) --len_;  // a line cut at its size still ends
     buf_[len_++] = '\n';
-    std::memcpy(FAILURE.line, buf_, len_);
-    FAILURE.len = len_;
-    FAILURE.message = message_;
-    FAILURE.kind = kind;
-    FAILURE.err = err;
+    (void)write_all(STDERR_FILENO, buf_, len_);
   }
 
  private:
-  char buf_[sizeof FAILURE.line];
+  char buf_[ERROR_LINE_SIZE];
   size_t message_ = 0;
   size_t len_ = 0;
   int words_ = 0;
@@ -113,7 +129,7 @@ class ErrorLine {
 // Starts the line of a failure of the data file name.
 void begin(ErrorLine& line, const char* name) {
   line.raw("murnaghan-fit: ");
-  line.raw(name);
+  line.name(name);
   line.raw(": ");
   line.message_starts();
 }
@@ -123,8 +139,8 @@ void open_failure(const char* name, const char* opened, int err) {
   begin(line, name);
   line.item(text_item(OPEN_FAILURE_TEXT));
   line.raw(" ");
-  line.raw(opened);  // as given: its blanks are part of the name
-  line.keep(BatchFailure::open, err);
+  line.name(opened);  // as given: its blanks are part of the name
+  line.send(BatchFailure::open, err);
 }
 
 void reader_message(ErrorLine& line, const DataReadResult& r) {
@@ -137,25 +153,31 @@ void reader_failure(const char* name, const DataReadResult& r) {
   ErrorLine line;
   begin(line, name);
   reader_message(line, r);
-  line.keep(BatchFailure::data, 0);
+  line.send(BatchFailure::data, 0);
 }
 
 void diagnostic(const char* name, int number, int unit, const char* file, BatchFailure kind, int err) {
-  char text[MAXPATH + 128];
-  int len = format_severe(text, sizeof text, number, unit, file);
+  static char escaped[ESCAPE_MAX * MAXPATH + 1];
+  escaped[escape_name(file, std::strlen(file), escaped, sizeof escaped - 1)] = '\0';
+  static char text[sizeof escaped + 128];
+  int len = format_severe(text, sizeof text, number, unit, escaped);
   ErrorLine line;
   begin(line, name);
   line.raw(text, static_cast<size_t>(len));
-  line.keep(kind, err);
+  line.send(kind, err);
 }
 
-// The results file's name from the data file's, into RESULTS_NAME.
-void name_results(const char* name) {
-  size_t len = std::strlen(name);
-  if (len > MAXPATH) len = MAXPATH;  // too long to open either way
-  std::memcpy(RESULTS_NAME, name, len);
-  if (len >= 4 && std::memcmp(name + len - 4, ".dat", 4) == 0) len -= 4;
-  std::memcpy(RESULTS_NAME + len, ".res", 5);
+// A file refused before any fit: its results file, named as the file's own
+// name gives it, would go over another file of the batch.
+void clash_failure(const char* name, const TargetClash& clash, char* const names[]) {
+  ErrorLine line;
+  begin(line, name);
+  results_name(name, RESULTS_NAME);
+  line.raw("results file ");
+  line.name(RESULTS_NAME);
+  line.raw(clash.kind == TargetClash::data_file ? " would overwrite data file " : " would overwrite the results of ");
+  line.name(names[clash.other]);
+  line.send(BatchFailure::open, 0);
 }
 
 bool same_file(int a, int b) {
@@ -206,7 +228,7 @@ bool fit_file(const char* name) {
 
   static ResultsFile file;
   file = ResultsFile();
-  name_results(name);
+  results_name(name, RESULTS_NAME);
   errno = 0;
   file.fd = full_path(RESULTS_NAME, file.path) ? open_results_file(file.path, &file.read_only) : -1;
   int open_err = errno;
@@ -238,11 +260,13 @@ size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
 }
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err) {
-  if (fit_file(name)) {
+  KEEP_FAILURE = true;
+  bool fitted = fit_file(name);
+  KEEP_FAILURE = false;
+  if (fitted) {
     *results = RESULTS_NAME;
     return BatchFailure::none;
   }
-  FAILURE.line[FAILURE.len - 1] = '\0';  // the line without its line feed
   *message = FAILURE.line + FAILURE.message;
   *err = FAILURE.err;
   return FAILURE.kind;
@@ -253,12 +277,17 @@ int run_batch(int count, char* const names[]) {
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // Every results file is known before the first is written, so that none
+  // goes over a data file that the batch has still to read, or has read.
+  std::vector<TargetClash> clashes = find_target_clashes(count, names);
   bool all_fitted = true;
   for (int i = 0; i < count; ++i) {
-    if (fit_file(names[i])) continue;
-    all_fitted = false;
-    // A standard error that cannot be written leaves nowhere to report that.
-    (void)write_all(STDERR_FILENO, FAILURE.line, FAILURE.len);
+    if (clashes[i].kind != TargetClash::none) {
+      clash_failure(names[i], clashes[i], names);
+      all_fitted = false;
+      continue;
+    }
+    all_fitted = fit_file(names[i]) && all_fitted;
   }
   return all_fitted ? 0 : STATUS_FAILED;
 }
