@@ -234,6 +234,7 @@ bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* 
 }
 
 bool read_row(JsonText& json, TableRow* row) {
+  json.skip_space();
   row->line = json.line();
   if (!json.expect('{', "to begin a row")) return false;
   RowValues v;
