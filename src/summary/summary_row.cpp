@@ -14,7 +14,8 @@
 namespace {
 
 constexpr const char* FLAG_NAMES[FLAG_COUNT] = {
-    "not-converged", "not-at-minimum", "unchanged", "nonfinite", "overflow", "BP-unphysical", "B0-nonpositive", "V0-outside-data",
+    "not-converged", "not-at-minimum", "unchanged",      "nonfinite",
+    "overflow",      "BP-unphysical",  "B0-nonpositive", "V0-outside-data",
 };
 
 bool all_known_finite(const Field* f, int n) {

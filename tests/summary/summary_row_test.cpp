@@ -14,12 +14,14 @@
 
 namespace {
 
-std::vector<std::string> golden_lines(const std::string& name) {
-  std::ifstream f(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+std::vector<std::string> lines_in(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(f, line);) lines.push_back(line);
   return lines;
 }
+
+std::vector<std::string> golden_lines(const std::string& name) { return lines_in(std::string(GOLDEN_DIR) + "/" + name); }
 
 SummaryRow row_of(const std::vector<std::string>& lines, bool atomic = false) {
   std::string text;
@@ -74,6 +76,30 @@ TEST(SummaryRow, TheAluminiumExampleIsFlaggedForItsBP) {
   EXPECT_EQ(row.q[Q_BP].value, -0.175019);
   EXPECT_EQ(row.info, 3);
   EXPECT_EQ(flags_of(row), "BP-unphysical");
+}
+
+TEST(SummaryRow, FitsShortOfTheirMinimumAndFitsAtIt) {
+  // The .stopped_short.res files are what the program wrote for their data
+  // before it fitted absolute energies relative to their lowest: lmdif
+  // stopped on its step test (info 2) with every residual of one sign.
+  struct Case {
+    std::string path;
+    const char* flags;
+  };
+  const std::string files = SUMMARY_FILES_DIR;
+  for (const Case& c : std::vector<Case>{
+           {files + "/heavy_cell_3e6_ev.stopped_short.res", "not-at-minimum,overflow"},
+           {files + "/heavy_cell_1e5_ev.stopped_short.res", "not-at-minimum"},
+           // Converged fits: residuals of 1e-4 Ry, all printed as zero (a
+           // Murnaghan curve of 401 exact energies), of about 1e-6 Ry and of
+           // about 1e-4 Ry at -10000 Ry.
+           {std::string(GOLDEN_DIR) + "/pd_fcc_decreasing.txt", ""},
+           {std::string(GOLDEN_DIR) + "/murnaghan_401_points.txt", ""},
+           {std::string(GOLDEN_DIR) + "/ag_fcc_five_points.txt", ""},
+           {std::string(GOLDEN_DIR) + "/minus_10000_ry.txt", ""},
+       }) {
+    EXPECT_EQ(flags_of(row_of(lines_in(c.path))), c.flags) << c.path;
+  }
 }
 
 TEST(SummaryRow, FlagsOfChangedFiles) {
