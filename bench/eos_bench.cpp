@@ -58,9 +58,10 @@ void per_point(benchmark::State& state) {
 void BM_eosfcn(benchmark::State& state) {
   noisy_401();
   double x[4] = {MODEL[0], MODEL[1], MODEL[2], MODEL[3]};
-  int m = MAXPTS, n = 4, iflag = 1;
+  EosData data{MAXPTS, vol, ene};
+  int n = 4, iflag = 1;
   for (auto _ : state) {
-    eosfcn(&m, &n, x, WA4, &iflag);
+    eosfcn(&data.m, &n, x, WA4, &iflag);
     benchmark::DoNotOptimize(WA4);
     benchmark::ClobberMemory();
   }
@@ -86,11 +87,12 @@ using Clock = std::chrono::steady_clock;
 void BM_eosfcn_over_pow(benchmark::State& state) {
   noisy_401();
   double x[4] = {MODEL[0], MODEL[1], MODEL[2], MODEL[3]};
-  int m = MAXPTS, n = 4, iflag = 1;
+  EosData data{MAXPTS, vol, ene};
+  int n = 4, iflag = 1;
   Clock::duration model{}, bare{};
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
-    eosfcn(&m, &n, x, WA4, &iflag);
+    eosfcn(&data.m, &n, x, WA4, &iflag);
     benchmark::DoNotOptimize(WA4);
     benchmark::ClobberMemory();
     Clock::time_point t1 = Clock::now();
@@ -127,7 +129,10 @@ extern "C" void timed_eosfcn(int* m, int* n, double* x, double* fvec, int* iflag
 }
 
 // fit() with timed_eosfcn in place of eosfcn: the same lmdif call.
-void timed_fit() { fit_with(timed_eosfcn); }
+void timed_fit() {
+  FitStorage s = run_fit_storage();
+  fit_with(s, timed_eosfcn);
+}
 
 void split(benchmark::State& state, void (*data)()) {
   data();

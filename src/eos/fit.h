@@ -1,5 +1,48 @@
 // The least-squares fit of the Murnaghan model to the data set.
 #pragma once
+#include "eos/murnaghan.h"
+#include "storage.h"
+
+// Where one fit reads its data and writes its results and its work: the
+// run-wide storage in a run (run_fit_storage), a caller's own arrays
+// elsewhere (FitWork), so that fits in several threads share nothing.
+// Every pointer is to the caller's memory; the fit allocates nothing.
+struct FitStorage {
+  EosData data;   // the points; data.m is lmdif's m
+  double* x;      // 4: the starting point in, the last accepted iterate out
+  double* y;      // data.m: the residuals of the returned x
+  int* info;      // lmdif's result code
+  int* nfev;      // evaluations counted by lmdif
+  double* fjac;   // ldfjac x 4, column after column
+  int ldfjac;     // rows of fjac, at least data.m
+  double* diag;   // 4 (or more): the parameters' scale factors
+  int* ipvt;      // 4
+  double* qtf;    // 4
+  double* wa1;    // 4
+  double* wa2;    // 4
+  double* wa3;    // 4
+  double* wa4;    // data.m
+};
+
+// The run-wide storage of storage.h as a FitStorage: npts, vol, ene, X, Y,
+// info, nfev, FJAC (ldfjac 401), DIAG, IPVT, QTF and WA1 to WA4.
+FitStorage run_fit_storage();
+
+// A fit's own work arrays, for a caller that holds no global state: one per
+// fit in progress (on the stack of a thread, say). With x, y, info and nfev
+// the caller's, work.storage(...) gives the FitStorage of one fit.
+struct FitWork {
+  double fjac[MAXPTS * NPARAM];
+  double diag[NPARAM];
+  int ipvt[NPARAM];
+  double qtf[NPARAM];
+  double wa1[NPARAM], wa2[NPARAM], wa3[NPARAM];
+  double wa4[MAXPTS];
+
+  // m is at most MAXPTS.
+  FitStorage storage(int m, const double* vol, const double* ene, double x[NPARAM], double* y, int* info,
+                     int* nfev);
+};
 
 // fit: refines X by Levenberg-Marquardt least squares, with one call of
 // MINPACK's lmdif (Jacobian by forward differences) on the residual
@@ -35,6 +78,11 @@
 // as they come.
 void fit();
 
+// fit_in: the same lmdif call on the given storage; fit() is
+// fit_in(run_fit_storage()). The results depend only on the values the
+// storage holds, not on where it lies.
+void fit_in(FitStorage& s);
+
 // The settings of the fit's lmdif call, in its argument order.
 struct FitSettings {
   double ftol, xtol, gtol;  // relative tolerances: sum of squares, X, cosine
@@ -52,7 +100,7 @@ constexpr FitSettings FIT_SETTINGS = {1e-9, 1e-9, 1e-9, 10000, 1e-3, 1, 100.0, 1
 using ResidualFunction = void (*)(int* m, int* n, double* x, double* fvec, int* iflag);
 
 // fit_with: the fit's one lmdif call, with fcn as its residual function;
-// fit() is fit_with(eosfcn). The same storage is read and written as by
-// fit(), so a residual function that returns what eosfcn returns gives the
-// fit to the last bit (the benchmark times eosfcn this way).
-void fit_with(ResidualFunction fcn);
+// fit_in(s) is fit_with(s, eosfcn). fcn is handed &s.data.m as its m, as
+// eosfcn expects, so a residual function that returns what eosfcn returns
+// gives the fit to the last bit (the benchmark times eosfcn this way).
+void fit_with(FitStorage& s, ResidualFunction fcn);

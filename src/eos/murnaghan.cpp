@@ -6,6 +6,8 @@
 #include "eos/murnaghan.h"
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "storage.h"
 
@@ -23,7 +25,12 @@ inline double energy(double e0, double v0, double b0, double bp, double den, dou
   return w * s + e0;
 }
 
+static_assert(std::is_standard_layout<EosData>::value && offsetof(EosData, m) == 0,
+              "eosfcn finds its data set from the address of m");
+
 }  // namespace
+
+EosData run_data() { return EosData{npts, vol, ene}; }
 
 void eosval(const double x[4], double V, double* E, double* P, double* H) {
   double p;
@@ -42,9 +49,12 @@ extern "C" void eosfcn(int* m, int* n, double* x, double* fvec, int* iflag) {
   // solver never hands over an fvec that overlaps x.
   const double e0 = x[0], v0 = x[1], b0 = x[2], bp = x[3];
   const double den = (bp - 1.0) * bp;
-  const int count = *m;
+  // m is the first member of its EosData (a standard-layout struct), so its
+  // address is the data set's.
+  const EosData& data = *reinterpret_cast<const EosData*>(m);
+  const int count = data.m;
   for (int i = 0; i < count; ++i) {
     double p;
-    fvec[i] = energy(e0, v0, b0, bp, den, vol[i], &p) - ene[i];
+    fvec[i] = energy(e0, v0, b0, bp, den, data.vol[i], &p) - data.ene[i];
   }
 }

@@ -11,6 +11,20 @@
 // finite, so infinities and NaN come out as the arithmetic gives them.
 #pragma once
 
+// The points one evaluation of the residuals reads, in bohr^3 and Ry. m
+// stands first on purpose: the solver hands the residual function nothing
+// but the address of the m it was given, so the function finds the rest of
+// its data set from that address. This keeps the residual function free of
+// global state: each fit, in any thread, hands the solver its own EosData.
+struct EosData {
+  int m;              // number of points
+  const double* vol;  // volumes, entries 1..m
+  const double* ene;  // energies, entries 1..m
+};
+
+// The run's data set (vol, ene and npts of the run-wide storage) as EosData.
+EosData run_data();
+
 // eosval: the model at one volume.
 //   x  in   the four parameters; V in: the volume (bohr^3).
 //   E  out  energy (Ry); P out: pressure (GPa, via RY_BOHR3_TO_GPA);
@@ -19,13 +33,15 @@
 void eosval(const double x[4], double V, double* E, double* P, double* H);
 
 // eosfcn: the residual function, in the calling form of MINPACK's lmdif.
-//   m      in   number of data points (5 to 401 in a run); m <= 0 writes nothing.
+//   m      in   number of data points (5 to 401 in a run); m <= 0 writes
+//               nothing. It must be the m of an EosData, whose vol and ene
+//               are the points read.
 //   n      in   number of parameters (4); not read.
 //   x      in   the trial parameters; the solver passes X or its own work
 //               arrays, so only this x is used, never X.
 //   fvec   out  fvec(i) = model energy at vol(i) minus ene(i) (Ry), i = 1..m.
 //   iflag  in   neither read nor changed: every call is an evaluation, and
 //               the solver is never asked to stop.
-// Reads vol(1..m) and ene(1..m) from the run-wide storage; one pow per point,
-// no allocation.
+// Reads vol(1..m) and ene(1..m) of that EosData and nothing global; one pow
+// per point, no allocation.
 extern "C" void eosfcn(int* m, int* n, double* x, double* fvec, int* iflag);

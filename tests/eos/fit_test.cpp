@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "eos/estimate.h"
 #include "eos/murnaghan.h"
+#include "dialogue/fpenv.h"
 #include "eos_test_util.h"
 #include "fit_data.h"
 #include "storage.h"
@@ -30,9 +34,10 @@ void estimate_and_fit() {
 // nothing beyond point n.
 void expect_y_is_residual_of_x() {
   double f[MAXPTS];
-  int m = npts, n = 4, iflag = 1;
+  EosData data = run_data();
+  int n = 4, iflag = 1;
   double x[4] = {X[0], X[1], X[2], X[3]};
-  eosfcn(&m, &n, x, f, &iflag);
+  eosfcn(&data.m, &n, x, f, &iflag);
   for (int i = 0; i < npts; ++i) ASSERT_EQ(bits(Y[i]), bits(f[i])) << "point " << i + 1;
   for (int i = npts; i < MAXPTS; ++i) ASSERT_EQ(Y[i], SENTINEL) << "entry " << i + 1;
 }
@@ -98,6 +103,76 @@ TEST(Fit, NonFiniteEstimateGoesInUntested) {
   EXPECT_EQ(info, 4);
   EXPECT_EQ(nfev, 5);
   expect_y_is_residual_of_x();
+}
+
+// One fit outside the run-wide storage: the data, X, Y and lmdif's work in
+// arrays of the caller's own, as a thread holds them.
+struct OwnFit {
+  double vol[MAXPTS], ene[MAXPTS], x[NPARAM], y[MAXPTS];
+  int n = 0, info = 0, nfev = 0;
+  FitWork work;
+
+  void run() {
+    starting_estimate(n, vol, ene, x);
+    FitStorage s = work.storage(n, vol, ene, x, y, &info, &nfev);
+    fit_in(s);
+  }
+};
+
+// The run's fit of the data set now in storage, for comparison.
+struct RunFit {
+  double x[NPARAM], y[MAXPTS];
+  int info, nfev;
+};
+
+RunFit run_fit_of_storage() {
+  estimate_and_fit();
+  RunFit r;
+  std::memcpy(r.x, X, sizeof r.x);
+  std::memcpy(r.y, Y, sizeof r.y);
+  r.info = info;
+  r.nfev = nfev;
+  return r;
+}
+
+void expect_same_fit(const OwnFit& own, const RunFit& run) {
+  EXPECT_EQ(own.info, run.info);
+  EXPECT_EQ(own.nfev, run.nfev);
+  for (int k = 0; k < NPARAM; ++k) EXPECT_EQ(bits(own.x[k]), bits(run.x[k])) << "X(" << k + 1 << ")";
+  for (int i = 0; i < own.n; ++i) ASSERT_EQ(bits(own.y[i]), bits(run.y[i])) << "Y(" << i + 1 << ")";
+}
+
+// Fits in threads at once, each on its own storage, give the run's fit of
+// the same data to the last bit: nothing of one fit reaches another.
+TEST(Fit, OwnStorageInThreadsGivesTheRunsFit) {
+  struct Case {
+    int n;
+    double lo, hi, wobble;
+  } cases[] = {{5, 90.0, 130.0, 0.0}, {41, 85.0, 140.0, 2e-5}, {401, 95.0, 135.0, 1e-5}, {7, 100.0, 120.0, 1e-6}};
+  std::vector<RunFit> want;
+  std::vector<OwnFit> own(sizeof cases / sizeof cases[0]);
+  for (size_t c = 0; c < own.size(); ++c) {
+    murnaghan_data(TRUE_X, cases[c].n, cases[c].lo, cases[c].hi, cases[c].wobble);
+    want.push_back(run_fit_of_storage());
+    own[c].n = npts;
+    std::memcpy(own[c].vol, vol, sizeof vol);
+    std::memcpy(own[c].ene, ene, sizeof ene);
+  }
+  clear_storage();  // no thread may lean on what the run-wide storage holds
+  std::vector<std::thread> threads;
+  for (int round = 0; round < 3; ++round) {
+    threads.clear();
+    for (OwnFit& f : own)
+      threads.emplace_back([&f] {
+        set_fp_environment();
+        f.run();
+      });
+    for (std::thread& t : threads) t.join();
+    for (size_t c = 0; c < own.size(); ++c) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", n = " << own[c].n);
+      expect_same_fit(own[c], want[c]);
+    }
+  }
 }
 
 }  // namespace

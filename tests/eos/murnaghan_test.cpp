@@ -102,10 +102,11 @@ TEST_F(Eosfcn, ResidualsAreEnergyMinusData) {
   for (int m : {1, 5, MAXPTS}) {
     for (int iflag : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << "m = " << m << ", iflag = " << iflag);
-      int mm = m, n = 4, flag = iflag;
-      eosfcn(&mm, &n, x, out, &flag);
+      EosData data{m, vol, ene};
+      int n = 4, flag = iflag;
+      eosfcn(&data.m, &n, x, out, &flag);
       EXPECT_EQ(flag, iflag);
-      EXPECT_EQ(mm, m);
+      EXPECT_EQ(data.m, m);
       for (int i = 0; i < m; ++i) {
         double E, P, H;
         eosval(x, vol[i], &E, &P, &H);
@@ -119,8 +120,9 @@ TEST_F(Eosfcn, ResidualsAreEnergyMinusData) {
 TEST_F(Eosfcn, NothingWrittenForNoPoints) {
   double x[4] = {E0, 110.0, B0, 4.5};
   for (int m : {0, -1}) {
+    EosData data{m, vol, ene};
     int n = 4, flag = 1;
-    eosfcn(&m, &n, x, out, &flag);
+    eosfcn(&data.m, &n, x, out, &flag);
     EXPECT_EQ(out[0], SENTINEL) << m;
   }
 }

@@ -31,9 +31,10 @@ TEST(PowCalls, OnePerPoint) {
   double x[4] = {-4.2, 110.0, 0.005, 4.5};
   for (int m : {0, 1, 5, MAXPTS}) {
     double f[MAXPTS];
-    int mm = m, n = 4, iflag = 1;
+    EosData data{m, vol, ene};
+    int n = 4, iflag = 1;
     pow_calls = 0;
-    eosfcn(&mm, &n, x, f, &iflag);
+    eosfcn(&data.m, &n, x, f, &iflag);
     EXPECT_EQ(pow_calls, m);
   }
   // eosval needs r^BP once for energy, pressure and enthalpy.

@@ -47,10 +47,11 @@ TEST(SubnormalOperands, EnergyReadsAsZero) {
   ene[0] = TINY;
   double x[4] = {0.0, 110.0, 0.005, 4.5};
   double f[1];
-  int m = 1, n = 4, iflag = 1;
-  eosfcn(&m, &n, x, f, &iflag);
+  EosData data{1, vol, ene};
+  int n = 4, iflag = 1;
+  eosfcn(&data.m, &n, x, f, &iflag);
   EXPECT_EQ(bits(f[0]), bits(0.0));
-  without_flushing([&] { eosfcn(&m, &n, x, f, &iflag); });
+  without_flushing([&] { eosfcn(&data.m, &n, x, f, &iflag); });
   EXPECT_EQ(f[0], -TINY) << "the case does not depend on the environment";
 }
 
