@@ -3,7 +3,9 @@
 // read the data set, open the results file, estimate, report, fit, report.
 // What ends a dialogue run here ends only the current file: its message
 // goes to standard error, one line naming the file, and the next file
-// starts from clean storage.
+// starts from clean storage. Before any of that, every file's results file
+// is worked out, and a file whose results would be written over a data file
+// of the batch, or over an earlier file's results, is refused.
 #include "dialogue/batch.h"
 
 #include <csignal>
@@ -11,7 +13,9 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "dialogue/batch_targets.h"
 #include "dialogue/console.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/diagnostics.h"
@@ -19,6 +23,7 @@
 #include "dialogue/paths.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "escape.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
@@ -28,9 +33,11 @@ namespace {
 
 char DATA_PATH[MAXPATH + 1];
 // The results file's name: the data file's name, its ".dat" made ".res".
-char RESULTS_NAME[MAXPATH + 5];
+char RESULTS_NAME[RESULTS_NAME_SIZE];
 
 // One line of standard error, built piece by piece and cut at its size.
+// File names in it are escaped, so that none can break the line or reach
+// the terminal as a control sequence.
 class ErrorLine {
  public:
   void raw(const char* s, size_t n) {
@@ -39,6 +46,7 @@ class ErrorLine {
     len_ += n;
   }
   void raw(const char* s) { raw(s, std::strlen(s)); }
+  void name(const char* s) { len_ += escape_name(s, std::strlen(s), buf_ + len_, sizeof buf_ - len_); }
 
   // A console item as one word group: a text's runs of blanks become one
   // blank, its ends lose theirs; an integer is written plainly. Items are
@@ -76,7 +84,8 @@ class ErrorLine {
   }
 
  private:
-  char buf_[2 * MAXPATH + 256];
+  // Room for two names of a path's length, each byte escaped, and a message.
+  char buf_[ESCAPE_MAX * 2 * RESULTS_NAME_SIZE + 256];
   size_t len_ = 0;
   int words_ = 0;
 };
@@ -84,7 +93,7 @@ class ErrorLine {
 // Starts the line of a failure of the data file name.
 void begin(ErrorLine& line, const char* name) {
   line.raw("murnaghan-fit: ");
-  line.raw(name);
+  line.name(name);
   line.raw(": ");
 }
 
@@ -93,7 +102,7 @@ void open_failure(const char* name, const char* opened) {
   begin(line, name);
   line.item(text_item(OPEN_FAILURE_TEXT));
   line.raw(" ");
-  line.raw(opened);  // as given: its blanks are part of the name
+  line.name(opened);  // as given: its blanks are part of the name
   line.send();
 }
 
@@ -107,21 +116,27 @@ void reader_failure(const char* name, const DataReadResult& r) {
 }
 
 void diagnostic(const char* name, int number, int unit, const char* file) {
-  char text[MAXPATH + 128];
-  int len = format_severe(text, sizeof text, number, unit, file);
+  static char escaped[ESCAPE_MAX * MAXPATH + 1];
+  escaped[escape_name(file, std::strlen(file), escaped, sizeof escaped - 1)] = '\0';
+  static char text[sizeof escaped + 128];
+  int len = format_severe(text, sizeof text, number, unit, escaped);
   ErrorLine line;
   begin(line, name);
   line.raw(text, static_cast<size_t>(len));
   line.send();
 }
 
-// The results file's name from the data file's, into RESULTS_NAME.
-void name_results(const char* name) {
-  size_t len = std::strlen(name);
-  if (len > MAXPATH) len = MAXPATH;  // too long to open either way
-  std::memcpy(RESULTS_NAME, name, len);
-  if (len >= 4 && std::memcmp(name + len - 4, ".dat", 4) == 0) len -= 4;
-  std::memcpy(RESULTS_NAME + len, ".res", 5);
+// A file refused before any fit: its results file, named as the file's own
+// name gives it, would go over another file of the batch.
+void clash_failure(const char* name, const TargetClash& clash, char* const names[]) {
+  ErrorLine line;
+  begin(line, name);
+  results_name(name, RESULTS_NAME);
+  line.raw("results file ");
+  line.name(RESULTS_NAME);
+  line.raw(clash.kind == TargetClash::data_file ? " would overwrite data file " : " would overwrite the results of ");
+  line.name(names[clash.other]);
+  line.send();
 }
 
 bool same_file(int a, int b) {
@@ -169,7 +184,7 @@ bool fit_file(const char* name) {
 
   static ResultsFile file;
   file = ResultsFile();
-  name_results(name);
+  results_name(name, RESULTS_NAME);
   file.fd = full_path(RESULTS_NAME, file.path) ? open_results_file(file.path, &file.read_only) : -1;
   // Opening does not change an existing file, so a results name that leads
   // back to the data file is caught here with the data intact.
@@ -195,7 +210,17 @@ int run_batch(int count, char* const names[]) {
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // Every results file is known before the first is written, so that none
+  // goes over a data file that the batch has still to read, or has read.
+  std::vector<TargetClash> clashes = find_target_clashes(count, names);
   bool all_fitted = true;
-  for (int i = 0; i < count; ++i) all_fitted = fit_file(names[i]) && all_fitted;
+  for (int i = 0; i < count; ++i) {
+    if (clashes[i].kind != TargetClash::none) {
+      clash_failure(names[i], clashes[i], names);
+      all_fitted = false;
+      continue;
+    }
+    all_fitted = fit_file(names[i]) && all_fitted;
+  }
   return all_fitted ? 0 : STATUS_FAILED;
 }

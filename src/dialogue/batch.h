@@ -9,10 +9,13 @@
 // with the dialogue's rules, and the results file is named after the data
 // file: a final ".dat" replaced by ".res", or ".res" appended. It is opened
 // and written exactly as in a dialogue run, so it holds the same bytes.
-// A results file that is the data file itself (through a link) is refused.
-// A file's own failure writes one line to standard error,
-// "murnaghan-fit: NAME: " and the message the dialogue would show, and the
-// batch goes on with the next file. Nothing is read from standard input and
+// A results file that is the data file itself (through a link) is refused,
+// and so, before any file is fitted, is every file whose results file would
+// be written over a data file of the batch or over the results of an
+// earlier file (find_target_clashes). A file's own failure writes one line
+// to standard error, "murnaghan-fit: NAME: " and the message the dialogue
+// would show (or why the file is refused), every name in it escaped as the
+// summary's TSV escapes it, and the batch goes on with the next file. Nothing is read from standard input and
 // nothing written to standard output.
 // Returns the exit status: 0 when every file was fitted, 1 when any failed.
 int run_batch(int count, char* const names[]);

@@ -11,22 +11,29 @@
 
 namespace {
 
-enum class LineStatus { line, end_of_file, read_error };
+enum class LineStatus { line, cut_line, end_of_file, read_error };
 
-// Puts the next line of in into STRING, blank-filled to 256 characters and
-// cut after the 256th; a carriage return just before the line feed is not
-// part of the line, and a last line without a line feed still counts.
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// Puts the next line of in into STRING, blank-filled to 256 characters; a
+// carriage return just before the line feed is not part of the line, and a
+// last line without a line feed still counts. A longer line keeps its first
+// 256 characters, and is a cut_line when anything but blanks and tabs
+// stands beyond them: a value there, or one that runs across the 256th
+// character, would be read short or not at all.
 LineStatus next_line(InputStream& in) {
   int c = in.get();
   if (c == InputStream::END) return LineStatus::end_of_file;
   std::memset(STRING, ' ', STRLEN);
   int len = 0;
+  bool cut = false;
   for (; c != '\n' && c != InputStream::END; c = in.get()) {
     if (c == InputStream::ERROR) return LineStatus::read_error;
     if (c == '\r' && in.peek() == '\n') continue;
     if (len < STRLEN) STRING[len++] = static_cast<char>(c);
+    else if (!is_blank(c)) cut = true;
   }
-  return LineStatus::line;
+  return cut ? LineStatus::cut_line : LineStatus::line;
 }
 
 int clamp_to_int(long long v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
@@ -46,7 +53,7 @@ DataReadResult read_data_lines(InputStream& in) {
     if (got == LineStatus::read_error) return {DataReadResult::read_error, index, in.error()};
     if (STRING[0] == '#') continue;
     ++index;
-    if (starts_a_number(STRING[0])) return {DataReadResult::bad_value, index, 0};
+    if (got == LineStatus::cut_line || starts_a_number(STRING[0])) return {DataReadResult::bad_value, index, 0};
     double values[2] = {0.0, 0.0};
     ReadStatus status = read_numbers(STRING + 1, values);
     if (status == ReadStatus::bad_value) return {DataReadResult::bad_value, index, 0};

@@ -21,10 +21,11 @@ struct DataReadResult {
 // Reads the whole data file from in: skips lines with "#" in column 1,
 // reads two values from columns 2 to 256 of every other line, converts and
 // stores the first 401 of them in vol and ene, and sets npts. A data line
-// with a digit, a sign or a decimal point in column 1 is a bad value, as is
-// one that leaves a value unassigned. Stops at the first failing line; the
-// count limits are checked only after the end of the file, the larger
-// first.
+// is a bad value when it has a digit, a sign or a decimal point in column
+// 1, leaves a value unassigned, or is longer than 256 characters with more
+// than blanks and tabs beyond its 256th (which would be read cut). Stops
+// at the first failing line; the count limits are checked only after the
+// end of the file, the larger first.
 DataReadResult read_data_lines(InputStream& in);
 
 // The console message of one of the reader's own failures (a bad value, too

@@ -37,20 +37,22 @@ int scan_repeat(const char* record, int i, int* after) {
 
 // The characters that end an unquoted name value besides the line end and
 // the end of the input. A carriage return not followed by a line feed is a
-// blank here; one that is, ends the value all the same.
-bool ends_unquoted(int c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/' || c == '\0';
-}
+// blank here; one that is, ends the value all the same. A NUL ends nothing:
+// it stays in the value, which then names no file.
+bool ends_unquoted(int c) { return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/'; }
 
 // A name value as it is read: its first NAMELEN characters and its length,
-// held at MAXVALUE + 1 once it is too long.
+// held at MAXVALUE + 1 once it is too long, and whether it holds a NUL
+// anywhere, in the part kept or beyond it.
 struct NameValue {
   char text[NAMELEN];
   int len = 0;
+  bool nul = false;
 
   void add(int c) {
     if (len < NAMELEN) text[len] = static_cast<char>(c);
     if (len <= MAXVALUE) ++len;
+    if (c == '\0') nul = true;
   }
   bool too_long() const { return len > MAXVALUE; }
   bool longer_than_field() const { return len > NAMELEN; }
@@ -103,8 +105,8 @@ ReadStatus read_unquoted(InputStream& in, int c, NameValue& value, int* stop) {
 
 // Where a name value starts, at its first character c: a quoted or an
 // unquoted value, or after a repeat count, nothing (a null value). Assigns
-// the field when there is a value, says whether the value was cut to fit
-// it, and leaves the stream at the start of the next line.
+// the field when there is a value, says whether the value holds a NUL or
+// was cut to fit it, and leaves the stream at the start of the next line.
 ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
   NameValue value;
   if (is_digit(c)) {
@@ -120,7 +122,7 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
       c = in.get();
       if (c == InputStream::ERROR) return ReadStatus::read_error;
       if (c == '\n' || c == InputStream::END) return ReadStatus::ok;
-      if (ends_unquoted(c) && c != '\0') return finish_line(in);  // r*: null values
+      if (ends_unquoted(c)) return finish_line(in);  // r*: null values
     } else if (value.too_long()) {
       return ReadStatus::syntax_error;
     }
@@ -135,6 +137,7 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
   if (status != ReadStatus::ok) return status;
   value.assign_to(field);
   if (stop != '\n' && stop != InputStream::END) status = finish_line(in);
+  if (status == ReadStatus::ok && value.nul) return ReadStatus::holds_nul;
   if (status == ReadStatus::ok && value.longer_than_field()) return ReadStatus::longer_than_field;
   return status;
 }

@@ -17,6 +17,8 @@ enum class ReadStatus {
   read_error,     // the system reported an error while reading the input
   longer_than_field,  // a name value longer than its field: the field holds its
                       // first NAMELEN characters, which name some other file
+  holds_nul,  // a name value with a NUL in it: the system would take the name
+              // only up to the NUL, so the value names no file at all
 };
 
 // Characters 2 to 256 of a data line: what the number read sees.
@@ -36,7 +38,8 @@ ReadStatus read_numbers(const char* record, double values[2]);
 // followed by blanks, a longer one is cut; an unassigned field keeps what it
 // held. Starts a fresh line of input and, once the value is read, discards
 // the rest of the line on which it ended.
-// Returns ok, longer_than_field (the value was cut to the field's length),
-// end_of_record (input ended before a value), syntax_error or read_error
-// (in.error() holds the errno).
+// Returns ok, holds_nul (the field holds the value, NUL and all),
+// longer_than_field (the value was cut to the field's length), end_of_record
+// (input ended before a value), syntax_error or read_error (in.error()
+// holds the errno).
 ReadStatus read_name(InputStream& in, char field[NAMELEN]);

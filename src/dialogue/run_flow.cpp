@@ -30,14 +30,15 @@ void say(const char* text) {
 
 // Reads a reply into a name field; the end of the input, a syntax error or
 // a read error of standard input ends the run. Returns false when the name
-// was longer than the field: what the field holds then names another file,
-// which must be neither opened nor created.
+// was longer than the field or held a NUL: what the field holds then names
+// another file, which must be neither opened nor created.
 bool read_reply(InputStream& in, char field[NAMELEN]) {
   switch (read_name(in, field)) {
     case ReadStatus::ok:
     case ReadStatus::bad_value:
       return true;
     case ReadStatus::longer_than_field:
+    case ReadStatus::holds_nul:
       return false;
     case ReadStatus::end_of_record:
       fatal(DIAG_EOF, UNIT_STDIN, stream_name(STDIN_FILENO));

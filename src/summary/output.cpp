@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "escape.h"
+
 namespace {
 
 // The field names; each number field is followed by its unit in the TSV
@@ -26,50 +28,12 @@ const char* unit_name(Unit u, bool atomic) {
 
 const char* units_field(bool atomic) { return atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
 
-// The length of the valid UTF-8 sequence at s[0..len), or 0 when there is none.
-int utf8_sequence(const unsigned char* s, size_t len) {
-  unsigned c = s[0];
-  int count;
-  unsigned min;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) count = 2, min = 0x80;
-  else if (c >= 0xE0 && c <= 0xEF) count = 3, min = 0x800;
-  else if (c >= 0xF0 && c <= 0xF4) count = 4, min = 0x10000;
-  else return 0;
-  if (len < static_cast<size_t>(count)) return 0;
-  unsigned code = c & (0x7Fu >> count);
-  for (int k = 1; k < count; ++k) {
-    if ((s[k] & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (s[k] & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return count;
-}
-
 }  // namespace
 
 void append_escaped_name(const std::string& name, std::string& out) {
-  static const char hex[] = "0123456789abcdef";
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
-  size_t len = name.size();
-  for (size_t i = 0; i < len;) {
-    unsigned char c = p[i];
-    int n = utf8_sequence(p + i, len - i);
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (n == 0 || c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out.append(reinterpret_cast<const char*>(p + i), static_cast<size_t>(n));
-      i += static_cast<size_t>(n);
-      continue;
-    }
-    ++i;
-  }
+  size_t at = out.size();
+  out.resize(at + ESCAPE_MAX * name.size());
+  out.resize(at + escape_name(name.data(), name.size(), &out[at], ESCAPE_MAX * name.size()));
 }
 
 namespace {

@@ -15,10 +15,11 @@ enum class OutputFormat { tsv, json };
 //   buf  out  the text, NUL-terminated; 32 characters are enough.
 void shortest_number(double x, char* buf);
 
-// Appends a file name as a TSV field: as it is, but for a backslash, tab,
-// line feed and carriage return (\\, \t, \n, \r), other control characters
-// and bytes that are not part of valid UTF-8 (\xNN). The messages on
-// standard error name files this way too, so that each stays one line.
+// Appends a file name as a TSV field, escaped by escape_name (escape.h): as
+// it is, but for a backslash, tab, line feed and carriage return (\\, \t,
+// \n, \r), other control characters and bytes that are not part of valid
+// UTF-8 (\xNN). The messages on standard error name files this way too, so
+// that each stays one line.
 void append_escaped_name(const std::string& name, std::string& out);
 
 // Appends the first lines of the output: the TSV header, naming the units

@@ -51,6 +51,8 @@ TEST(DataReader, LinesToPoints) {
       {"slash after both values", " 1.0 2.0 / 3.0", 1.0, 2.0},
       {"CR LF line end", " 12.5 -3.2\r", 12.5, -3.2},
       {"value at column 256 kept", std::string(253, ' ') + "1 2", 1.0, 2.0},
+      {"blanks and tabs past column 256", " 12.5 -3.2" + std::string(300, ' ') + "\t \t", 12.5, -3.2},
+      {"blanks past column 256, CR LF", " 12.5 -3.2" + std::string(300, ' ') + "\r", 12.5, -3.2},
       {"tiny value reads as zero", " 1e-310 1e-320", 0.0, 0.0},
   };
   for (const Case& c : cases) {
@@ -69,8 +71,8 @@ TEST(DataReader, CommentsAndFileEnds) {
   ASSERT_EQ(r.kind, DataReadResult::ok);
   EXPECT_EQ(npts, 5);
   EXPECT_EQ(vol[4], 20.0 / BOHR3_IN_ANGS3);
-  // A line longer than 256 characters is cut; what follows it is the next line.
-  r = read_text(" 1 2 " + std::string(300, 'x') + "\n" + lines(4));
+  // A comment may be as long as it likes.
+  r = read_text("#" + std::string(300, 'x') + "\n" + lines(5));
   EXPECT_EQ(r.kind, DataReadResult::ok);
   EXPECT_EQ(npts, 5);
 }
@@ -102,7 +104,12 @@ TEST(DataReader, Failures) {
       {"digit in column 1, one value", "1\n", DataReadResult::bad_value, 1},
       {"empty line", lines(5) + "\n", DataReadResult::end_of_record, 6},
       {"one value", " 1\n", DataReadResult::end_of_record, 1},
-      {"values beyond column 256", std::string(256, ' ') + "1 2\n", DataReadResult::end_of_record, 1},
+      // A data line read cut: whatever stands past column 256.
+      {"values beyond column 256", std::string(256, ' ') + "1 2\n", DataReadResult::bad_value, 1},
+      {"value across column 256", " 15.0" + std::string(245, ' ') + "-3.7099\n", DataReadResult::bad_value, 1},
+      {"text after both values, past column 256", lines(2) + " 1 2" + std::string(260, ' ') + "x\n",
+       DataReadResult::bad_value, 3},
+      {"lone carriage return past column 256", " 1 2" + std::string(260, ' ') + "\r \n", DataReadResult::bad_value, 1},
       {"too few", lines(4), DataReadResult::too_few, 4},
       {"empty file", "", DataReadResult::too_few, 0},
       {"too many", lines(402), DataReadResult::too_many, 402},

@@ -38,6 +38,7 @@ const char* status_name(ReadStatus s) {
     case ReadStatus::syntax_error: return "syntax_error";
     case ReadStatus::read_error: return "read_error";
     case ReadStatus::longer_than_field: return "longer_than_field";
+    case ReadStatus::holds_nul: return "holds_nul";
   }
   return "?";
 }
@@ -400,6 +401,7 @@ std::vector<NameCase> name_cases() {
   const auto syntax = ReadStatus::syntax_error;
   const auto eor = ReadStatus::end_of_record;
   const auto cut = ReadStatus::longer_than_field;
+  const auto nul = ReadStatus::holds_nul;
   return {
       // Plain replies, blanks and what ends them.
       {"data.txt\n", ok, field_of("data.txt"), END_NEXT},
@@ -463,11 +465,16 @@ std::vector<NameCase> name_cases() {
       {"'abc\n", syntax, "", END_NEXT},
       {"'abc''", syntax, "", END_NEXT},
       {"\"abc'\n", syntax, "", END_NEXT},
-      // NUL characters: the end of an unquoted value, a character in quotes.
-      {"\0data.txt\nnext\n"s, ok, field_of(""), "next"},
-      {"1*\0x\nnext\n"s, ok, field_of(""), "next"},
-      {"data\0txt\nnext\n"s, ok, field_of("data"), "next"},
-      {"'a\0b'\nnext\n"s, ok, field_of("a\0b"s), "next"},
+      // NUL characters: part of the value, quoted or not, wherever they
+      // stand in it, which then names no file; the rest of the line goes.
+      {"\0data.txt\nnext\n"s, nul, field_of("\0data.txt"s), "next"},
+      {"1*\0x\nnext\n"s, nul, field_of("\0x"s), "next"},
+      {"data\0txt\nnext\n"s, nul, field_of("data\0txt"s), "next"},
+      {"data.txt\0\nnext\n"s, nul, field_of("data.txt\0"s), "next"},
+      {"12\0 rest\nnext\n"s, nul, field_of("12\0"s), "next"},
+      {"'a\0b'\nnext\n"s, nul, field_of("a\0b"s), "next"},
+      {"'" + std::string(90, 'q') + "\0'\nnext\n"s, nul, std::string(80, 'q'), "next"},
+      {"data.txt \0\nnext\n"s, ok, field_of("data.txt"), "next"},  // after the value: discarded
       // Lengths: the field takes 80 characters; a longer value fills it with
       // its first 80 and says so; a value may have 2049.
       {std::string(80, 'b') + "\nnext\n", ok, std::string(80, 'b'), "next"},
@@ -510,7 +517,8 @@ TEST(ReadName, Replies) {
     std::memcpy(field, UNSET.data(), NAMELEN);
     ReadStatus status = read_name(in, field);
     ASSERT_EQ(status_name(status), status_name(c.status));
-    if (status != ReadStatus::ok && status != ReadStatus::longer_than_field) continue;
+    if (status != ReadStatus::ok && status != ReadStatus::longer_than_field && status != ReadStatus::holds_nul)
+      continue;
     EXPECT_EQ(show(std::string(field, NAMELEN)), show(c.field));
 
     // Where the stream stands: the next read starts on the following line.

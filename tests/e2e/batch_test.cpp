@@ -4,6 +4,8 @@
 // data file that a results name leads back to; failed and refused writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,16 @@ std::string dialogue_results(const TempDir& dir, const std::string& name) {
   EXPECT_EQ(r.status, 0) << name << ": " << r.err;
   std::string text = read_file(dir.file("dialogue.res"));
   unlink(dir.file("dialogue.res").c_str());
+  return text;
+}
+
+// The results file of FIVE_POINTS.
+const std::string& five_points_results() {
+  static const std::string text = [] {
+    TempDir dir;
+    dir.write("f.dat", FIVE_POINTS);
+    return dialogue_results(dir, "f.dat");
+  }();
   return text;
 }
 
@@ -162,6 +174,118 @@ TEST(Batch, AResultsNameThatLeadsBackToTheDataFileIsRefused) {
   EXPECT_EQ(read_file(dir.file("sym.dat")), FIVE_POINTS);
   EXPECT_EQ(read_file(dir.file("hard.dat")), FIVE_POINTS);
   EXPECT_EQ(read_file(dir.file("next.res")), dialogue_results(dir, "next.dat"));
+}
+
+// A file whose results file would go over a data file of the batch, or
+// over the results of an earlier file, is refused before anything is
+// fitted, whatever the order of the files and however the names reach the
+// same file: by name, through a link (dangling or not), a hard link or a
+// linked directory. Every file the batch was given is left as it was; only
+// the results of the files fitted are new.
+TEST(Batch, NoResultsFileGoesOverAnotherFileOfTheBatch) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> data;                        // data files, FIVE_POINTS each
+    std::vector<std::pair<std::string, std::string>> links;  // link, target
+    std::vector<std::string> files;                       // the batch
+    std::string err;
+    std::vector<std::string> written;  // the results files, each of one fit
+  } cases[] = {
+      {"results name is a later data file", {"X.dat", "X.res"}, {}, {"X.dat", "X.res"},
+       "murnaghan-fit: X.dat: results file X.res would overwrite data file X.res\n", {"X.res.res"}},
+      {"results name is an earlier data file", {"X.dat", "X.res"}, {}, {"X.res", "X.dat"},
+       "murnaghan-fit: X.dat: results file X.res would overwrite data file X.res\n", {"X.res.res"}},
+      {"results name is a data file not there yet", {"m.dat"}, {}, {"m.dat", "m.res"},
+       "murnaghan-fit: m.dat: results file m.res would overwrite data file m.res\n"
+       "murnaghan-fit: m.res: Error opening file m.res\n",
+       {}},
+      {"two names, one results file", {"x.dat", "x"}, {}, {"x.dat", "x"},
+       "murnaghan-fit: x: results file x.res would overwrite the results of x.dat\n", {"x.res"}},
+      {"one data file twice", {"a.dat"}, {}, {"a.dat", "./a.dat"},
+       "murnaghan-fit: ./a.dat: results file ./a.res would overwrite the results of a.dat\n", {"a.res"}},
+      {"results name links to an earlier results file", {"q.dat", "p.dat"}, {{"p.res", "q.res"}},
+       {"q.dat", "p.dat"}, "murnaghan-fit: p.dat: results file p.res would overwrite the results of q.dat\n",
+       {"q.res"}},
+      {"results name links to a data file", {"q.dat", "p.dat"}, {{"p.res", "q.dat"}}, {"q.dat", "p.dat"},
+       "murnaghan-fit: p.dat: results file p.res would overwrite data file q.dat\n", {"q.res"}},
+      {"dangling link to a later results file", {"b.dat", "a.dat"}, {{"a.res", "b.res"}}, {"a.dat", "b.dat"},
+       "murnaghan-fit: b.dat: results file b.res would overwrite the results of a.dat\n", {"b.res"}},
+      {"dangling link through a dangling link", {"b.dat", "a.dat"}, {{"a.res", "via"}, {"via", "sub/../b.res"}},
+       {"b.dat", "a.dat"}, "murnaghan-fit: a.dat: results file a.res would overwrite the results of b.dat\n",
+       {"b.res"}},
+      {"same results file through a linked directory", {"sub/x.dat", "sub/y"}, {{"alias", "sub"}},
+       {"sub/x.dat", "alias/x.dat"},
+       "murnaghan-fit: alias/x.dat: results file alias/x.res would overwrite the results of sub/x.dat\n",
+       {"sub/x.res"}},
+      {"a name with a line feed", {"a\nb.dat", "a\nb.res"}, {}, {"a\nb.dat", "a\nb.res"},
+       "murnaghan-fit: a\\nb.dat: results file a\\nb.res would overwrite data file a\\nb.res\n",
+       {"a\nb.res.res"}},
+      {"no clash: each results file its own", {"c.dat", "d.dat", "c.res.dat"}, {{"e.res", "elsewhere.res"}},
+       {"c.dat", "d.dat", "c.res.dat"}, "", {"c.res", "d.res", "c.res.res"}},
+  };
+  const std::string fitted = five_points_results();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    mkdir(dir.file("sub").c_str(), 0777);
+    for (const std::string& d : c.data) dir.write(d, FIVE_POINTS);
+    for (const auto& l : c.links) ASSERT_EQ(symlink(l.second.c_str(), dir.file(l.first).c_str()), 0);
+    const std::map<std::string, std::string> before = snapshot(dir.path());
+
+    RunResult r = batch(dir, c.files);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+
+    // What was there is there still, byte for byte; what is new is the
+    // results of the files fitted, each the fit of its data.
+    std::map<std::string, std::string> expected = before;
+    for (const std::string& w : c.written) expected[w] = fitted;
+    EXPECT_EQ(snapshot(dir.path()), expected);
+  }
+}
+
+// A name in an error line is written as the summary writes it in TSV:
+// control characters and bytes that are not UTF-8 escaped, so that every
+// failure is one line and nothing in a name drives the terminal.
+TEST(Batch, NamesInErrorLinesAreEscapedSoThatEachFailureIsOneLine) {
+  TempDir dir;
+  struct Case {
+    std::string name;     // the data file
+    std::string content;  // its bytes; empty: no such file
+    std::string err;      // its error line, "" when it is fitted
+  } cases[] = {
+      {"gone\nfile.dat", "", "murnaghan-fit: gone\\nfile.dat: Error opening file gone\\nfile.dat\n"},
+      {"bad\tname\x1b[31m.dat", " 15.0 -3.0\n 16.0 -3.2\n 17.0 oops\n",
+       "murnaghan-fit: bad\\tname\\x1b[31m.dat: Error reading data in data line 3\n"},
+      {"caf\xe9\r.dat", "# three\n 15.0 -3.0\n 16.0 -3.2\n 17.0 -3.3\n",
+       "murnaghan-fit: caf\\xe9\\r.dat: Number of data points = 3 is too small for a reasonable fit\n"},
+      {"caf\xc3\xa9 back\\slash.dat", " 15.0 -3.0\n\n",
+       "murnaghan-fit: caf\xc3\xa9 back\\\\slash.dat: severe (24): end-of-file during read, unit -5, file data line\n"},
+      {"full\x7f\n.dat", FIVE_POINTS,
+       "murnaghan-fit: full\\x7f\\n.dat: severe (38): error during write, unit 66, file " + dir.path() +
+           "/full\\x7f\\n.res\n"},
+      {"fitted\n.dat", FIVE_POINTS, ""},
+  };
+  std::vector<std::string> files;
+  std::string err;
+  for (const Case& c : cases) {
+    if (!c.content.empty()) dir.write(c.name, c.content);
+    files.push_back(c.name);
+    err += c.err;
+  }
+  ASSERT_EQ(symlink("/dev/full", dir.file("full\x7f\n.res").c_str()), 0);
+  const std::map<std::string, std::string> before = snapshot(dir.path());
+
+  RunResult r = batch(dir, files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 5);
+
+  std::map<std::string, std::string> expected = before;
+  expected["fitted\n.res"] = five_points_results();
+  EXPECT_EQ(snapshot(dir.path()), expected);
 }
 
 TEST(Batch, FailedWritesAreReportedAndTheFileHoldsWholeLines) {

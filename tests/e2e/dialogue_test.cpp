@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "diagnostic.h"
 #include "harness.h"
 #include "source_files.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string EXAMPLE = example_file("al_fcc.dat");
 
@@ -167,6 +170,38 @@ TEST(Dialogue, RepliesAndPathRules) {
   EXPECT_EQ(r.status, 24);
 }
 
+// A reply that holds a NUL character names no file: the system would open
+// the name only up to the NUL (out\0.res as out), and the path rules drop
+// a NUL at the end. At either prompt it is an open failure, shown with the
+// field as it stands, and nothing is opened, created or changed.
+TEST(Dialogue, AReplyHoldingANulNamesNoFile) {
+  TempDir dir;
+  dir.write("pd.dat", FIVE_POINTS);
+  dir.write("out", "a file that a cut name would name\n");
+  const std::string asked = FIRST_PROMPTS + RESULTS_PROMPT;
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"results file, NUL inside", "pd.dat\nout\0.res\n"s, asked + open_failure(padded("out\0.res"s))},
+      {"results file, NUL last", "pd.dat\nout\0\n"s, asked + open_failure(padded("out\0"s))},
+      {"results file, quoted", "pd.dat\n'out\0.res'\n"s, asked + open_failure(padded("out\0.res"s))},
+      {"results file, NUL first", "pd.dat\n\0out\n"s, asked + open_failure(padded("\0out"s))},
+      {"data file, NUL inside", "pd.dat\0x\nout\n"s, FIRST_PROMPTS + open_failure(padded("pd.dat\0x"s))},
+      {"data file, NUL last", "pd.dat\0\nout\n"s, FIRST_PROMPTS + open_failure(padded("pd.dat\0"s))},
+      {"data file, after a repeat count", "1*pd.dat\0 more\nout\n"s, FIRST_PROMPTS + open_failure(padded("pd.dat\0"s))},
+  };
+  const auto before = snapshot(dir.path());
+  for (const Case& c : cases) {
+    RunResult r = run_in(dir, c.input);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(snapshot(dir.path()), before) << c.what;
+  }
+}
+
 // A name longer than its 80-character field would open the file that its
 // first 80 characters name, which may well exist: it is an open failure,
 // shown with the field as it stands, and nothing is opened or created.
@@ -293,7 +328,6 @@ TEST(Dialogue, DataLineWithFewerThanTwoValues) {
       " 10.0 ,\n" + FIVE_POINTS,             // a separator, and then the record ends
       " ,\n" + FIVE_POINTS,                  // a null value, and then the record ends
       " 1*\n" + FIVE_POINTS,                 // a null repeat, and then the record ends
-      " " + std::string(254, ' ') + "1.0 2.0\n" + FIVE_POINTS,  // values beyond column 256
   };
   for (const std::string& content : contents) {
     dir.write("d.dat", content);
@@ -302,6 +336,73 @@ TEST(Dialogue, DataLineWithFewerThanTwoValues) {
     EXPECT_EQ(r.err, diagnostic(24, "end-of-file during read", -5, "data line"));
     EXPECT_EQ(r.status, 24);
   }
+}
+
+// A data line is read only up to its 256th character: a value across that
+// column would be read short (-3.3099 as -3.309), one past it not at all.
+// So a longer data line is a bad value of its line, in a dialogue run and
+// in a batch alike, unless only blanks and tabs stand past column 256.
+// The data files are left as they were.
+TEST(Dialogue, DataLineLongerThanTheRecordIsRefusedUnlessItsTailIsBlank) {
+  struct Case {
+    const char* what;
+    std::string line;       // the fourth line of the file, the third data line
+    std::string read_as;    // the line it reads as; empty: refused
+  } cases[] = {
+      {"value across column 256", " 12.0" + std::string(245, ' ') + "-3.3099", ""},
+      {"300 characters, the energy past column 256", " 12.0" + std::string(290, ' ') + "-3.30", ""},
+      {"300 characters, a remark past column 256", " 12.0 -3.30" + std::string(245, ' ') + std::string(44, 'r'), ""},
+      {"300 characters, a carriage return past column 256", " 12.0 -3.30" + std::string(287, ' ') + "\r ", ""},
+      {"300 characters, blanks and tabs past column 256", " 12.0 -3.30" + std::string(280, ' ') + "\t \t      ",
+       " 12.0 -3.30"},
+      {"300 characters, blanks and a CR LF line end", " 12.0 -3.30" + std::string(289, ' ') + "\r", " 12.0 -3.30"},
+      {"a comment line of 300 characters", "#" + std::string(299, 'c'), "# short"},
+  };
+  auto file_with = [](const std::string& line) {
+    return "# head\n 10.0 -3.0\n 11.0 -3.2\n" + line + "\n 13.0 -3.25\n 14.0 -3.1\n 15.0 -3.0\n";
+  };
+  TempDir dir;
+  std::vector<std::string> names;
+  std::string batch_err;
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    std::string name = "long" + std::to_string(i) + ".dat";
+    dir.write(name, file_with(c.line));
+    names.push_back(name);
+    const auto before = snapshot(dir.path());
+
+    RunResult r = run_in(dir, name + "\nresults.txt\n");
+    if (c.read_as.empty()) {
+      EXPECT_EQ(r.out, FIRST_PROMPTS + "  Error reading data in data line            3\n");
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(snapshot(dir.path()), before);
+      batch_err += "murnaghan-fit: " + name + ": Error reading data in data line 3\n";
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    dir.write("reference.dat", file_with(c.read_as));
+    ASSERT_EQ(run_in(dir, "reference.dat\nreference.txt\n").status, 0);
+    EXPECT_EQ(read_file(dir.file("results.txt")), read_file(dir.file("reference.txt")));
+    for (const char* made : {"results.txt", "reference.txt", "reference.dat"}) unlink(dir.file(made).c_str());
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+
+  const auto before = snapshot(dir.path());
+  RunOptions o;
+  o.args = {"--batch"};
+  o.args.insert(o.args.end(), names.begin(), names.end());
+  o.cwd = dir.path();
+  RunResult r = run_program(o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, batch_err);
+  auto after = snapshot(dir.path());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string res = "long" + std::to_string(i) + ".res";
+    EXPECT_EQ(after.erase(res), cases[i].read_as.empty() ? 0u : 1u) << res;
+  }
+  EXPECT_EQ(after, before);
 }
 
 TEST(Dialogue, SystemReadErrorOfTheDataFile) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
@@ -293,6 +294,39 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+void take_snapshot(const std::string& dir, const std::string& prefix, std::map<std::string, std::string>& out) {
+  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
+  if (!d) fail("opendir");
+  while (dirent* e = readdir(d.get())) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) fail("lstat");
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      ssize_t n = readlink(path.c_str(), target, sizeof target);
+      if (n < 0) fail("readlink");
+      out[prefix + name] = "-> " + std::string(target, static_cast<size_t>(n));
+    } else if (S_ISDIR(st.st_mode)) {
+      out[prefix + name] = "dir";
+      take_snapshot(path, prefix + name + "/", out);
+    } else {
+      out[prefix + name] = read_file(path);
+    }
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  take_snapshot(dir, "", out);
+  return out;
 }
 
 TerminalSession::TerminalSession(const std::string& cwd) {

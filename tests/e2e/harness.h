@@ -2,6 +2,7 @@
 // standard input, its working directory, environment and user, and what it
 // wrote to standard output and standard error, with its exit status.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ class TempDir : public ScratchDir {
 
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+
+// Everything below dir, by path relative to it: a file's bytes, a link's
+// target (after "-> "), a directory as "dir". Two snapshots that are equal
+// saw the same tree, byte for byte.
+std::map<std::string, std::string> snapshot(const std::string& dir);
 
 // The lines the program writes before the data file is read.
 extern const std::string FIRST_PROMPTS;

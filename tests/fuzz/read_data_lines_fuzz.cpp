@@ -5,8 +5,9 @@
 // - the reader agrees with a plain account of the file made here: its lines
 //   (a line feed ends a line, a carriage return before it is dropped, a last
 //   line needs none), each blank-filled or cut to 256 characters, those with
-//   "#" in column 1 skipped, those with a digit, sign or point in column 1
-//   bad, the others read by read_numbers from column 2.
+//   "#" in column 1 skipped, those longer than 256 characters with anything
+//   but blanks and tabs beyond the 256th bad, those with a digit, sign or
+//   point in column 1 bad, the others read by read_numbers from column 2.
 //   The first failing line gives the failure and its index; otherwise the
 //   count and the limits, the larger first. Every stored entry is the value
 //   read divided by its constant, bit for bit, and no entry past the stored
@@ -46,9 +47,12 @@ Account account(const char* text, size_t size) {
     if (end < size && len > 0 && text[end - 1] == '\r') --len;
     std::memset(line.get(), ' ', STRLEN);
     std::memcpy(line.get(), text + at, len < STRLEN ? len : STRLEN);
+    bool cut = false;
+    for (size_t k = STRLEN; k < len; ++k) cut = cut || (text[at + k] != ' ' && text[at + k] != '\t');
     at = end + 1;
     if (line[0] == '#') continue;
     ++index;
+    if (cut) return {DataReadResult::bad_value, index};
     if (std::strchr("0123456789+-.", line[0]) && line[0] != '\0') return {DataReadResult::bad_value, index};
     std::unique_ptr<char[]> record(new char[RECLEN]);
     std::memcpy(record.get(), line.get() + 1, RECLEN);

@@ -2,15 +2,19 @@
 // replies. The input is the whole of standard input; read_name is called on
 // it again and again until it fails, so that the input ends at every point
 // of a read somewhere across the runs. Invariants:
-// - every status is ok, longer_than_field, end_of_record or syntax_error
-//   (memory never fails);
+// - every status is ok, longer_than_field, holds_nul, end_of_record or
+//   syntax_error (memory never fails);
 // - an ok read leaves the field alone or fills it with a value that holds
-//   no line feed, and the same input read with other field contents
-//   beforehand gives the same statuses and the same names;
+//   no line feed and no NUL, and the same input read with other field
+//   contents beforehand gives the same statuses and the same names;
 // - a longer_than_field read fills the whole field from its value, none of
-//   it a line feed: the same field whatever the field held before;
-// - the stream advances: each ok or longer_than_field read takes at least
-//   the rest of its line, so there are at most as many such reads as lines;
+//   it a line feed or a NUL: the same field whatever the field held before;
+// - a holds_nul read fills the field from its value, no line feed in it:
+//   the same field whatever the field held before (its NUL may lie beyond
+//   the field);
+// - the stream advances: each ok, longer_than_field or holds_nul read
+//   takes at least the rest of its line, so there are at most as many such
+//   reads as lines;
 // - once the input has ended it stays so: a read after end_of_record fails
 //   the same way and leaves the field alone;
 // - a cut input agrees with the whole one: every read of the cut input
@@ -37,6 +41,12 @@ struct Read {
 
 bool same_field(const char* a, const char* b) { return std::memcmp(a, b, NAMELEN) == 0; }
 
+// The statuses of a read that went through a value or a null value to the
+// end of its line.
+bool names_a_value(ReadStatus s) {
+  return s == ReadStatus::ok || s == ReadStatus::longer_than_field || s == ReadStatus::holds_nul;
+}
+
 size_t count_lines(const char* text, size_t size) {
   size_t lines = 1;
   for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
@@ -53,9 +63,10 @@ std::vector<Read> read_all(InputStream& in, size_t lines, char fill) {
     std::memcpy(r.field, before, NAMELEN);
     r.status = read_name(in, r.field);
     FUZZ_CHECK(r.status == ReadStatus::ok || r.status == ReadStatus::longer_than_field ||
-               r.status == ReadStatus::end_of_record || r.status == ReadStatus::syntax_error);
+               r.status == ReadStatus::holds_nul || r.status == ReadStatus::end_of_record ||
+               r.status == ReadStatus::syntax_error);
     reads.push_back(r);
-    if (r.status != ReadStatus::ok && r.status != ReadStatus::longer_than_field) break;
+    if (!names_a_value(r.status)) break;
     FUZZ_CHECK(reads.size() <= lines);
   }
   if (reads.back().status == ReadStatus::end_of_record) {
@@ -92,9 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_CHECK(a.size() == b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     FUZZ_CHECK(a[i].status == b[i].status);
-    if (a[i].status == ReadStatus::longer_than_field) {
+    if (a[i].status == ReadStatus::longer_than_field || a[i].status == ReadStatus::holds_nul) {
       FUZZ_CHECK(same_field(a[i].field, b[i].field));
       FUZZ_CHECK(std::memchr(a[i].field, '\n', NAMELEN) == nullptr);
+      if (a[i].status == ReadStatus::longer_than_field) FUZZ_CHECK(std::memchr(a[i].field, '\0', NAMELEN) == nullptr);
       continue;
     }
     if (a[i].status != ReadStatus::ok) continue;
@@ -102,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (same_field(a[i].field, before_a) && same_field(b[i].field, before_b)) continue;
     FUZZ_CHECK(same_field(a[i].field, b[i].field));
     FUZZ_CHECK(std::memchr(a[i].field, '\n', NAMELEN) == nullptr);
+    FUZZ_CHECK(std::memchr(a[i].field, '\0', NAMELEN) == nullptr);
   }
 
   {

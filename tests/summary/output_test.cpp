@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 
+#include "escape.h"
+
 namespace {
 
 TEST(Output, ShortestNumbersReadBackExactly) {
@@ -136,6 +138,34 @@ TEST(Output, FileNamesThatWouldBreakARow) {
     EXPECT_EQ(json.substr(10, json.find(", \"n\": ") - 10), c.json);
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 1) << c.tsv;
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), 13) << c.tsv;
+  }
+}
+
+// The batch's error lines escape names into a buffer of fixed size: a name
+// too long for it is cut between whole characters and whole escapes, never
+// inside one, so the line ends with no half escape or half a character.
+TEST(Output, EscapingIntoAFullBufferStopsBeforeAPieceThatDoesNotFit) {
+  struct Case {
+    std::string name;
+    size_t size;
+    std::string written;
+  } cases[] = {
+      {"ab\ncd", 3, "ab"},                       // "\n" would need 4
+      {"ab\ncd", 4, "ab\\n"},
+      {"a\x01z", 4, "a"},                        // "\x01" needs 4 more
+      {"a\x01z", 5, "a\\x01"},
+      {"\xc3\xa9\xc3\xa9", 3, "\xc3\xa9"},        // two bytes of é or none
+      {"\xf0\x9f\x98\x80!", 3, ""},              // a four-byte character
+      {"\xe9t", 3, ""},                          // "\xe9" does not fit
+      {"plain", 0, ""},
+      {"plain", 99, "plain"},
+  };
+  for (const Case& c : cases) {
+    char out[100];
+    std::memset(out, '#', sizeof out);
+    size_t n = escape_name(c.name.data(), c.name.size(), out, c.size);
+    EXPECT_EQ(std::string(out, n), c.written) << c.name;
+    EXPECT_EQ(out[c.size], '#') << c.name;  // nothing written past the size
   }
 }
 

@@ -1,0 +1,104 @@
+// Telling the files of a batch apart before any of them is written.
+#include "dialogue/batch_targets.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <tuple>
+#include <unistd.h>
+
+#include "dialogue/paths.h"
+
+namespace {
+
+// A file as the system would reach it: an existing one by its device and
+// inode (name empty), one not there yet by its directory's and its name.
+struct FileKey {
+  dev_t dev;
+  ino_t ino;
+  std::string name;
+
+  bool operator<(const FileKey& o) const { return std::tie(dev, ino, name) < std::tie(o.dev, o.ino, o.name); }
+  bool operator==(const FileKey& o) const { return dev == o.dev && ino == o.ino && name == o.name; }
+};
+
+// The most links followed, as the system's own limit for a path.
+constexpr int MAX_LINKS = 40;
+
+// The file that path (a full path) leads to, into key. Returns false when
+// it cannot be told.
+bool key_of(std::string path, FileKey* key) {
+  for (int links = 0; links <= MAX_LINKS; ++links) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      *key = {st.st_dev, st.st_ino, std::string()};
+      return true;
+    }
+    if (errno != ENOENT) return false;
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    // A dangling link: what opening it for writing creates is its target.
+    char target[MAXPATH + 1];
+    ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n > 0 && n <= MAXPATH) {
+      std::string to(target, static_cast<size_t>(n));
+      path = to[0] == '/' ? to : path.substr(0, slash + 1) + to;
+      continue;
+    }
+    if (n >= 0) return false;  // a link too long to follow
+    // Nothing there yet: the name in its directory.
+    std::string name = path.substr(slash + 1);
+    std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+    if (name.empty() || ::stat(dir.c_str(), &st) != 0) return false;
+    *key = {st.st_dev, st.st_ino, name};
+    return true;
+  }
+  return false;
+}
+
+bool key_of_name(const char* name, FileKey* key) {
+  char path[MAXPATH + 1];
+  return full_path(name, path) && key_of(path, key);
+}
+
+}  // namespace
+
+void results_name(const char* data, char out[RESULTS_NAME_SIZE]) {
+  size_t len = std::strlen(data);
+  if (len > MAXPATH) len = MAXPATH;  // too long to open either way
+  std::memcpy(out, data, len);
+  if (len >= 4 && std::memcmp(data + len - 4, ".dat", 4) == 0) len -= 4;
+  std::memcpy(out + len, ".res", 5);
+}
+
+std::vector<TargetClash> find_target_clashes(int count, char* const names[]) {
+  std::vector<TargetClash> clashes(static_cast<size_t>(count), TargetClash{TargetClash::none, 0});
+  // Every data file, by the first of its names; those that cannot be told
+  // are left out.
+  std::vector<bool> known(static_cast<size_t>(count));
+  std::vector<FileKey> data(static_cast<size_t>(count));
+  std::map<FileKey, int> data_files;
+  for (int i = 0; i < count; ++i) {
+    known[i] = key_of_name(names[i], &data[i]);
+    if (known[i]) data_files.emplace(data[i], i);
+  }
+  std::map<FileKey, int> written;
+  char results[RESULTS_NAME_SIZE];
+  for (int i = 0; i < count; ++i) {
+    FileKey key;
+    results_name(names[i], results);
+    if (!key_of_name(results, &key)) continue;
+    if (known[i] && key == data[i]) continue;
+    auto d = data_files.find(key);
+    if (d != data_files.end()) {
+      clashes[i] = {TargetClash::data_file, d->second};
+      continue;
+    }
+    auto w = written.emplace(key, i);
+    if (!w.second) clashes[i] = {TargetClash::earlier_results, w.first->second};
+  }
+  return clashes;
+}

@@ -1,0 +1,22 @@
+// File names written on one line of text: the summary's TSV rows and the
+// batch's error lines. A name may hold any byte but the NUL, a line feed
+// and terminal escape sequences among them; written as it is, it could
+// break its line in two or drive the terminal.
+#pragma once
+#include <cstddef>
+
+// The length of the valid UTF-8 sequence at s[0..len) (len > 0), or 0 when
+// there is none: a stray continuation byte, an overlong form, a surrogate,
+// a code point above U+10FFFF or a sequence cut by the end.
+int utf8_sequence(const unsigned char* s, size_t len);
+
+// The most bytes that one byte of a name can become: "\xNN".
+constexpr size_t ESCAPE_MAX = 4;
+
+// Writes name[0..len) into out[0..size) as it is, but for a backslash, tab,
+// line feed and carriage return (\\, \t, \n, \r), every other control
+// character (DEL among them) and every byte that is not part of valid
+// UTF-8 (\xNN, two lower-case hex digits). Writes whole characters and
+// whole escapes only, stopping before the first that does not fit; returns
+// the number of bytes written. ESCAPE_MAX * len bytes always suffice.
+size_t escape_name(const char* name, size_t len, char* out, size_t size);
