@@ -4,6 +4,10 @@
 #     bin/murnaghan-fit                      the program
 #     bin/murnaghan-fit-plot                 scripts/plot-results, its picture
 #     bin/murnaghan-fit-summary              the table of many results files
+#     lib/python3/dist-packages/murnaghan_fit.*.so   the Python module, when
+#                                            it is built (under /usr; under
+#                                            ~/.local lib/python3.X/site-packages,
+#                                            elsewhere lib/python3.X/dist-packages)
 #     share/man/man1/murnaghan-fit.1.gz      the manual pages
 #     share/man/man1/murnaghan-fit-plot.1.gz
 #     share/man/man1/murnaghan-fit-summary.1.gz
@@ -87,13 +91,27 @@ murnaghan-fit-plot draws a results file as a PNG picture with gnuplot.
 murnaghan-fit-summary tabulates many results files as TSV or JSON, with
 the standard errors of the fitted parameters and flags for doubtful fits.
 
+The Python module murnaghan_fit (for Debian's python3, with numpy) gives
+the same fits from numpy arrays, many curves at once on every core, and
+a stand-in for ASE's EquationOfState class.
+
 This product includes software developed by the University of Chicago, as
 Operator of Argonne National Laboratory: the program links MINPACK.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
+# The Python module is for one version of Debian's python3, which the
+# package then depends on; numpy is what it takes its arrays from.
+if(MURNAGHAN_PYTHON_MODULE)
+  string(REPLACE "." ";" python_version "${MURNAGHAN_PYTHON_VERSION}")
+  list(GET python_version 1 python_minor)
+  math(EXPR python_next "${python_minor} + 1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3 (>= ${MURNAGHAN_PYTHON_VERSION}~), python3 (<< 3.${python_next})")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot, python3-numpy")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/build-.*/;/\\\\.git/")

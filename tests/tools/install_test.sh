@@ -49,6 +49,26 @@ cmp -s "$tmp/work/pd_fcc.res" "$tmp/built/pd_fcc.res" || fail "installed and bui
 row=$("$prefix/bin/murnaghan-fit-summary" --atomic "$tmp/work/pd_fcc.res" | tail -n 1 | cut -f 2,3,5-7)
 [ "$row" = "$(printf '15\t1\t98.465073\t174.915451\t5.026957')" ] || fail "the installed summary gives: $row"
 
+# The Python module, where it is built: under the prefix where Debian's
+# python3 looks below /usr/local, and in the user's own site below
+# ~/.local, where python3 finds it with no PYTHONPATH; it fits as the
+# built one does.
+if grep -q '^MURNAGHAN_PYTHON_MODULE:INTERNAL=ON$' "$BUILD/CMakeCache.txt"; then
+  version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  fit='import murnaghan_fit, sys; print(murnaghan_fit.__file__); print(repr(murnaghan_fit.fit(*zip(*[map(float, l.split()) for l in open(sys.argv[1]) if not l.startswith("#")]))))'
+  data=$prefix/share/doc/murnaghan-fit/examples/pd_fcc.dat
+  built=$(cd "$tmp" && PYTHONPATH=$BUILD/python /usr/bin/python3 -c "$fit" "$data" | tail -n 1)
+  installed=$(cd "$tmp" && PYTHONPATH=$prefix/lib/python$version/dist-packages /usr/bin/python3 -c "$fit" "$data")
+  [ "$(tail -n 1 <<<"$installed")" = "$built" ] || fail "the installed Python module gives: $installed"
+  mkdir "$tmp/home"
+  HOME=$tmp/home cmake --install "$BUILD" --prefix "$tmp/home/.local" >"$tmp/install.log" ||
+    fail "cmake --install into ~/.local failed: $(cat "$tmp/install.log")"
+  own=$(cd "$tmp" && HOME=$tmp/home PYTHONPATH= /usr/bin/python3 -c "$fit" "$data" 2>&1)
+  [ "$(head -n 1 <<<"$own")" = "$tmp/home/.local/lib/python$version/site-packages/murnaghan_fit$(
+    /usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')" ] &&
+    [ "$(tail -n 1 <<<"$own")" = "$built" ] || fail "python3 does not find the module installed in ~/.local: $own"
+fi
+
 # man finds the pages where they were installed.
 for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary; do
   MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
