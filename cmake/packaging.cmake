@@ -12,6 +12,7 @@
 #     share/man/man1/murnaghan-fit-plot.1.gz
 #     share/man/man1/murnaghan-fit-summary.1.gz
 #     share/doc/murnaghan-fit/README.md.gz, docs/pd_fcc.png (its picture),
+#       python.md.gz (the Python module's manual),
 #       examples/pd_fcc.dat (its example), examples/al_fcc.dat,
 #       copyright (the licences: the program's and MINPACK's),
 #       changelog.gz
@@ -53,6 +54,7 @@ murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit.1" murnaghan-fit.1
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-plot.1" murnaghan-fit-plot.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-summary.1" murnaghan-fit-summary.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/README.md" README.md)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/docs/python.md" python.md)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/cmake/debian/changelog" changelog)
 add_custom_target(compressed_documents ALL DEPENDS ${MURNAGHAN_COMPRESSED})
 install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-plot.1.gz"
@@ -60,6 +62,7 @@ install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINAR
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES "${CMAKE_BINARY_DIR}/compressed/README.md.gz" "${CMAKE_BINARY_DIR}/compressed/changelog.gz"
+              "${CMAKE_BINARY_DIR}/compressed/python.md.gz"
               cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/pd_fcc.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

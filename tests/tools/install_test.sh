@@ -20,7 +20,7 @@ cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
 for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan-fit-summary" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
             "-f share/man/man1/murnaghan-fit-summary.1.gz" \
-            "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
+            "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/python.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
             "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
   test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
