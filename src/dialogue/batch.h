@@ -1,6 +1,7 @@
 // Batch runs: murnaghan-fit --batch DATA... fits each data file in turn in
 // one process, with no dialogue.
 #pragma once
+#include "eos/forms.h"
 
 // run_batch: fits the data files names[0..count), in order.
 //   names  in  the data files' paths, as the command line gives them; a
@@ -19,3 +20,6 @@
 // nothing written to standard output.
 // Returns the exit status: 0 when every file was fitted, 1 when any failed.
 int run_batch(int count, char* const names[]);
+// The same with form as every file's equation of state; run_batch(count,
+// names) is run_batch(count, names, default_form()).
+int run_batch(int count, char* const names[], const EosForm& form);

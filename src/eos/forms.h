@@ -11,9 +11,6 @@
 #pragma once
 #include "eos/fit.h"
 
-// The most parameters a form has.
-constexpr int MAX_FORM_PARAMS = 5;
-
 // E(V) (Ry) and P(V) = -dE/dV (Ry/bohr^3) for the parameters x.
 using FormEnergy = void (*)(const double* x, double V, double* E, double* P);
 // dE(V)/dx(k) for each parameter k.
