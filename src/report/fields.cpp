@@ -86,6 +86,20 @@ void fixed_field(double x, int w, int d, char* out) {
   justify(text, len, w, out);
 }
 
+int parameter_field(double x, int room, char* out) {
+  constexpr int W = 12, D = 6;
+  fixed_field(x, W, D, out);
+  if (out[0] != '*') return W;
+  // Too wide for the field, so a finite value of at least 10^4 in magnitude:
+  // its fixed-point text has no sign to drop and no leading "0".
+  char buf[BUFSIZE];
+  std::to_chars_result r = std::to_chars(buf, buf + room, x, std::chars_format::fixed, D);
+  if (r.ec != std::errc()) r = std::to_chars(buf, buf + BUFSIZE, x, std::chars_format::scientific);
+  int len = static_cast<int>(r.ptr - buf);
+  std::memcpy(out, buf, static_cast<size_t>(len));
+  return len;
+}
+
 void integer_field(int k, int w, char* out) {
   char buf[16];  // "-2147483648" and more
   std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, k);

@@ -12,9 +12,9 @@
 
 namespace {
 
-// Field shapes: table rows, parameter blocks, the result code.
+// Field shapes: table rows and the result code (the parameter blocks'
+// fields are parameter_field's).
 constexpr int ROW_W = 18, ROW_D = 8;
-constexpr int PAR_W = 12, PAR_D = 6;
 constexpr int CODE_W = 4;
 
 constexpr int CURVE_POINTS = 401;
@@ -36,6 +36,11 @@ class Line {
   Line& fixed(double x, int w, int d) {
     fixed_field(x, w, d, buf_ + len_);
     len_ += w;
+    return *this;
+  }
+  // A parameter's field: (12, 6), or wider when the value needs it.
+  Line& parameter(double x) {
+    len_ += parameter_field(x, MAXLINE - len_, buf_ + len_);
     return *this;
   }
   Line& integer(int k, int w) {
@@ -69,10 +74,10 @@ class Lines {
 
 void parameter_lines(Lines& lines, const double x[4]) {
   lines.put("");
-  lines.put(Line().text("#  Equilibrium volume, A0^3 :").fixed(x[1], PAR_W, PAR_D));
-  lines.put(Line().text("#  Minimum energy, Ry         :").fixed(x[0], PAR_W, PAR_D));
-  lines.put(Line().text("#  Bulk modulus, GPa          :").fixed(x[2] * RY_BOHR3_TO_GPA, PAR_W, PAR_D));
-  lines.put(Line().text("#  BP                         :").fixed(x[3], PAR_W, PAR_D));
+  lines.put(Line().text("#  Equilibrium volume, A0^3 :").parameter(x[1]));
+  lines.put(Line().text("#  Minimum energy, Ry         :").parameter(x[0]));
+  lines.put(Line().text("#  Bulk modulus, GPa          :").parameter(x[2] * RY_BOHR3_TO_GPA));
+  lines.put(Line().text("#  BP                         :").parameter(x[3]));
 }
 
 }  // namespace
@@ -93,6 +98,12 @@ int report_estimate(LineOutput& out, const double x[4]) {
 
 int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
                const double x[4]) {
+  int err = report_fit_table(out, info, n, vol, ene, y, x);
+  return err != 0 ? err : report_curve(out, n, vol, x);
+}
+
+int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
+                     const double x[4]) {
   Lines lines(out);
   lines.put(Line().text("#  Fit to Murnaghan equation of state, info code=").integer(info, CODE_W));
   lines.put("#");
@@ -102,7 +113,11 @@ int report_fit(LineOutput& out, int info, int n, const double* vol, const double
   }
 
   parameter_lines(lines, x);
+  return lines.result();
+}
 
+int report_curve(LineOutput& out, int n, const double* vol, const double x[4]) {
+  Lines lines(out);
   lines.put("#");
   lines.put("#  Total energy fitted to Murnahgan EOS:");
   lines.put(Line().text("#    Volume(A0^3)").blanks(7).text("Energy(Ry)").blanks(5).text("Pressure (Gpa)")

@@ -23,6 +23,7 @@ constexpr char CURVE_TITLE[] = "#  Total energy fitted to Murnahgan EOS:";
 constexpr char CURVE_HEADER[] =
     "#    Volume(A0^3)       Energy(Ry)     Pressure (Gpa)      Enthalpy(Ry)";
 constexpr int CURVE_ROWS = 401;
+constexpr int LONGEST_LINE = 72;  // characters of a results line, without its line feed
 
 // The lines of a parameter block after its empty line, in the file's order,
 // with the entry of X that each holds.
@@ -150,17 +151,19 @@ class LineReader {
 
 // The four lines of a parameter block after its empty line: each label
 // and its field, as written and, when values is not null, as read.
-bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][12], Field* values) {
+bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][PARAM_TEXT_MAX + 1], Field* values) {
   for (const ParameterLine& p : PARAMETER_LINES) {
     std::string expected = std::string("the ") + p.name + " line of the " + block;
     if (!in.next(expected.c_str())) return false;
     int label = static_cast<int>(std::strlen(p.label));
     const char* field = in.line() + label;
+    int len = in.len() - label;
     Field value;
-    if (in.len() != label + 12 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
-        !read_field(field, 12, 6, &value))
-      return in.wrong(expected + " (its label and a number field of 12 characters)");
-    std::memcpy(text[p.entry], field, 12);
+    if (len < 1 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
+        !read_parameter(field, len, LONGEST_LINE - label, &value))
+      return in.wrong(expected + " (its label and a number field of 12 characters or more)");
+    std::memcpy(text[p.entry], field, static_cast<size_t>(len));
+    text[p.entry][len] = '\0';
     if (values) values[p.entry] = value;
   }
   return true;
@@ -257,8 +260,67 @@ bool read_field(const char* s, int w, int d, Field* out) {
   return true;
 }
 
-bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
-  LineReader in(text, len, why);
+namespace {
+
+// The digits from s[*i] on; returns how many.
+int digits(const char* s, int len, int* i) {
+  int start = *i;
+  while (*i < len && is_digit(s[*i])) ++*i;
+  return *i - start;
+}
+
+enum WideShape { WIDE_BAD, WIDE_FIXED, WIDE_SCIENTIFIC };
+
+// What s[0..len) is as the text of a value too wide for a field of 12:
+// fixed point with 6 digits after the point and more than 12 characters,
+// or scientific with one digit before the point; no leading zero.
+WideShape wide_shape(const char* s, int len) {
+  int i = s[0] == '-' ? 1 : 0;
+  int first = i;
+  int integer_digits = digits(s, len, &i);
+  if (integer_digits == 0 || (s[first] == '0' && integer_digits > 1)) return WIDE_BAD;
+  bool point = i < len && s[i] == '.';
+  int decimals = 0;
+  if (point) {
+    ++i;
+    decimals = digits(s, len, &i);
+    if (decimals == 0) return WIDE_BAD;
+  }
+  if (i == len) return point && decimals == 6 && len > 12 ? WIDE_FIXED : WIDE_BAD;
+  if (integer_digits != 1 || s[i] != 'e' || ++i == len || (s[i] != '+' && s[i] != '-')) return WIDE_BAD;
+  ++i;
+  return digits(s, len, &i) > 0 && i == len ? WIDE_SCIENTIFIC : WIDE_BAD;
+}
+
+// Whether x in fixed point with 6 digits after the point fits in room.
+bool fixed_fits(double x, int room) {
+  char buf[PARAM_TEXT_MAX];
+  return std::to_chars(buf, buf + room, x, std::chars_format::fixed, 6).ec == std::errc();
+}
+
+}  // namespace
+
+bool read_parameter(const char* s, int len, int room, Field* out) {
+  // A scientific text of 12 characters is no field of 12: it has no point
+  // 6 digits from its end.
+  if (len == 12 && read_field(s, 12, 6, out)) return true;
+  if (room > PARAM_TEXT_MAX) room = PARAM_TEXT_MAX;
+  if (len < 1 || len > room) return false;
+  WideShape shape = wide_shape(s, len);
+  if (shape == WIDE_BAD) return false;
+  Field f;
+  std::from_chars_result r = std::from_chars(s, s + len, f.value);
+  if (r.ec != std::errc() || r.ptr != s + len) return false;
+  // Scientific only where fixed point would not have fitted on the line.
+  if (shape == WIDE_SCIENTIFIC && fixed_fits(f.value, room)) return false;
+  if (out) *out = f;
+  return true;
+}
+
+namespace {
+
+// Lines 1 to 15 + n: from the first line to the fitted parameters.
+bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
   if (!in.literal(TITLE, "the title of the rough estimate")) return false;
@@ -269,7 +331,19 @@ bool read_results_text(const char* text, size_t len, ResultsText* out, std::stri
   if (!in.literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
-  if (!parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted)) return false;
+  return parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted);
+}
+
+}  // namespace
+
+bool read_results_head(const char* text, size_t len, ResultsText* out, std::string* why) {
+  LineReader in(text, len, why);
+  return head(in, out);
+}
+
+bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
+  LineReader in(text, len, why);
+  if (!head(in, out)) return false;
   if (!in.literal(FIRST, "the \"#\" after the fitted parameters")) return false;
   if (!in.literal(CURVE_TITLE, "the title of the curve")) return false;
   if (!in.literal(CURVE_HEADER, "the header of the curve")) return false;

@@ -15,8 +15,13 @@
 
 #include "storage.h"
 
-// The largest results file: 401 data points.
-constexpr size_t MAX_RESULTS_BYTES = 51965;
+// The largest results file: 401 data points, and every parameter line as
+// long as a line can be (72 characters).
+constexpr size_t MAX_RESULTS_BYTES = 52201;
+
+// The longest text of a parameter after its label: 72 characters less the
+// 29 of the shortest label.
+constexpr int PARAM_TEXT_MAX = 43;
 
 // One number field as read back. A field of asterisks held a value too wide
 // for it: the value is unknown and `overflow` is set (value is then NaN).
@@ -32,8 +37,10 @@ struct Field {
 struct ResultsText {
   int n = 0;                       // data points, 5 to 401
   int info = 0;                    // lmdif's result code, 0 to 8
-  char estimate_text[NPARAM][12];  // the rough estimate's fields as written
-  char fitted_text[NPARAM][12];    // the fitted parameters' fields as written
+  // The parameters' texts as written, NUL-terminated: the rough estimate's
+  // and the fitted ones.
+  char estimate_text[NPARAM][PARAM_TEXT_MAX + 1];
+  char fitted_text[NPARAM][PARAM_TEXT_MAX + 1];
   Field fitted[NPARAM];            // the fitted parameters
   Field vol[MAXPTS];               // data volumes (bohr^3), 1..n
   Field residual[MAXPTS];          // residuals, model minus data (Ry), 1..n
@@ -49,6 +56,16 @@ struct ResultsText {
 // Returns false, leaving *out alone, for anything else.
 bool read_field(const char* s, int w, int d, Field* out);
 
+// Reads the text of a parameter after its label, len characters, on a line
+// that leaves room for at most `room` of them: a number field of 12
+// characters as read_field(s, 12, 6) takes it, or, for a value too wide for
+// that field, its whole text with no blank before it: fixed point with 6
+// digits after the point and more than 12 characters ("-220500.123456"),
+// or, for a value whose fixed-point text would not fit in room, scientific
+// ("1e+35", "-3.333333333333333e+35").
+// Returns false, leaving *out alone, for anything else.
+bool read_parameter(const char* s, int len, int room, Field* out);
+
 // Reads the whole text of a results file.
 //   text, len  in   the file's bytes.
 //   out        out  filled when the text is a complete results file; left
@@ -57,3 +74,9 @@ bool read_field(const char* s, int w, int d, Field* out);
 //                   after line 37 (...)", "line 12 is not a data row ...".
 // Returns true for a complete results file, false otherwise.
 bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why);
+
+// Reads the first part of a results file alone: lines 1 to 15 + n, up to
+// the fitted parameters, checked as read_results_text checks them. What
+// follows them, if anything, is not read. A fit rendered in memory without
+// its curve is summarised this way, with the summary's own reading.
+bool read_results_head(const char* text, size_t len, ResultsText* out, std::string* why);

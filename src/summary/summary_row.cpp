@@ -7,13 +7,15 @@
 #include <cstring>
 #include <limits>
 
+#include "summary/least_squares_minimum.h"
 #include "summary/std_errors.h"
 #include "units.h"
 
 namespace {
 
 constexpr const char* FLAG_NAMES[FLAG_COUNT] = {
-    "not-converged", "unchanged", "nonfinite", "overflow", "BP-unphysical", "B0-nonpositive", "V0-outside-data",
+    "not-converged", "not-at-minimum", "unchanged",      "nonfinite",
+    "overflow",      "BP-unphysical",  "B0-nonpositive", "V0-outside-data",
 };
 
 bool all_known_finite(const Field* f, int n) {
@@ -50,6 +52,23 @@ void errors_of(const ResultsText& r, RowValue err[4], RowValue* rms) {
   rms->value = s;
 }
 
+// The minimum's test needs the fitted V0, B0 and BP and every volume and
+// residual as numbers; not E0.
+bool at_minimum_testable(const ResultsText& r) {
+  return !r.fitted[1].overflow && !r.fitted[2].overflow && !r.fitted[3].overflow && !any_overflow(r.vol, r.n) &&
+         !any_overflow(r.residual, r.n);
+}
+
+bool short_of_minimum_as_printed(const ResultsText& r) {
+  double vol[MAXPTS], res[MAXPTS];
+  for (int i = 0; i < r.n; ++i) {
+    vol[i] = r.vol[i].value;
+    res[i] = r.residual[i].value;
+  }
+  const double x[4] = {0.0, r.fitted[1].value, r.fitted[2].value / RY_BOHR3_TO_GPA, r.fitted[3].value};
+  return short_of_minimum(r.n, vol, res, x);
+}
+
 unsigned flags_of(const ResultsText& r, const SummaryRow& row) {
   unsigned flags = 0;
   auto set = [&flags](int f) { flags |= 1u << f; };
@@ -58,7 +77,10 @@ unsigned flags_of(const ResultsText& r, const SummaryRow& row) {
   const Field& BP = r.fitted[3];
 
   if (r.info == 0 || r.info >= 5) set(FLAG_NOT_CONVERGED);
-  if (std::memcmp(r.fitted_text, r.estimate_text, sizeof r.fitted_text) == 0) set(FLAG_UNCHANGED);
+  if (at_minimum_testable(r) && short_of_minimum_as_printed(r)) set(FLAG_NOT_AT_MINIMUM);
+  bool unchanged = true;
+  for (int k = 0; k < NPARAM; ++k) unchanged = unchanged && std::strcmp(r.fitted_text[k], r.estimate_text[k]) == 0;
+  if (unchanged) set(FLAG_UNCHANGED);
   for (int k = 0; k < 4; ++k)
     if (!r.fitted[k].overflow && !std::isfinite(r.fitted[k].value)) set(FLAG_NONFINITE);
   for (int k = 0; k < Q_COUNT; ++k)

@@ -6,6 +6,7 @@
 // The flags, in the order the summary lists them.
 enum SummaryFlag {
   FLAG_NOT_CONVERGED,   // info 0 or 5 to 8
+  FLAG_NOT_AT_MINIMUM,  // the residuals show the fit short of its least-squares minimum
   FLAG_UNCHANGED,       // the fitted block is the rough estimate, field for field
   FLAG_NONFINITE,       // NaN or an infinity in the fitted block, or a value of the row
   FLAG_OVERFLOW,        // a field of asterisks in the fitted block or the data table

@@ -21,6 +21,7 @@
 #include "report/report.h"
 #include "report/results_file.h"
 #include "scratch_dir.h"
+#include "units.h"
 
 namespace {
 
@@ -171,10 +172,22 @@ TEST(Report, ParameterBlocks) {
       {{NAN_, NAN_, NAN_, -10.0},
        {"", "#  Equilibrium volume, A0^3 :         NaN", "#  Minimum energy, Ry         :         NaN",
         "#  Bulk modulus, GPa          :         NaN", "#  BP                         :  -10.000000"}},
-      // Too wide for (12, 6): -10000 Ry, and a bulk modulus past 99999.999999 GPa.
+      // Too wide for (12, 6): -10000 Ry and a bulk modulus past 99999.999999
+      // GPa are written whole, touching the colon; 99999.999999 still fits.
       {{-10000.0, 99999.9999994, 7.0, 1.0 / 3.0},
-       {"", "#  Equilibrium volume, A0^3 :99999.999999", "#  Minimum energy, Ry         :************",
-        "#  Bulk modulus, GPa          :************", "#  BP                         :    0.333333"}},
+       {"", "#  Equilibrium volume, A0^3 :99999.999999", "#  Minimum energy, Ry         :-10000.000000",
+        "#  Bulk modulus, GPa          :102998.000000", "#  BP                         :    0.333333"}},
+      // Heavy-element energies, and a volume just past the field.
+      {{-220500.1234564, 100000.0, 0.01, 4.5},
+       {"", "#  Equilibrium volume, A0^3 :100000.000000", "#  Minimum energy, Ry         :-220500.123456",
+        "#  Bulk modulus, GPa          :  147.140000", "#  BP                         :    4.500000"}},
+      // Past the 72 characters of a line in fixed point: the shortest
+      // scientific text. 1e35 has 35 digits before the point: 42 characters,
+      // which the volume line still takes (43) and the energy line not (41).
+      {{1e35, 1e35, -1e300 / RY_BOHR3_TO_GPA, -1.0 / 3.0 * 1e36},
+       {"", "#  Equilibrium volume, A0^3 :99999999999999996863366107917975552.000000",
+        "#  Minimum energy, Ry         :1e+35", "#  Bulk modulus, GPa          :-1e+300",
+        "#  BP                         :-3.333333333333333e+35"}},
   };
   for (const Case& c : cases) {
     MemoryLines out;

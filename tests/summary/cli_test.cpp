@@ -126,7 +126,7 @@ TEST(SummaryCli, BadFilesAreNamedAndTheOthersStillSummarised) {
               "murnaghan-fit-summary: " + other + ": line 1 is not the first line of a results file, \"#\"\n"
               "murnaghan-fit-summary: " + empty + ": empty file, not a results file\n"
               "murnaghan-fit-summary: " + crlf + ": line 1 is not the first line of a results file, \"#\" (it ends in a carriage return)\n"
-              "murnaghan-fit-summary: " + big + ": longer than any results file (51965 bytes at most)\n"
+              "murnaghan-fit-summary: " + big + ": longer than any results file (52201 bytes at most)\n"
               "murnaghan-fit-summary: " + locked + ": cannot open: Permission denied\n"
               "murnaghan-fit-summary: " + folder + ": is a directory\n"
               "murnaghan-fit-summary: " + missing + ": no such file\n");

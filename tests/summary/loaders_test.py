@@ -92,11 +92,13 @@ def main():
                         check(value == cell, where + ": %s %r in JSON, %r in TSV" % (f, value, cell))
                         check(frame[f][k] == value, where + ": pandas.read_json %s" % f)
                         check(math.isclose(rough[f][k], value, rel_tol=1e-11), where + ": pandas.read_json without precise_float %s" % f)
-            # The Al example is flagged for its BP, and -10000 Ry for its asterisks.
+            # The Al example is flagged for its BP; E0 below -10000 Ry, too wide
+            # for its field, is written whole and read as a number.
             by_name = dict(zip(sources, rows))
             check(by_name["al_fcc.txt"]["flags"] == ["BP-unphysical"], "al_fcc flags %s" % by_name["al_fcc.txt"]["flags"])
             minus = by_name["minus_10000_ry.txt"]
-            check(minus["E0"] is None and minus["flags"] == ["overflow"], "minus_10000_ry: %s" % minus)
+            check(isinstance(minus["E0"], float) and minus["E0"] < (-10000.0 if atomic else -136000.0)
+                  and "overflow" not in minus["flags"], "minus_10000_ry: %s" % minus)
 
         # A failed file leaves a JSON array that still loads.
         js = run(["--json", names[0], os.path.join(tmp, "missing.res"), names[1]])

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,8 +63,10 @@ TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
     std::vector<std::string> lines = lines_of(text);
     const int order[4] = {1, 0, 2, 3};  // the block's lines: V0, E0, B0, BP
     for (int k = 0; k < 4; ++k) {
-      EXPECT_EQ(std::string(r.estimate_text[order[k]], 12), lines[3 + k].substr(lines[3 + k].size() - 12));
-      EXPECT_EQ(std::string(r.fitted_text[order[k]], 12), lines[11 + r.n + k].substr(lines[11 + r.n + k].size() - 12));
+      const std::string& e = lines[3 + k];
+      const std::string& f = lines[11 + r.n + k];
+      EXPECT_EQ(std::string(r.estimate_text[order[k]]), e.substr(e.find(':') + 1));
+      EXPECT_EQ(std::string(r.fitted_text[order[k]]), f.substr(f.find(':') + 1));
     }
   }
 }
@@ -82,12 +85,76 @@ TEST(ResultsText, ValuesAreTheNearestDoublesOfTheirText) {
   EXPECT_EQ(r.vol[14].value, std::stod(lines[24].substr(0, 18)));
   EXPECT_FALSE(r.table_overflow);
 
-  // Asterisks are never a number: E0 of -10000 Ry does not fit its field.
+  // E0 of -10000 Ry, too wide for its field, is written and read whole.
   ASSERT_EQ(refusal(golden("minus_10000_ry.txt"), &r), "");
+  lines = lines_of(golden("minus_10000_ry.txt"));
+  ASSERT_EQ(lines[27].substr(0, 31), "#  Minimum energy, Ry         :");
+  EXPECT_EQ(lines[27].size(), 31u + 13u);
+  EXPECT_FALSE(r.fitted[0].overflow);
+  EXPECT_EQ(r.fitted[0].value, std::stod(lines[27].substr(31)));
+  EXPECT_LT(r.fitted[0].value, -10000.0);
+
+  // Asterisks, as earlier versions of the program wrote such a value, are
+  // never a number.
+  lines[27] = "#  Minimum energy, Ry         :************";
+  ASSERT_EQ(refusal(joined(lines), &r), "");
   EXPECT_TRUE(r.fitted[0].overflow);
   EXPECT_TRUE(std::isnan(r.fitted[0].value));
   EXPECT_FALSE(r.fitted[1].overflow);
   EXPECT_FALSE(r.table_overflow);  // the table's wider fields hold -10000
+}
+
+TEST(ResultsText, ParameterTexts) {
+  struct Case {
+    const char* text;
+    int room;
+    bool good;
+    double value;
+  };
+  for (Case c : {
+           Case{"  174.915451", 41, true, 174.915451},  // a field of 12
+           Case{"-9999.999999", 41, true, -9999.999999},
+           Case{"************", 41, true, NAN},           // asterisks: overflow
+           Case{"-10000.000000", 41, true, -10000.0},    // too wide for 12: written whole
+           Case{"100000.000000", 43, true, 100000.0},
+           Case{"-220500.123456", 41, true, -220500.123456},
+           Case{"99999999999999996863366107917975552.000000", 43, true, 1e35},
+           Case{"1e+35", 41, true, 1e35},  // 42 characters in fixed point: more than the line's room
+           Case{"-3.333333333333333e+35", 41, true, -3.333333333333333e+35},
+           Case{"-1.7976931348623157e+308", 41, true, -1.7976931348623157e+308},
+           Case{"1.234567e+40", 41, true, 1.234567e+40},  // 12 characters, yet no field of 12
+           // Not what the program writes:
+           Case{"1e+35", 43, false, 0},               // fixed point fits the line
+           Case{"1.5e+01", 41, false, 0},             // fits the field of 12
+           Case{"99999999999999996863366107917975552.000000", 41, false, 0},  // longer than the line's room
+           Case{" -10000.000000", 41, false, 0},      // a blank before a wide number
+           Case{"-10000.00000", 41, false, 0},        // 5 decimals: a field of 12 but not its shape
+           Case{"-10000.0000000", 41, false, 0},      // 7 decimals
+           Case{"0100000.000000", 41, false, 0},      // a leading zero
+           Case{"+100000.000000", 41, false, 0},      // a plus sign
+           Case{"100000.000000 ", 41, false, 0},      // a trailing blank
+           Case{"12.5e+40", 41, false, 0},            // two digits before the point of a scientific text
+           Case{"1.e+40", 41, false, 0},
+           Case{"1e40", 41, false, 0},                // no sign in the exponent
+           Case{"1E+40", 41, false, 0},
+           Case{"1e+400", 41, false, 0},              // out of range
+           Case{"-Infinity000", 41, false, 0},
+           Case{"100000", 41, false, 0},
+           Case{"1.5", 41, false, 0},                 // shorter than a field
+       }) {
+    SCOPED_TRACE(c.text);
+    Field f{-7.0, false};
+    bool good = read_parameter(c.text, static_cast<int>(std::strlen(c.text)), c.room, &f);
+    ASSERT_EQ(good, c.good);
+    if (!good) {
+      EXPECT_EQ(f.value, -7.0);  // left alone
+    } else if (std::isnan(c.value)) {
+      EXPECT_TRUE(f.overflow);
+    } else {
+      EXPECT_FALSE(f.overflow);
+      EXPECT_EQ(f.value, c.value);
+    }
+  }
 }
 
 TEST(ResultsText, NumberFields) {
@@ -208,9 +275,9 @@ TEST(ResultsText, LinesOfTheWrongShape) {
            Case{2, "#  Rough estimate from the 2d order polynomial fit:", "line 2 is not the title of the rough estimate"},
            Case{3, " ", "line 3 is not the empty line before the rough estimate"},
            Case{4, "#  Equilibrium volume, A0^3 : 102.701773",
-                "line 4 is not the V0 line of the rough estimate (its label and a number field of 12 characters)"},
+                "line 4 is not the V0 line of the rough estimate (its label and a number field of 12 characters or more)"},
            Case{5, "#  Minimum energy, eV         :   -0.002432",
-                "line 5 is not the E0 line of the rough estimate (its label and a number field of 12 characters)"},
+                "line 5 is not the E0 line of the rough estimate (its label and a number field of 12 characters or more)"},
            Case{8, "#  Fit to Murnaghan equation of state, info code=   9",
                 "line 8: info code 9 is not a result code of lmdif (0 to 8)"},
            Case{8, "#  Fit to Murnaghan equation of state, info code=****",
@@ -228,7 +295,7 @@ TEST(ResultsText, LinesOfTheWrongShape) {
                 "line 13 is not a data row (three number fields of 18 characters)"},
            Case{14, "       79.87939524 0.03244422 0.00009073", "line 14 is not a data row (three number fields of 18 characters)"},
            Case{30, "#  BP                         :  5.026957",
-                "line 30 is not the BP line of the fitted parameters (its label and a number field of 12 characters)"},
+                "line 30 is not the BP line of the fitted parameters (its label and a number field of 12 characters or more)"},
            Case{32, "# Total energy fitted to Murnahgan EOS:", "line 32 is not the title of the curve"},
            Case{54, "      400.00000000      -14.98267016       11.42742385      -14.6720157",
                 "line 54 is not curve row 21 of 401 (four number fields of 18 characters)"},

@@ -14,12 +14,14 @@
 
 namespace {
 
-std::vector<std::string> golden_lines(const std::string& name) {
-  std::ifstream f(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+std::vector<std::string> lines_in(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(f, line);) lines.push_back(line);
   return lines;
 }
+
+std::vector<std::string> golden_lines(const std::string& name) { return lines_in(std::string(GOLDEN_DIR) + "/" + name); }
 
 SummaryRow row_of(const std::vector<std::string>& lines, bool atomic = false) {
   std::string text;
@@ -76,6 +78,30 @@ TEST(SummaryRow, TheAluminiumExampleIsFlaggedForItsBP) {
   EXPECT_EQ(flags_of(row), "BP-unphysical");
 }
 
+TEST(SummaryRow, FitsShortOfTheirMinimumAndFitsAtIt) {
+  // The .stopped_short.res files are what the program wrote for their data
+  // before it fitted absolute energies relative to their lowest: lmdif
+  // stopped on its step test (info 2) with every residual of one sign.
+  struct Case {
+    std::string path;
+    const char* flags;
+  };
+  const std::string files = SUMMARY_FILES_DIR;
+  for (const Case& c : std::vector<Case>{
+           {files + "/heavy_cell_3e6_ev.stopped_short.res", "not-at-minimum,overflow"},
+           {files + "/heavy_cell_1e5_ev.stopped_short.res", "not-at-minimum"},
+           // Converged fits: residuals of 1e-4 Ry, all printed as zero (a
+           // Murnaghan curve of 401 exact energies), of about 1e-6 Ry and of
+           // about 1e-4 Ry at -10000 Ry.
+           {std::string(GOLDEN_DIR) + "/pd_fcc_decreasing.txt", ""},
+           {std::string(GOLDEN_DIR) + "/murnaghan_401_points.txt", ""},
+           {std::string(GOLDEN_DIR) + "/ag_fcc_five_points.txt", ""},
+           {std::string(GOLDEN_DIR) + "/minus_10000_ry.txt", ""},
+       }) {
+    EXPECT_EQ(flags_of(row_of(lines_in(c.path))), c.flags) << c.path;
+  }
+}
+
 TEST(SummaryRow, FlagsOfChangedFiles) {
   // pd_fcc_decreasing.txt: the estimate on lines 4 to 7, info on 8, data
   // volumes from 79.88 to 121.66 bohr^3 on 11 to 25, the fitted V0, E0,
@@ -96,7 +122,7 @@ TEST(SummaryRow, FlagsOfChangedFiles) {
            {{{8, "   5"}}, "not-converged"},
            {{{8, "   8"}}, "not-converged"},
            {{{27, "  102.946236"}, {28, "    0.000816"}, {29, "  180.084014"}, {30, "  -10.000000"}},
-            "unchanged,BP-unphysical"},
+            "not-at-minimum,unchanged,BP-unphysical"},
            {{{27, "  102.946236"}}, ""},  // one field alone is not the estimate
            {{{27, "         NaN"}}, "nonfinite"},
            {{{28, "    Infinity"}}, "nonfinite"},
@@ -105,9 +131,13 @@ TEST(SummaryRow, FlagsOfChangedFiles) {
            {{{27, "************"}}, "overflow"},
            {{{29, "   -1.000000"}}, "B0-nonpositive"},
            {{{29, "    0.000000"}}, "nonfinite,B0-nonpositive"},  // no covariance either
-           {{{30, "    0.999999"}}, "BP-unphysical"},
-           {{{30, "   10.000001"}}, "BP-unphysical"},
-           {{{30, "   10.000000"}}, ""},
+           // A BP far from the fitted one leaves the file's residuals off
+           // the minimum of the parameters shown.
+           {{{30, "    0.999999"}}, "not-at-minimum,BP-unphysical"},
+           {{{30, "   10.000001"}}, "not-at-minimum,BP-unphysical"},
+           {{{30, "   10.000000"}}, "not-at-minimum"},
+           {{{30, "    5.026957"}}, ""},
+           {{{30, "    5.026900"}}, ""},  // a change of BP within its error of 0.06 is not seen
            {{{30, "    1.000000"}}, "nonfinite"},  // 1 is inside, but the model divides by BP - 1
            {{{30, "   -Infinity"}}, "nonfinite,BP-unphysical"},
            {{{27, "  121.657043"}}, "V0-outside-data"},
@@ -130,8 +160,16 @@ TEST(SummaryRow, FlagsOfChangedFiles) {
 
 TEST(SummaryRow, NumbersBehindAsterisksAreNotKnown) {
   std::vector<std::string> pd = golden_lines("pd_fcc_decreasing.txt");
-  // E0 too wide: E0 unknown, its error known (the Jacobian needs no E0).
-  SummaryRow e0 = row_of(golden_lines("minus_10000_ry.txt"));
+  // E0 too wide for its field, written whole: known, and no flag.
+  std::vector<std::string> heavy = golden_lines("minus_10000_ry.txt");
+  SummaryRow whole = row_of(heavy);
+  EXPECT_TRUE(whole.q[Q_E0].known);
+  EXPECT_LT(whole.q[Q_E0].value, -10000.0 * RY_IN_EV);
+  EXPECT_EQ(flags_of(whole), "");
+  // As earlier versions wrote it, in asterisks: E0 unknown, its error known
+  // (the Jacobian needs no E0).
+  heavy[27] = "#  Minimum energy, Ry         :************";
+  SummaryRow e0 = row_of(heavy);
   EXPECT_FALSE(e0.q[Q_E0].known);
   for (int q : {Q_V0, Q_B0, Q_BP, Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR, Q_RMS}) EXPECT_TRUE(e0.q[q].known) << q;
   EXPECT_EQ(flags_of(e0), "overflow");

@@ -70,7 +70,7 @@ names=$(quoted_in 'QUANTITY_NAMES\[Q_COUNT\] = {' "$summary/output.cpp")
 [ "$(echo "$names" | wc -l)" -eq 9 ] || fail "not 9 number fields in the sources: $names"
 for name in file n info $names flags units; do expect "$name"; done
 flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$summary/summary_row.cpp")
-[ "$(echo "$flags" | wc -l)" -eq 7 ] || fail "not 7 flags in the sources: $flags"
+[ "$(echo "$flags" | wc -l)" -eq 8 ] || fail "not 8 flags in the sources: $flags"
 for flag in $flags; do expect "$flag"; done
 # Each reason as the sources write it and as the page shows it.
 while IFS='|' read -r source shown; do
@@ -82,7 +82,7 @@ done <<'EOF'
 "cannot read"|cannot read: reason
 "is a directory"|is a directory
 "empty file, not a results file"|empty file, not a results file
-"longer than any results file ("|longer than any results file (51965 bytes at most)
+"longer than any results file ("|longer than any results file (52201 bytes at most)
 "cut short after line "|cut short after line K (expected: what)
 "cut short in line "|cut short in line K: no line feed at its end
 ": no line feed at its end"|cut short in line K: no line feed at its end
