@@ -8,6 +8,7 @@
 
 #include "eos/estimate.h"
 #include "eos/exponential_forms.h"
+#include "eos/fit.h"
 #include "eos/linear_fit.h"
 #include "eos/refine.h"
 #include "eos/strain_forms.h"

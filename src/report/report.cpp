@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "report/fields.h"
 #include "units.h"
@@ -110,6 +111,17 @@ int report_fit(LineOutput& out, int info, int n, const double* vol, const double
 
 int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
                const double* y, const double* x) {
+  int err = report_fit_table(out, form, info, n, vol, ene, y, x);
+  return err != 0 ? err : report_curve(out, form, n, vol, x);
+}
+
+int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
+                     const double x[4]) {
+  return report_fit_table(out, default_form(), info, n, vol, ene, y, x);
+}
+
+int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
+                     const double* y, const double* x) {
   Lines lines(out);
   lines.put(framed("#  Fit to ", form.title, " equation of state, info code=").integer(info, CODE_W));
   lines.put("#");
@@ -120,7 +132,15 @@ int report_fit(LineOutput& out, const EosForm& form, int info, int n, const doub
 
   parameter_lines(lines, x);
   if (form.extra_label) lines.put(Line().text(form.extra_label).parameter(form.extra_value(x)));
+  return lines.result();
+}
 
+int report_curve(LineOutput& out, int n, const double* vol, const double x[4]) {
+  return report_curve(out, default_form(), n, vol, x);
+}
+
+int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x) {
+  Lines lines(out);
   lines.put("#");
   lines.put(framed("#  Total energy fitted to ", form.curve_title, " EOS:"));
   lines.put(Line().text("#    Volume(A0^3)").blanks(7).text("Energy(Ry)").blanks(5).text("Pressure (Gpa)")

@@ -10,9 +10,10 @@
 // that fails. Each returns 0 when every line was taken, or the errno of the
 // line that failed; what to do about a failure is the caller's.
 #pragma once
-#include "eos/fit_form.h"
-#include "eos/forms.h"
 #include "report/line_output.h"
+
+struct EosForm;      // eos/forms.h
+struct FormOutcome;  // eos/fit_form.h
 
 // The five lines of a parameter block from x (E0, V0, B0, BP).
 [[nodiscard]] int parameter_block(LineOutput& out, const double x[4]);
@@ -25,7 +26,8 @@
 
 // Lines 8 to 419 + n: the result code, the data table with residuals, the
 // parameter block of the fitted x, the curve header and the 401 curve rows.
-// vol, ene and y (entries 1..n) and x are read only.
+// vol, ene and y (entries 1..n) and x are read only. It is report_fit_table
+// and then, when that took every line, report_curve.
 [[nodiscard]] int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene,
                              const double* y, const double x[4]);
 // The same for a form: its title, its fitted x (form.nparams entries), its
@@ -33,6 +35,19 @@
 // default form.
 [[nodiscard]] int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol,
                              const double* ene, const double* y, const double* x);
+
+// Lines 8 to 15 + n alone (16 + n with a form's extra line): the result
+// code, the data table and the fitted parameter block, all that a reader of
+// the fit's numbers needs besides the estimate (the curve follows from
+// them). The first is the second for the default form.
+[[nodiscard]] int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene,
+                                   const double* y, const double x[4]);
+[[nodiscard]] int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol,
+                                   const double* ene, const double* y, const double* x);
+
+// The curve's title, header and 401 rows, the last 404 lines; likewise.
+[[nodiscard]] int report_curve(LineOutput& out, int n, const double* vol, const double x[4]);
+[[nodiscard]] int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x);
 
 // The whole results file of one fit of a form to n points (bohr^3, Ry):
 // report_estimate of outcome.start, then report_fit. Holds no state, so
