@@ -98,6 +98,12 @@ int report_estimate(LineOutput& out, const double x[4]) {
 
 int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
                const double x[4]) {
+  int err = report_fit_table(out, info, n, vol, ene, y, x);
+  return err != 0 ? err : report_curve(out, n, vol, x);
+}
+
+int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
+                     const double x[4]) {
   Lines lines(out);
   lines.put(Line().text("#  Fit to Murnaghan equation of state, info code=").integer(info, CODE_W));
   lines.put("#");
@@ -107,7 +113,11 @@ int report_fit(LineOutput& out, int info, int n, const double* vol, const double
   }
 
   parameter_lines(lines, x);
+  return lines.result();
+}
 
+int report_curve(LineOutput& out, int n, const double* vol, const double x[4]) {
+  Lines lines(out);
   lines.put("#");
   lines.put("#  Total energy fitted to Murnahgan EOS:");
   lines.put(Line().text("#    Volume(A0^3)").blanks(7).text("Energy(Ry)").blanks(5).text("Pressure (Gpa)")

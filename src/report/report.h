@@ -16,6 +16,16 @@
 
 // Lines 8 to 419 + n: the result code, the data table with residuals, the
 // parameter block of the fitted x, the curve header and the 401 curve rows.
-// vol, ene and y (entries 1..n) and x are read only.
+// vol, ene and y (entries 1..n) and x are read only. It is report_fit_table
+// and then, when that took every line, report_curve.
 [[nodiscard]] int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene,
                              const double* y, const double x[4]);
+
+// Lines 8 to 15 + n alone: the result code, the data table and the fitted
+// parameter block, all that a reader of the fit's numbers needs besides the
+// estimate (the curve follows from them).
+[[nodiscard]] int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene,
+                                   const double* y, const double x[4]);
+
+// Lines 16 + n to 419 + n alone: the curve's title, header and 401 rows.
+[[nodiscard]] int report_curve(LineOutput& out, int n, const double* vol, const double x[4]);
