@@ -44,6 +44,7 @@ bool read_atom_counts(const std::string& text, AtomCounts* counts, TableError* e
     }
     (*counts)[name] = count;
   }
-  if (counts->empty()) return fail(lines.empty() ? 1 : static_cast<int>(lines.size()), "no counts: the file is empty", error);
+  if (counts->empty())
+    return fail(lines.empty() ? 1 : static_cast<int>(lines.size()), "no counts: the file is empty", error);
   return true;
 }

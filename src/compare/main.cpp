@@ -162,8 +162,10 @@ int main(int argc, char** argv) {
     complain_at(o.side[failed_side].file, error);
     return 2;
   }
-  for (const std::string& system : comparison.only_in_a) complain("only in " + shown(o.side[0].file) + ": " + shown(system));
-  for (const std::string& system : comparison.only_in_b) complain("only in " + shown(o.side[1].file) + ": " + shown(system));
+  for (const std::string& system : comparison.only_in_a)
+    complain("only in " + shown(o.side[0].file) + ": " + shown(system));
+  for (const std::string& system : comparison.only_in_b)
+    complain("only in " + shown(o.side[1].file) + ": " + shown(system));
   if (comparison.systems.empty()) complain("no system is in both tables");
 
   std::string out;

@@ -89,7 +89,10 @@ bool JsonText::hex4(unsigned* code) {
   *code = 0;
   for (int k = 0; k < 4; ++k) {
     char h = text_[pos_++];
-    int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+    int digit = h >= '0' && h <= '9'   ? h - '0'
+                : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                       : -1;
     if (digit < 0) return fail("a \\u escape with a character that is not a hexadecimal digit");
     *code = *code << 4 | static_cast<unsigned>(digit);
   }

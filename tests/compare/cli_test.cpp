@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "../e2e/harness.h"
@@ -18,8 +19,8 @@ const std::string PROG = "murnaghan-fit-compare: ";
 
 std::string header(const char* basis) {
   std::string b = basis;
-  return "system\tDelta[meV" + b + "]\tDelta1[meV" + b + "]\tepsilon\tnu\tV0_A[A^3" + b + "]\tB0_A[GPa]\tBP_A\tV0_B[A^3" +
-         b + "]\tB0_B[GPa]\tBP_B\n";
+  return "system\tDelta[meV" + b + "]\tDelta1[meV" + b + "]\tepsilon\tnu\tV0_A[A^3" + b +
+         "]\tB0_A[GPa]\tBP_A\tV0_B[A^3" + b + "]\tB0_B[GPa]\tBP_B\n";
 }
 
 RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "") {
@@ -63,35 +64,31 @@ std::string data_lines(const std::string& example, int first, int last) {
 }
 
 // Two result sets of the examples, fitted by the real program: every point,
-// and all but the first and last three. Their summaries, as TSV and JSON.
+// and the middle ones (9 of palladium's 15, 21 of aluminium's 41), as the
+// README compares them. Each set has a directory of its own, so that its
+// results files have the examples' names. Their summaries, as TSV and JSON.
 struct ResultSets {
   TempDir dir;
   std::string full_tsv, full_json, inner_tsv, inner_json;
+
   ResultSets() {
-    const char* names[] = {"pd_fcc", "al_fcc"};
-    for (const char* set : {"full", "inner"}) {
-      std::vector<std::string> batch = {"--batch"};
-      for (const char* name : names) {
-        const std::string example = std::string(name) + ".dat";
-        const std::string data = std::string(set) == "full" ? read_file(MURNAGHAN_EXAMPLES "/" + example)
-                                                            : data_lines(example, 4, name[0] == 'p' ? 12 : 38);
-        batch.push_back(dir.write(std::string(set) + "_" + example, data));
-      }
-      RunResult fit = run(program_path(), batch);
-      EXPECT_EQ(fit.status, 0) << fit.err;
-      std::vector<std::string> results;
-      for (const char* name : names) results.push_back(dir.file(std::string(set) + "_" + name + ".res"));
-      RunResult tsv = run(SUMMARY, results), json = run(SUMMARY, {"--json", results[0], results[1]});
-      EXPECT_EQ(tsv.status, 0) << tsv.err;
-      // The results files are named after their set: the systems are the
-      // same in both only once the set's prefix is gone.
-      std::string t = tsv.out, j = json.out;
-      for (std::string* text : {&t, &j})
-        for (size_t at; (at = text->find(std::string(set) + "_")) != std::string::npos;)
-          text->erase(at, std::string(set).size() + 1);
-      (std::string(set) == "full" ? full_tsv : inner_tsv) = dir.write(std::string(set) + ".tsv", t);
-      (std::string(set) == "full" ? full_json : inner_json) = dir.write(std::string(set) + ".json", j);
-    }
+    summarise("full", read_file(MURNAGHAN_EXAMPLES "/pd_fcc.dat"), read_file(MURNAGHAN_EXAMPLES "/al_fcc.dat"),
+              &full_tsv, &full_json);
+    summarise("inner", data_lines("pd_fcc.dat", 4, 12), data_lines("al_fcc.dat", 11, 31), &inner_tsv, &inner_json);
+  }
+
+  void summarise(const std::string& set, const std::string& pd, const std::string& al, std::string* tsv,
+                 std::string* json) {
+    mkdir(dir.file(set).c_str(), 0777);
+    RunResult fit =
+        run(program_path(), {"--batch", dir.write(set + "/pd_fcc.dat", pd), dir.write(set + "/al_fcc.dat", al)});
+    EXPECT_EQ(fit.status, 0) << fit.err;
+    const std::string pd_res = dir.file(set + "/pd_fcc.res"), al_res = dir.file(set + "/al_fcc.res");
+    RunResult t = run(SUMMARY, {pd_res, al_res}), j = run(SUMMARY, {"--json", pd_res, al_res});
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    *tsv = dir.write(set + ".tsv", t.out);
+    *json = dir.write(set + ".json", j.out);
   }
 };
 
@@ -116,8 +113,10 @@ TEST(CompareCli, TwoResultSetsOfTheExamples) {
   EXPECT_EQ(al[7], "-0.175019");
   for (const std::vector<std::string>* row : {&pd, &al})
     for (int k = 1; k <= 4; ++k) EXPECT_GT(number((*row)[k]), 0.0) << (*row)[0] << " field " << k;
-  // Aluminium's fit moves more with its range than palladium's.
-  EXPECT_GT(number(al[2]), number(pd[2]));
+  // The README's figures: aluminium's fit moves more with its range than
+  // palladium's.
+  EXPECT_EQ(pd[1] + " " + pd[2] + " " + pd[3] + " " + pd[4], "0.2424 0.2827 0.02755 0.08861");
+  EXPECT_EQ(al[1] + " " + al[2] + " " + al[3] + " " + al[4], "0.4594 2.39 0.2384 0.9558");
   EXPECT_EQ(lines[3].substr(0, 7), "(mean)\t");
   EXPECT_EQ(lines[4].substr(0, 9), "(median)\t");
   EXPECT_EQ(lines[5].substr(0, 8), "(worst)\t");
@@ -128,7 +127,8 @@ TEST(CompareCli, TwoResultSetsOfTheExamples) {
   EXPECT_EQ(fields_of(lines[5])[2], al[2]);
 
   // The same results as TSV and as JSON are the same curves.
-  for (const auto& pair : {std::make_pair(sets.full_tsv, sets.full_json), std::make_pair(sets.inner_json, sets.inner_tsv)}) {
+  for (const auto& pair :
+       {std::make_pair(sets.full_tsv, sets.full_json), std::make_pair(sets.inner_json, sets.inner_tsv)}) {
     r = compare({pair.first, pair.second});
     EXPECT_EQ(r.status, 0) << r.err;
     lines = lines_of(r.out);
@@ -191,7 +191,8 @@ TEST(CompareCli, CountsOfAtomsBringCellsToAtoms) {
   TempDir dir;
   // Cells of 4 and 2 atoms, fitted twice.
   std::string head = "file\tV0[A^3]\tB0[GPa]\tBP\tunits\n";
-  std::string a = dir.write("a.tsv", head + "r/big.res\t64.0\t150\t4.8\teV,A^3,GPa\nr/nacl.res\t90\t25\t5\teV,A^3,GPa\n");
+  std::string a =
+      dir.write("a.tsv", head + "r/big.res\t64.0\t150\t4.8\teV,A^3,GPa\nr/nacl.res\t90\t25\t5\teV,A^3,GPa\n");
   std::string b = dir.write("b.tsv", head + "big.res\t65.0\t146\t4.9\teV,A^3,GPa\nnacl.res\t91\t24\t5.3\teV,A^3,GPa\n");
   std::string counts = dir.write("atoms", "# system atoms\nbig 4\nnacl 2\nunused 7\n");
   RunResult cells = compare({a, b}), atoms = compare({"--atoms", counts, a, b});
@@ -215,7 +216,8 @@ TEST(CompareCli, CountsOfAtomsBringCellsToAtoms) {
   // Against a reference table, which is per atom already, only the summary
   // is divided.
   std::string reference = dir.write("ref.txt", "big 16.1 148 4.85\nnacl 45.2 24.5 5.1\n");
-  std::string per_atom = dir.write("per_atom.tsv", head + "big.res\t16\t150\t4.8\teV,A^3,GPa\nnacl.res\t45\t25\t5\teV,A^3,GPa\n");
+  std::string per_atom =
+      dir.write("per_atom.tsv", head + "big.res\t16\t150\t4.8\teV,A^3,GPa\nnacl.res\t45\t25\t5\teV,A^3,GPa\n");
   RunResult divided = compare({"--atoms", counts, a, reference}), given = compare({per_atom, reference});
   EXPECT_EQ(divided.status, 0) << divided.err;
   // The same rows; the header says per atom only where the counts were given.
@@ -317,7 +319,8 @@ TEST(CompareCli, BadTablesAreRefusedWithFileAndLine) {
     SCOPED_TRACE(b.what);
     const std::string file = dir.write("bad", b.text);
     for (int side = 0; side < 2; ++side) {
-      RunResult r = compare(side == 0 ? std::vector<std::string>{file, good} : std::vector<std::string>{"--json", good, file});
+      RunResult r =
+          compare(side == 0 ? std::vector<std::string>{file, good} : std::vector<std::string>{"--json", good, file});
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, PROG + file + ":" + b.message + "\n");

@@ -167,7 +167,8 @@ TEST(CompareMeasures, TheRuleIsExactForItsPolynomials) {
     const Real p = (3.0L - 2 * k) / 3;
     const Real exact = (std::pow(1.06L, p) - std::pow(0.94L, p)) / p;
     Real sum = 0;
-    for (const RulePoint& point : INTEGRATION_RULE) sum += point.weight * std::pow(static_cast<Real>(point.s), -2.0L * k / 3);
+    for (const RulePoint& point : INTEGRATION_RULE)
+      sum += point.weight * std::pow(static_cast<Real>(point.s), -2.0L * k / 3);
     EXPECT_NEAR(static_cast<double>(sum), static_cast<double>(exact), 4e-16 * exact) << "degree " << k;
   }
 }
