@@ -52,35 +52,47 @@ struct Points {
   std::vector<double> volumes, energies;
 };
 
+// The text that names a curve of fit_many in a message ("curve 12: "), or
+// nothing for fit's one curve (index -1).
+std::string curve_name(long index) { return index < 0 ? std::string() : "curve " + std::to_string(index) + ": "; }
+
 // One array of numbers: anything numpy takes for a one-dimensional array of
 // integers or floating-point numbers. Strings, objects, booleans and
-// complex numbers are refused rather than converted.
-std::vector<double> numbers(py::handle values, const char* what, const std::string& where) {
-  // Kept for the life of the process, never destroyed: the interpreter may
-  // be gone by the time static objects are.
-  static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
+// complex numbers are refused rather than converted. An array of doubles
+// is taken as it is, without a call of numpy.
+std::vector<double> numbers(py::handle values, const char* what, long index) {
+  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
   py::array a;
-  try {
-    a = (*asarray)(values);
-  } catch (py::error_already_set& e) {
-    throw py::value_error(where + what + " are not an array of numbers: " + std::string(py::str(e.value())));
+  if (py::array_t<double>::check_(values)) {
+    a = py::reinterpret_borrow<py::array>(values);
+  } else {
+    // Kept for the life of the process, never destroyed: the interpreter
+    // may be gone by the time static objects are.
+    static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
+    try {
+      a = (*asarray)(values);
+    } catch (py::error_already_set& e) {
+      throw py::value_error(curve_name(index) + what + " are not an array of numbers: " +
+                            std::string(py::str(e.value())));
+    }
+    char kind = a.dtype().kind();
+    if (kind != 'f' && kind != 'i' && kind != 'u')
+      throw py::value_error(curve_name(index) + what + " are not numbers (numpy dtype " +
+                            std::string(py::str(a.dtype())) + ")");
   }
-  char kind = a.dtype().kind();
-  if (kind != 'f' && kind != 'i' && kind != 'u')
-    throw py::value_error(where + what + " are not numbers (numpy dtype " + std::string(py::str(a.dtype())) + ")");
   if (a.ndim() != 1)
-    throw py::value_error(where + what + " must be a one-dimensional sequence, not of " + std::to_string(a.ndim()) +
-                          " dimensions");
-  auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+    throw py::value_error(curve_name(index) + what + " must be a one-dimensional sequence, not of " +
+                          std::to_string(a.ndim()) + " dimensions");
+  Doubles d = Doubles::ensure(a);
   if (!d) throw py::error_already_set();
   return std::vector<double>(d.data(), d.data() + d.size());
 }
 
-Points points(py::handle volumes, py::handle energies, const std::string& where = "") {
-  Points p{numbers(volumes, "volumes", where), numbers(energies, "energies", where)};
+Points points(py::handle volumes, py::handle energies, long index = -1) {
+  Points p{numbers(volumes, "volumes", index), numbers(energies, "energies", index)};
   if (p.volumes.size() != p.energies.size())
-    throw py::value_error(where + "volumes and energies differ in length: " + std::to_string(p.volumes.size()) +
-                          " and " + std::to_string(p.energies.size()));
+    throw py::value_error(curve_name(index) + "volumes and energies differ in length: " +
+                          std::to_string(p.volumes.size()) + " and " + std::to_string(p.energies.size()));
   return p;
 }
 
@@ -216,23 +228,20 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool
   return r;
 }
 
-std::vector<Result> fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
+py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
   std::string form = form_of(eos);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   std::vector<Points> data;
-  size_t index = 0;
+  long index = 0;
   for (py::handle item : curves) {
-    std::string where = "curve " + std::to_string(index++) + ": ";
-    py::sequence pair;
     if (!py::isinstance<py::sequence>(item) || py::len(item) != 2)
-      throw py::value_error(where + "not a (volumes, energies) pair");
-    pair = py::reinterpret_borrow<py::sequence>(item);
-    data.push_back(points(pair[0], pair[1], where));
+      throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
+    py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
+    data.push_back(points(pair[0], pair[1], index++));
   }
   std::vector<Curve> work;
   work.reserve(data.size());
   for (const Points& p : data) work.push_back(curve_of(p));
-  std::vector<Result> results(data.size());
   std::vector<CurveResult> out(data.size());
   int t = threads == 0 ? available_cores() : threads;
   if (static_cast<size_t>(t) > work.size()) t = work.empty() ? 1 : static_cast<int>(work.size());
@@ -240,10 +249,10 @@ std::vector<Result> fit_many(py::iterable curves, const std::string& eos, int th
     py::gil_scoped_release unlocked;
     fit_curves(work.data(), work.size(), t, atomic, out.data());
   }
+  py::list results(out.size());
   for (size_t i = 0; i < out.size(); ++i) {
-    results[i].curve = std::move(out[i]);
-    results[i].eos = form;
-    results[i].atomic = atomic;
+    Result r{std::move(out[i]), form, atomic};
+    results[i] = py::cast(std::move(r));
   }
   return results;
 }
@@ -309,7 +318,12 @@ CurveParameters curve_side(py::handle side, const char* which) {
     c.b0 = program_ev_per_angs3(quantity(r, Q_B0));
     c.bp = quantity(r, Q_BP);
   } else {
-    std::vector<double> v = numbers(side, "parameters", std::string(which) + ": ");
+    std::vector<double> v;
+    try {
+      v = numbers(side, "parameters", -1);
+    } catch (py::value_error&) {
+      throw py::value_error(std::string(which) + ": not a Result nor (V0, B0, BP)");
+    }
     if (v.size() != 3) throw py::value_error(std::string(which) + ": not a Result nor (V0, B0, BP)");
     c = CurveParameters{v[0], find_unit(REFERENCE_MODULUS_UNITS, "GPa")(v[1]), v[2]};
   }
