@@ -31,7 +31,7 @@ constexpr int STRLEN = 256;
 extern char STRING[STRLEN];
 
 // Parameter vector: X(1) E0 (Ry), X(2) V0 (bohr^3), X(3) B0 (Ry/bohr^3),
-// X(4) BP. Written by the starting estimate, then refined by the fit.
+// X(4) BP. Written by the default fit: the reported fit's parameters.
 extern double X[NPARAM];
 
 // Written by the fit: residuals at the returned X (model minus data, Ry),
@@ -39,6 +39,17 @@ extern double X[NPARAM];
 extern double Y[MAXPTS];
 extern int info;
 extern int nfev;
+
+// Written by the default fit (eos/default_fit.h): the start of the reported
+// fit, on the data's energy zero, which the rough-estimate block shows.
+extern double X0[NPARAM];
+// The default fit's work: the energies relative to the lowest, and the
+// second start, its fit and its residuals, and the order of its sorting.
+extern double ESHIFT[MAXPTS];
+extern double XALT0[NPARAM];
+extern double XALT[NPARAM];
+extern double YALT[MAXPTS];
+extern int ORDER[MAXPTS];
 
 // The solver's work arrays, used only inside the fit. FJAC is 401 x 4,
 // stored column after column.

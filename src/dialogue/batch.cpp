@@ -21,8 +21,7 @@
 #include "dialogue/diagnostics.h"
 #include "dialogue/fpenv.h"
 #include "dialogue/paths.h"
-#include "eos/estimate.h"
-#include "eos/fit.h"
+#include "eos/default_fit.h"
 #include "escape.h"
 #include "io.h"
 #include "report/report.h"
@@ -162,18 +161,25 @@ int read_data(const char* name) {
   return -1;
 }
 
-// The estimate, the fit and the report into the open file. The report is
-// made in memory and written at once: a line a write, as in a dialogue run,
-// would cost more than the fit itself. Returns 0 or the errno of the write
-// that failed.
-int fit_and_report(ResultsFile& file) {
+// The fit and the report into the open file. The report is made in memory
+// and written at once: a line a write, as in a dialogue run, would cost
+// more than the fit itself. Returns 0 or the errno of the write that
+// failed; *fitted tells how the fit ended.
+int fit_and_report(ResultsFile& file, DefaultFitOutcome* fitted) {
   static ResultsBuffer report;
   report.size = 0;
-  starting_estimate(npts, vol, ene, X);
-  (void)report_estimate(report, X);
-  fit();
+  *fitted = default_fit(run_default_fit_storage());
+  (void)report_estimate(report, X0, fitted->start);
   (void)report_fit(report, info, npts, vol, ene, Y, X);
   return write_results(file, report);
+}
+
+// A fit that failed, after its results file was written.
+void fit_failure(const char* name, const char* message) {
+  ErrorLine line;
+  begin(line, name);
+  line.item(text_item(message));
+  line.send();
 }
 
 // One data file, from clean storage to the closed results file.
@@ -197,10 +203,12 @@ bool fit_file(const char* name) {
     open_failure(name, RESULTS_NAME);
     return false;
   }
-  int err = fit_and_report(file);
+  DefaultFitOutcome fitted;
+  int err = fit_and_report(file, &fitted);
   ::close(file.fd);
   if (err != 0) diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path);
-  return err == 0;
+  else if (fitted.failed) fit_failure(name, fitted.message);
+  return err == 0 && !fitted.failed;
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
 #include "dialogue/paths.h"
-#include "eos/estimate.h"
-#include "eos/fit.h"
+#include "eos/default_fit.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
@@ -92,9 +91,14 @@ void run() {
   track_open_file(results_fd);
   results.fd = results_fd;
 
-  starting_estimate(npts, vol, ene, X);
-  end_if_report_failed(report_estimate(results, X));
-  fit();
+  // The whole fit runs before the results file's first line: which start
+  // it came from is said in line 2.
+  DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
+  end_if_report_failed(report_estimate(results, X0, fitted.start));
   end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
+  if (fitted.failed) {
+    say(fitted.message);
+    failed_end();
+  }
   plain_end();
 }

@@ -88,10 +88,11 @@ int parameter_block(LineOutput& out, const double x[4]) {
   return lines.result();
 }
 
-int report_estimate(LineOutput& out, const double x[4]) {
+int report_estimate(LineOutput& out, const double x[4], FitStart start) {
   Lines lines(out);
   lines.put("#");
-  lines.put("#  Rough estimate !!! from the 2d order polynomial fit:");
+  lines.put(start == FitStart::all_points ? "#  Second start !!! least-squares parabola through all points, BP = 4:"
+                                          : "#  Rough estimate !!! from the 2d order polynomial fit:");
   parameter_lines(lines, x);
   return lines.result();
 }

@@ -17,6 +17,8 @@ namespace {
 
 constexpr char FIRST[] = "#";
 constexpr char TITLE[] = "#  Rough estimate !!! from the 2d order polynomial fit:";
+// Line 2 when the fit came from the second start.
+constexpr char SECOND_TITLE[] = "#  Second start !!! least-squares parabola through all points, BP = 4:";
 constexpr char INFO_LABEL[] = "#  Fit to Murnaghan equation of state, info code=";
 constexpr char DATA_HEADER[] = "#   Input V,(A0)^3     Input E (Ry)    Absolute fit error";
 constexpr char CURVE_TITLE[] = "#  Total energy fitted to Murnahgan EOS:";
@@ -321,7 +323,10 @@ bool read_results_text(const char* text, size_t len, ResultsText* out, std::stri
   LineReader in(text, len, why);
   out->table_overflow = false;
   if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
-  if (!in.literal(TITLE, "the title of the rough estimate")) return false;
+  const char* title = "the title of the rough estimate or of the second start";
+  if (!in.next(title)) return false;
+  out->second_start = same(in.line(), in.len(), SECOND_TITLE);
+  if (!out->second_start && !same(in.line(), in.len(), TITLE)) return in.wrong(title);
   if (!in.literal("", "the empty line before the rough estimate")) return false;
   if (!parameter_lines(in, "rough estimate", out->estimate_text, nullptr)) return false;
   if (!info_line(in, &out->info)) return false;
