@@ -4,9 +4,11 @@
 #     bin/murnaghan-fit                      the program
 #     bin/murnaghan-fit-plot                 scripts/plot-results, its picture
 #     bin/murnaghan-fit-summary              the table of many results files
+#     bin/murnaghan-fit-compare              the measures between two tables of results
 #     share/man/man1/murnaghan-fit.1.gz      the manual pages
 #     share/man/man1/murnaghan-fit-plot.1.gz
 #     share/man/man1/murnaghan-fit-summary.1.gz
+#     share/man/man1/murnaghan-fit-compare.1.gz
 #     share/doc/murnaghan-fit/README.md.gz, docs/pd_fcc.png (its picture),
 #       examples/pd_fcc.dat (its example), examples/al_fcc.dat,
 #       copyright (the licences: the program's and MINPACK's),
@@ -20,12 +22,12 @@
 # gives the same bytes), the copyright file as it is.
 include(GNUInstallDirs)
 
-install(TARGETS murnaghan-fit murnaghan-fit-summary RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program also loses the compiler's notes (.comment), as Debian's
 # own packages do.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program murnaghan-fit murnaghan-fit-summary)
+    foreach(program murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
@@ -48,11 +50,13 @@ endfunction()
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit.1" murnaghan-fit.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-plot.1" murnaghan-fit-plot.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-summary.1" murnaghan-fit-summary.1)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-compare.1" murnaghan-fit-compare.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/README.md" README.md)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/cmake/debian/changelog" changelog)
 add_custom_target(compressed_documents ALL DEPENDS ${MURNAGHAN_COMPRESSED})
 install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-plot.1.gz"
               "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-summary.1.gz"
+              "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-compare.1.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES "${CMAKE_BINARY_DIR}/compressed/README.md.gz" "${CMAKE_BINARY_DIR}/compressed/changelog.gz"
@@ -86,6 +90,9 @@ and enthalpy across the range of the data.
 murnaghan-fit-plot draws a results file as a PNG picture with gnuplot.
 murnaghan-fit-summary tabulates many results files as TSV or JSON, with
 the standard errors of the fitted parameters and flags for doubtful fits.
+murnaghan-fit-compare compares two tables of fitted results, system by
+system, with the measures of code-verification studies (Delta, Delta1,
+epsilon, nu).
 
 This product includes software developed by the University of Chicago, as
 Operator of Argonne National Laboratory: the program links MINPACK.")

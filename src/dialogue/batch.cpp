@@ -8,6 +8,7 @@
 // of the batch, or over an earlier file's results, is refused.
 #include "dialogue/batch.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "dialogue/fpenv.h"
 #include "dialogue/paths.h"
 #include "eos/default_fit.h"
+#include "eos/fit.h"
+#include "eos/forms.h"
 #include "escape.h"
 #include "io.h"
 #include "report/report.h"
@@ -33,6 +36,21 @@ namespace {
 char DATA_PATH[MAXPATH + 1];
 // The results file's name: the data file's name, its ".dat" made ".res".
 char RESULTS_NAME[RESULTS_NAME_SIZE];
+
+// Room for two names of a path's length, each byte escaped, and a message.
+constexpr size_t ERROR_LINE_SIZE = ESCAPE_MAX * 2 * RESULTS_NAME_SIZE + 256;
+
+// A file fitted by fit_batch_file keeps its failure here instead of writing
+// it to standard error: its line, without the line feed, where its message
+// starts after "murnaghan-fit: NAME: ", and what kind of failure it was.
+bool KEEP_FAILURE = false;
+struct Failure {
+  char line[ERROR_LINE_SIZE + 1];
+  size_t message;
+  BatchFailure kind;
+  int err;
+};
+Failure FAILURE;
 
 // One line of standard error, built piece by piece and cut at its size.
 // File names in it are escaped, so that none can break the line or reach
@@ -74,17 +92,37 @@ class ErrorLine {
     }
   }
 
+  // Marks where the message starts, after the names in front of it.
+  void message_starts() { message_ = len_; }
+
+  // Copies the line so far into out (at most size - 1 bytes and a NUL);
+  // returns its length.
+  size_t copy_to(char* out, size_t size) const {
+    size_t n = len_ < size ? len_ : size - 1;
+    std::memcpy(out, buf_, n);
+    out[n] = '\0';
+    return n;
+  }
+
   // Writes the line and its line feed; a standard error that cannot be
-  // written leaves nowhere to report that.
-  void send() {
+  // written leaves nowhere to report that. Under fit_batch_file the line is
+  // kept instead, with the kind of failure and its errno (0 when none).
+  void send(BatchFailure kind, int err) {
+    if (KEEP_FAILURE) {
+      copy_to(FAILURE.line, sizeof FAILURE.line);
+      FAILURE.message = message_;
+      FAILURE.kind = kind;
+      FAILURE.err = err;
+      return;
+    }
     if (len_ == sizeof buf_) --len_;  // a line cut at its size still ends
     buf_[len_++] = '\n';
     (void)write_all(STDERR_FILENO, buf_, len_);
   }
 
  private:
-  // Room for two names of a path's length, each byte escaped, and a message.
-  char buf_[ESCAPE_MAX * 2 * RESULTS_NAME_SIZE + 256];
+  char buf_[ERROR_LINE_SIZE];
+  size_t message_ = 0;
   size_t len_ = 0;
   int words_ = 0;
 };
@@ -94,27 +132,32 @@ void begin(ErrorLine& line, const char* name) {
   line.raw("murnaghan-fit: ");
   line.name(name);
   line.raw(": ");
+  line.message_starts();
 }
 
-void open_failure(const char* name, const char* opened) {
+void open_failure(const char* name, const char* opened, int err) {
   ErrorLine line;
   begin(line, name);
   line.item(text_item(OPEN_FAILURE_TEXT));
   line.raw(" ");
   line.name(opened);  // as given: its blanks are part of the name
-  line.send();
+  line.send(BatchFailure::open, err);
+}
+
+void reader_message(ErrorLine& line, const DataReadResult& r) {
+  ConsoleItem items[4];
+  int count = failure_message(r, items);
+  for (int i = 0; i < count; ++i) line.item(items[i]);
 }
 
 void reader_failure(const char* name, const DataReadResult& r) {
   ErrorLine line;
   begin(line, name);
-  ConsoleItem items[4];
-  int count = failure_message(r, items);
-  for (int i = 0; i < count; ++i) line.item(items[i]);
-  line.send();
+  reader_message(line, r);
+  line.send(BatchFailure::data, 0);
 }
 
-void diagnostic(const char* name, int number, int unit, const char* file) {
+void diagnostic(const char* name, int number, int unit, const char* file, BatchFailure kind, int err) {
   static char escaped[ESCAPE_MAX * MAXPATH + 1];
   escaped[escape_name(file, std::strlen(file), escaped, sizeof escaped - 1)] = '\0';
   static char text[sizeof escaped + 128];
@@ -122,7 +165,7 @@ void diagnostic(const char* name, int number, int unit, const char* file) {
   ErrorLine line;
   begin(line, name);
   line.raw(text, static_cast<size_t>(len));
-  line.send();
+  line.send(kind, err);
 }
 
 // A file refused before any fit: its results file, named as the file's own
@@ -135,7 +178,7 @@ void clash_failure(const char* name, const TargetClash& clash, char* const names
   line.name(RESULTS_NAME);
   line.raw(clash.kind == TargetClash::data_file ? " would overwrite data file " : " would overwrite the results of ");
   line.name(names[clash.other]);
-  line.send();
+  line.send(BatchFailure::open, 0);
 }
 
 bool same_file(int a, int b) {
@@ -146,17 +189,20 @@ bool same_file(int a, int b) {
 // Reads the data set of name into the storage. Returns the open data file,
 // kept to tell it from the results file, or -1 after a failure's message.
 int read_data(const char* name) {
+  errno = 0;
   int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
   if (fd < 0) {
-    open_failure(name, name);
+    open_failure(name, name, errno);
     return -1;
   }
   InputStream data(fd);
   DataReadResult r = read_data_lines(data);
   if (r.kind == DataReadResult::ok) return fd;
   ::close(fd);
-  if (r.kind == DataReadResult::end_of_record) diagnostic(name, DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
-  else if (r.kind == DataReadResult::read_error) diagnostic(name, DIAG_READ, UNIT_DATA_FILE, DATA_PATH);
+  if (r.kind == DataReadResult::end_of_record)
+    diagnostic(name, DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME, BatchFailure::data, 0);
+  else if (r.kind == DataReadResult::read_error)
+    diagnostic(name, DIAG_READ, UNIT_DATA_FILE, DATA_PATH, BatchFailure::read, r.err);
   else reader_failure(name, r);
   return -1;
 }
@@ -164,13 +210,24 @@ int read_data(const char* name) {
 // The fit and the report into the open file. The report is made in memory
 // and written at once: a line a write, as in a dialogue run, would cost
 // more than the fit itself. Returns 0 or the errno of the write that
-// failed; *fitted tells how the fit ended.
-int fit_and_report(ResultsFile& file, DefaultFitOutcome* fitted) {
+// failed; *failed tells whether the fit failed (its message in *message).
+int fit_and_report(ResultsFile& file, const EosForm& form, bool* failed, const char** message) {
   static ResultsBuffer report;
   report.size = 0;
-  *fitted = default_fit(run_default_fit_storage());
-  (void)report_estimate(report, X0, fitted->start);
-  (void)report_fit(report, info, npts, vol, ene, Y, X);
+  *failed = false;
+  if (&form == &default_form()) {
+    DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
+    (void)report_estimate(report, X0, fitted.start);
+    (void)report_fit(report, info, npts, vol, ene, Y, X);
+    *failed = fitted.failed;
+    *message = fitted.message;
+  } else {
+    form.start(run_data(), X);
+    (void)report_estimate(report, form, X);
+    FitStorage s = run_fit_storage();
+    form.fit(s);
+    (void)report_fit(report, form, info, npts, vol, ene, Y, X);
+  }
   return write_results(file, report);
 }
 
@@ -179,11 +236,11 @@ void fit_failure(const char* name, const char* message) {
   ErrorLine line;
   begin(line, name);
   line.item(text_item(message));
-  line.send();
+  line.send(BatchFailure::fit, 0);
 }
 
 // One data file, from clean storage to the closed results file.
-bool fit_file(const char* name) {
+bool fit_file(const char* name, const EosForm& form) {
   clear_storage();
   int data_fd = read_data(name);
   if (data_fd < 0) return false;
@@ -191,29 +248,58 @@ bool fit_file(const char* name) {
   static ResultsFile file;
   file = ResultsFile();
   results_name(name, RESULTS_NAME);
+  errno = 0;
   file.fd = full_path(RESULTS_NAME, file.path) ? open_results_file(file.path, &file.read_only) : -1;
+  int open_err = errno;
   // Opening does not change an existing file, so a results name that leads
   // back to the data file is caught here with the data intact.
   if (file.fd >= 0 && same_file(file.fd, data_fd)) {
     ::close(file.fd);
     file.fd = -1;
+    open_err = 0;
   }
   ::close(data_fd);
   if (file.fd < 0) {
-    open_failure(name, RESULTS_NAME);
+    open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  DefaultFitOutcome fitted;
-  int err = fit_and_report(file, &fitted);
+  bool failed;
+  const char* message = nullptr;
+  int err = fit_and_report(file, form, &failed, &message);
   ::close(file.fd);
-  if (err != 0) diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path);
-  else if (fitted.failed) fit_failure(name, fitted.message);
-  return err == 0 && !fitted.failed;
+  if (err != 0)
+    diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path, BatchFailure::write, err);
+  else if (failed)
+    fit_failure(name, message);
+  return err == 0 && !failed;
 }
 
 }  // namespace
 
-int run_batch(int count, char* const names[]) {
+size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
+  ErrorLine line;
+  reader_message(line, r);
+  return line.copy_to(out, size);
+}
+
+BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
+                            const EosForm& form) {
+  KEEP_FAILURE = true;
+  bool fitted = fit_file(name, form);
+  KEEP_FAILURE = false;
+  if (fitted) {
+    *results = RESULTS_NAME;
+    return BatchFailure::none;
+  }
+  if (FAILURE.kind == BatchFailure::fit) *results = RESULTS_NAME;  // written whole before the fit's failure
+  *message = FAILURE.line + FAILURE.message;
+  *err = FAILURE.err;
+  return FAILURE.kind;
+}
+
+int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
+
+int run_batch(int count, char* const names[], const EosForm& form) {
   set_fp_environment();
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -228,7 +314,7 @@ int run_batch(int count, char* const names[]) {
       all_fitted = false;
       continue;
     }
-    all_fitted = fit_file(names[i]) && all_fitted;
+    all_fitted = fit_file(names[i], form) && all_fitted;
   }
   return all_fitted ? 0 : STATUS_FAILED;
 }

@@ -1,6 +1,10 @@
 // Batch runs: murnaghan-fit --batch DATA... fits each data file in turn in
 // one process, with no dialogue.
 #pragma once
+#include <cstddef>
+
+#include "dialogue/data_reader.h"
+#include "eos/forms.h"
 
 // run_batch: fits the data files names[0..count), in order.
 //   names  in  the data files' paths, as the command line gives them; a
@@ -19,3 +23,38 @@
 // nothing written to standard output.
 // Returns the exit status: 0 when every file was fitted, 1 when any failed.
 int run_batch(int count, char* const names[]);
+// The same with form as every file's equation of state; run_batch(count,
+// names) is run_batch(count, names, default_form()).
+int run_batch(int count, char* const names[], const EosForm& form);
+
+// What ended one file of a batch, for a caller that fits files one by one.
+enum class BatchFailure {
+  none,   // fitted: the results file is complete
+  open,   // the data file or the results file could not be opened
+  read,   // the system reported an error while reading the data file
+  data,   // the data file holds a bad line, or too few or too many points
+  write,  // the results file could not be written
+  fit,    // the results file is complete, but the fit failed: a parameter is not finite
+};
+
+// fit_batch_file: one data file exactly as run_batch fits it, in the
+// floating-point environment that the caller has set (set_fp_environment's),
+// with nothing written to standard error.
+//   name     in   the data file's path, as for run_batch.
+//   results  out  when fitted, and when the fit failed (BatchFailure::fit,
+//                 its file complete): the results file's name, as named
+//                 after name.
+//   message  out  on a failure: the message of the line run_batch would
+//                 write, without "murnaghan-fit: NAME: " and the line feed.
+//   err      out  on a failure: the errno behind it, 0 when there is none.
+// The texts stay valid until the next call. Uses the run-wide storage: one
+// call at a time.
+// form is the equation of state fitted, the default's unless given.
+BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
+                            const EosForm& form = default_form());
+
+// The message of one of the data reader's own failures (a bad value, too
+// many or too few points) on one line, as a batch words it: "Number of data
+// points = 3 is too small for a reasonable fit". Into out (at most size - 1
+// bytes and a NUL); returns its length, 0 for a result with no message.
+size_t data_failure_text(const DataReadResult& r, char* out, size_t size);

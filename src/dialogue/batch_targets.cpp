@@ -15,11 +15,15 @@
 namespace {
 
 // A file as the system would reach it: an existing one by its device and
-// inode (name empty), one not there yet by its directory's and its name.
+// inode (name empty), one not there yet by its directory's device and inode
+// and its name in that directory.
+// A named pipe, a device or a socket keeps nothing that a write could
+// destroy: several results files may go into one.
 struct FileKey {
   dev_t dev;
   ino_t ino;
   std::string name;
+  bool keeps_nothing;
 
   bool operator<(const FileKey& o) const { return std::tie(dev, ino, name) < std::tie(o.dev, o.ino, o.name); }
   bool operator==(const FileKey& o) const { return dev == o.dev && ino == o.ino && name == o.name; }
@@ -34,7 +38,8 @@ bool key_of(std::string path, FileKey* key) {
   for (int links = 0; links <= MAX_LINKS; ++links) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
-      *key = {st.st_dev, st.st_ino, std::string()};
+      bool keeps_nothing = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+      *key = {st.st_dev, st.st_ino, std::string(), keeps_nothing};
       return true;
     }
     if (errno != ENOENT) return false;
@@ -53,7 +58,7 @@ bool key_of(std::string path, FileKey* key) {
     std::string name = path.substr(slash + 1);
     std::string dir = slash == 0 ? "/" : path.substr(0, slash);
     if (name.empty() || ::stat(dir.c_str(), &st) != 0) return false;
-    *key = {st.st_dev, st.st_ino, name};
+    *key = {st.st_dev, st.st_ino, name, false};
     return true;
   }
   return false;
@@ -97,6 +102,7 @@ std::vector<TargetClash> find_target_clashes(int count, char* const names[]) {
       clashes[i] = {TargetClash::data_file, d->second};
       continue;
     }
+    if (key.keeps_nothing) continue;
     auto w = written.emplace(key, i);
     if (!w.second) clashes[i] = {TargetClash::earlier_results, w.first->second};
   }

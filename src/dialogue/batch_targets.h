@@ -29,7 +29,10 @@ struct TargetClash {
 // there yet by its directory and its name in it; a dangling link by the
 // file it leads to. The data files are compared the same way, so a data
 // file that is not there yet is one still. A results file is the earlier
-// one's only when that earlier file is fitted itself (its own clash none).
+// one's only when that earlier file is fitted itself (its own clash none),
+// and never when it is a named pipe, a device or a socket, which keeps
+// nothing that a second write could destroy (a reader of a pipe gets each
+// results file in turn, /dev/null takes them all).
 // A results file that is the file's own data file is no clash here: the
 // batch refuses it when it opens it, with the data read. A name whose file cannot be told
 // (a directory on its path that cannot be searched, a path too long) is no

@@ -13,6 +13,8 @@
 #include "dialogue/freeform.h"
 #include "dialogue/paths.h"
 #include "eos/default_fit.h"
+#include "eos/fit.h"
+#include "eos/forms.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
@@ -65,7 +67,9 @@ void end_if_report_failed(int err) {
 
 }  // namespace
 
-void run() {
+void run() { run(default_form()); }
+
+void run(const EosForm& form) {
   set_fp_environment();
   // A reader that goes away, or a file-size limit (ulimit -f) that the
   // results file reaches, is a failed write to report, not a silent death.
@@ -91,14 +95,22 @@ void run() {
   track_open_file(results_fd);
   results.fd = results_fd;
 
-  // The whole fit runs before the results file's first line: which start
-  // it came from is said in line 2.
-  DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
-  end_if_report_failed(report_estimate(results, X0, fitted.start));
-  end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
-  if (fitted.failed) {
-    say(fitted.message);
-    failed_end();
+  if (&form == &default_form()) {
+    // The whole fit runs before the results file's first line: which start
+    // it came from is said in line 2.
+    DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
+    end_if_report_failed(report_estimate(results, X0, fitted.start));
+    end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
+    if (fitted.failed) {
+      say(fitted.message);
+      failed_end();
+    }
+  } else {
+    form.start(run_data(), X);
+    end_if_report_failed(report_estimate(results, form, X));
+    FitStorage s = run_fit_storage();
+    form.fit(s);
+    end_if_report_failed(report_fit(results, form, info, npts, vol, ene, Y, X));
   }
   plain_end();
 }

@@ -319,8 +319,10 @@ bool read_parameter(const char* s, int len, int room, Field* out) {
   return true;
 }
 
-bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
-  LineReader in(text, len, why);
+namespace {
+
+// Lines 1 to 15 + n: from the first line to the fitted parameters.
+bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
   const char* title = "the title of the rough estimate or of the second start";
@@ -334,7 +336,19 @@ bool read_results_text(const char* text, size_t len, ResultsText* out, std::stri
   if (!in.literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
-  if (!parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted)) return false;
+  return parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted);
+}
+
+}  // namespace
+
+bool read_results_head(const char* text, size_t len, ResultsText* out, std::string* why) {
+  LineReader in(text, len, why);
+  return head(in, out);
+}
+
+bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
+  LineReader in(text, len, why);
+  if (!head(in, out)) return false;
   if (!in.literal(FIRST, "the \"#\" after the fitted parameters")) return false;
   if (!in.literal(CURVE_TITLE, "the title of the curve")) return false;
   if (!in.literal(CURVE_HEADER, "the header of the curve")) return false;

@@ -75,3 +75,9 @@ bool read_parameter(const char* s, int len, int room, Field* out);
 //                   after line 37 (...)", "line 12 is not a data row ...".
 // Returns true for a complete results file, false otherwise.
 bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why);
+
+// Reads the first part of a results file alone: lines 1 to 15 + n, up to
+// the fitted parameters, checked as read_results_text checks them. What
+// follows them, if anything, is not read. A fit rendered in memory without
+// its curve is summarised this way, with the summary's own reading.
+bool read_results_head(const char* text, size_t len, ResultsText* out, std::string* why);

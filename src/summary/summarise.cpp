@@ -20,16 +20,19 @@ ResultsText RESULTS;
 std::string system_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
 // Reads the file at path into FILEBUF: all of it, up to one byte more than
-// a results file can have. Returns false with the reason.
-bool read_whole(const std::string& path, size_t* len, std::string& why) {
+// a results file can have. Returns false with the reason, and in *err the
+// errno of a file that could not be opened or read.
+bool read_whole(const std::string& path, size_t* len, std::string& why, int* err) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    *err = errno;
     why = errno == ENOENT ? std::string("no such file") : system_error("cannot open", errno);
     return false;
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
+    *err = EISDIR;
     why = "is a directory";
     return false;
   }
@@ -38,6 +41,7 @@ bool read_whole(const std::string& path, size_t* len, std::string& why) {
     ssize_t r = read(fd, FILEBUF + got, sizeof FILEBUF - got);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
+      *err = errno;
       why = system_error("cannot read", errno);
       close(fd);
       return false;
@@ -57,11 +61,16 @@ bool read_whole(const std::string& path, size_t* len, std::string& why) {
 
 }  // namespace
 
+bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err) {
+  *err = 0;
+  size_t len;
+  return read_whole(path, &len, why, err) && read_results_text(FILEBUF, len, out, &why);
+}
+
 bool summarise_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
                     std::string& why) {
-  size_t len;
-  if (!read_whole(path, &len, why)) return false;
-  if (!read_results_text(FILEBUF, len, &RESULTS, &why)) return false;
+  int err;
+  if (!read_results_file(path, &RESULTS, why, &err)) return false;
   SummaryRow row;
   summarise_results(RESULTS, options.atomic, &row);
   append_row(options.format, options.atomic, path, row, first, out);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "summary/output.h"
+#include "summary/results_text.h"
 
 struct SummaryOptions {
   OutputFormat format = OutputFormat::tsv;
@@ -21,3 +22,12 @@ struct SummaryOptions {
 // into a buffer of fixed size that holds the largest results file.
 bool summarise_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
                     std::string& why);
+
+// Reads the results file at path, as summarise_file does, into *out.
+//   why  out  on failure, what is wrong, as for summarise_file.
+//   err  out  the errno when the file could not be opened or read (ENOENT,
+//             EACCES, EISDIR, ...); 0 when it was read but is not a
+//             complete results file, and on success.
+// The file's bytes pass through the one buffer of summarise_file: one call
+// at a time.
+bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err);

@@ -225,6 +225,8 @@ TEST(Batch, NoResultsFileGoesOverAnotherFileOfTheBatch) {
       {"a name with a line feed", {"a\nb.dat", "a\nb.res"}, {}, {"a\nb.dat", "a\nb.res"},
        "murnaghan-fit: a\\nb.dat: results file a\\nb.res would overwrite data file a\\nb.res\n",
        {"a\nb.res.res"}},
+      {"no clash: results files that keep nothing", {"n1.dat", "n2.dat"},
+       {{"n1.res", "/dev/null"}, {"n2.res", "/dev/null"}}, {"n1.dat", "n2.dat"}, "", {}},
       {"no clash: each results file its own", {"c.dat", "d.dat", "c.res.dat"}, {{"e.res", "elsewhere.res"}},
        {"c.dat", "d.dat", "c.res.dat"}, "", {"c.res", "d.res", "c.res.res"}},
   };

@@ -3,9 +3,12 @@
 
     ground (src/ itself)  <-  eos  <-  report  <-  dialogue
     summary (the results-file summary tool)  ->  ground, eos
+    compare (the comparison of two tables of results)  ->  ground, eos
+    python (the Python module)  ->  dialogue, report, summary, compare, eos, ground
 
 Each folder may include its own headers and those of the folders it
-points to, nothing else; nothing includes summary. A file in a folder of
+points to, nothing else; nothing includes python, nothing but python
+includes summary, and no folder of the program includes compare. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -28,6 +31,8 @@ MAY_INCLUDE = {
     "report": {"report", "eos", "ground"},
     "dialogue": {"dialogue", "report", "eos", "ground"},
     "summary": {"summary", "eos", "ground"},
+    "compare": {"compare", "eos", "ground"},
+    "python": {"python", "dialogue", "report", "summary", "compare", "eos", "ground"},
 }
 
 LINK = re.compile(r"target_link_libraries\s*\(\s*murnaghan_(\w+)([^)]*)\)")
@@ -130,7 +135,18 @@ def self_test():
         "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n',
         "summary/sum.cpp": '#include "report/out.h"\n'       # summary -> report
                            '#include "dialogue/run.h"\n'      # summary -> dialogue
-                           '#include "../../outside.h"\n',     # summary -> outside
+                           '#include "../../outside.h"\n'     # summary -> outside
+                           '#include "python/curve.h"\n',      # summary -> python
+        "python/curve.h": "",
+        "python/curve.cpp": '#include "summary/sum.h"\n#include "dialogue/run.h"\n#include "compare/measures.h"\n',
+        "python/CMakeLists.txt": "target_link_libraries(murnaghan_python PRIVATE murnaghan_summary murnaghan_dialogue)\n",
+        "compare/measures.h": '#include "eos/model.h"\n#include "units.h"\n',
+        "compare/table.cpp": '#include "measures.h"\n'       # beside the file
+                             '#include "summary/sum.h"\n'    # compare -> summary
+                             '#include "report/out.h"\n',    # compare -> report
+        "dialogue/main.cpp": '#include "compare/measures.h"\n',  # dialogue -> compare
+        "compare/CMakeLists.txt": "target_link_libraries(murnaghan_compare PUBLIC murnaghan_ground)\n"
+                                  "target_link_libraries(murnaghan_compare PRIVATE murnaghan_summary)\n",
         "misc/new.h": '#include "storage.h"\n',               # no place yet
         "eos/CMakeLists.txt": '#include "report/out.h"\n'     # not a source file
                               "target_link_libraries(murnaghan_eos PUBLIC murnaghan_ground\n"
@@ -141,6 +157,10 @@ def self_test():
     }
     want = [
         "CMakeLists.txt:1: murnaghan_ground links murnaghan_dialogue",
+        "compare/CMakeLists.txt:2: murnaghan_compare links murnaghan_summary",
+        'compare/table.cpp:2: compare -> summary ("summary/sum.h")',
+        'compare/table.cpp:3: compare -> report ("report/out.h")',
+        'dialogue/main.cpp:1: dialogue -> compare ("compare/measures.h")',
         "eos/CMakeLists.txt:2: murnaghan_eos links murnaghan_report",
         'dialogue/run.cpp:1: dialogue -> summary ("summary/sum.h")',
         'eos/fit.cpp:2: eos -> report ("report/out.h")',
@@ -153,6 +173,7 @@ def self_test():
         'summary/sum.cpp:1: summary -> report ("report/out.h")',
         'summary/sum.cpp:2: summary -> dialogue ("dialogue/run.h")',
         'summary/sum.cpp:3: summary -> outside src ("../../outside.h")',
+        'summary/sum.cpp:4: summary -> python ("python/curve.h")',
     ]
     with tempfile.TemporaryDirectory() as root:
         src = os.path.join(root, "project", "src")

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs the build into a temporary prefix, as a user would, and runs what
 # was installed: the program on the installed example data, its picture, its
-# summary, and the manual pages through man.
+# summary, the comparison of two summaries, and the manual pages through man.
 #
 # Environment: BUILD (the build tree), PROGRAM (the built murnaghan-fit).
 set -uo pipefail
@@ -18,8 +18,9 @@ cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
   { cat "$tmp/install.log" >&2; fail "cmake --install failed"; exit 1; }
 
 for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan-fit-summary" \
+            "-x bin/murnaghan-fit-compare" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
-            "-f share/man/man1/murnaghan-fit-summary.1.gz" \
+            "-f share/man/man1/murnaghan-fit-summary.1.gz" "-f share/man/man1/murnaghan-fit-compare.1.gz" \
             "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
             "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
@@ -49,8 +50,15 @@ cmp -s "$tmp/work/pd_fcc.res" "$tmp/built/pd_fcc.res" || fail "installed and bui
 row=$("$prefix/bin/murnaghan-fit-summary" --atomic "$tmp/work/pd_fcc.res" | tail -n 1 | cut -f 2,3,5-7)
 [ "$row" = "$(printf '15\t1\t98.465073\t174.915451\t5.026957')" ] || fail "the installed summary gives: $row"
 
+# The installed comparison reads the installed summary, as TSV and as JSON:
+# the same results are the same curves.
+"$prefix/bin/murnaghan-fit-summary" "$tmp/work/pd_fcc.res" >"$tmp/pd.tsv"
+"$prefix/bin/murnaghan-fit-summary" --json "$tmp/work/pd_fcc.res" >"$tmp/pd.json"
+row=$("$prefix/bin/murnaghan-fit-compare" "$tmp/pd.tsv" "$tmp/pd.json" | sed -n 2p | cut -f 1-5)
+[ "$row" = "$(printf 'pd_fcc\t0\t0\t0\t0')" ] || fail "the installed comparison gives: $row"
+
 # man finds the pages where they were installed.
-for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary; do
+for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare; do
   MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
     fail "man does not find $page under the prefix: $(cat "$tmp/man.err")"
 done

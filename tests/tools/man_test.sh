@@ -1,9 +1,10 @@
 #!/bin/bash
 # Tests of the manual pages: they render without a warning, the page of
 # murnaghan-fit shows every prompt, message and fatal diagnostic that the
-# program's sources hold, and the page of murnaghan-fit-summary every field,
-# flag and kind of failure of the summary's sources, so that the pages
-# cannot drift from the programs.
+# program's sources hold, the page of murnaghan-fit-summary every field,
+# flag and kind of failure of the summary's sources, and the page of
+# murnaghan-fit-compare its options, measures, output fields and messages,
+# so that the pages cannot drift from the programs.
 #
 # Environment: SOURCE (the source tree).
 set -uo pipefail
@@ -89,6 +90,52 @@ done <<'EOF'
 " is not "|line K is not what
 " follows the last curve row: more than a results file"|line K follows the last curve row: more than a results file
 "standard output: "|murnaghan-fit-summary: standard output: reason
+EOF
+
+# The comparison: its usage, options, measures, output fields and messages.
+compare=$SOURCE/src/compare
+page=$(groff -man -Tascii -rHY=0 -dAD=l -rLL=250n -P-cbou "$SOURCE/doc/murnaghan-fit-compare.1" 2>/dev/null | squeeze)
+usage=$(grep -o '"usage: murnaghan-fit-compare [^"]*' "$compare/main.cpp" | sed 's/^"usage: //; s/\\n$//')
+[ -n "$usage" ] || fail "no usage line in the comparison's sources"
+expect "$usage"
+options=$(grep -o 'arg == "--[a-z-]*"' "$compare/main.cpp" | grep -o -- '--[a-z-]*' | sort -u)
+[ "$(echo "$options" | wc -l)" -eq 6 ] || fail "not 6 options in the comparison's sources: $options"
+for option in $options; do expect "$option"; done
+measures=$(sed -n '/MEASURE_FIELDS\[MEASURE_COUNT\] = {/,/};/p' "$compare/measures.h" | grep -o '"[^"]*"' | tr -d '"')
+[ "$(echo "$measures" | wc -l)" -eq 4 ] || fail "not 4 measures in the sources: $measures"
+for name in $measures; do expect "$name"; done
+for name in system V0_A B0_A BP_A V0_B B0_B BP_B '(mean)' '(median)' '(worst)' meV/atom,A^3/atom,GPa; do
+  expect "$name"
+done
+while IFS='|' read -r source shown; do
+  grep -qF -- "$source" "$compare"/*.cpp || fail "the comparison's sources no longer say: '$source'"
+  expect "$shown"
+done <<'EOF'
+"only in "|only in FILE: SYSTEM
+"no system is in both tables"|no system is in both tables
+": cannot read: "|FILE: cannot read: reason
+"the header has no column "|the header has no column NAME
+"the header names the column "|the header names the column NAME twice
+"no unit"|the header's V0 has no unit (a summary's: A^3, bohr^3)
+" fields where the header has "|K fields where the header has N
+"the row has no \""|the row has no "KEY"
+"\" twice"|the row has "KEY" twice
+"\" is null, not a number"|"V0" is null, not a number
+"\" are not a summary's (energy,volume,GPa with a volume of "|"units" "..." are not a summary's
+"more text after the summary's array"|more text after the summary's array
+"a string cut short"|a string cut short
+" where a reference table has 4: name V0 B0 BP"|K fields where a reference table has 4: name V0 B0 BP
+"\" is not a number"|V0 "text" is not a number
+" is empty"|V0 is empty
+", not a finite number"|V0 is NaN, not a finite number
+" is not positive"|V0 of "SYSTEM" is not positive
+" twice: first on line "|"SYSTEM" twice: first on line K
+"no rows: the table is empty"|no rows: the table is empty
+"no count of atoms for \""|no count of atoms for "SYSTEM"
+"\" is not a whole number of atoms, 1 or more"|the count "text" is not a whole number of atoms, 1 or more
+"no counts: the file is empty"|no counts: the file is empty
+": a summary, whose header names its units: "|FILE: a summary, whose header names its units: --units-a is for a reference table
+"standard output: "|standard output could not be written
 EOF
 
 if [ "$failures" -ne 0 ]; then

@@ -1,0 +1,9 @@
+// The four-point rule of curve_integrals.h.
+#include "compare/curve_integrals.h"
+
+const RulePoint INTEGRATION_RULE[RULE_POINTS] = {
+    {1.0510484784742302, 0.022301129589483566},
+    {1.0183120609252879, 0.040133205983321501},
+    {0.97755717612209064, 0.03806350630328172},
+    {0.94774384084605628, 0.019502158123913213},
+};

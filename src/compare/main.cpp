@@ -1,0 +1,178 @@
+// murnaghan-fit-compare: the measures that compare two sets of fitted
+// results system by system (Delta, Delta1, epsilon, nu), and their mean,
+// median and worst.
+//
+// usage: murnaghan-fit-compare [--json] [--atoms FILE] [--units-a UNITS]
+//                              [--units-b UNITS] A B
+// Exit status: 0 when the tables were compared, 1 when no system is in both
+// (or standard output could not be written), 2 for a wrong command line or
+// a table, or a file of counts, that cannot be read.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compare/atom_counts.h"
+#include "compare/comparison.h"
+#include "compare/comparison_output.h"
+#include "compare/file_text.h"
+#include "compare/table.h"
+#include "compare/text_escape.h"
+#include "io.h"
+
+namespace {
+
+constexpr char PROG[] = "murnaghan-fit-compare";
+constexpr char USAGE[] =
+    "usage: murnaghan-fit-compare [--json] [--atoms FILE] [--units-a UNITS] [--units-b UNITS] A B\n";
+
+// One line on standard error, in one write.
+void complain(const std::string& line) {
+  std::string text = std::string(PROG) + ": " + line + "\n";
+  write_all(2, text.data(), text.size());
+}
+
+std::string shown(const std::string& name) {
+  std::string text;
+  append_tsv_text(name, text);
+  return text;
+}
+
+struct Side {
+  std::string file;
+  std::string units_option;  // the --units-a or --units-b text, if given
+  ReferenceUnits units = default_reference_units();
+  Table table;
+};
+
+struct Options {
+  ComparisonFormat format = ComparisonFormat::tsv;
+  std::string atoms_file;
+  Side side[2];
+};
+
+// "V0UNIT,B0UNIT" of a reference table.
+bool parse_units(const std::string& option, const std::string& text, ReferenceUnits* units) {
+  size_t comma = text.find(',');
+  ToCommonUnit volume = nullptr, modulus = nullptr;
+  if (comma != std::string::npos) {
+    volume = find_unit(REFERENCE_VOLUME_UNITS, text.substr(0, comma));
+    modulus = find_unit(REFERENCE_MODULUS_UNITS, text.substr(comma + 1));
+  }
+  if (volume && modulus) {
+    *units = {volume, modulus};
+    return true;
+  }
+  complain(option + " '" + shown(text) + "': not V0UNIT,B0UNIT with V0UNIT one of " +
+           unit_names(REFERENCE_VOLUME_UNITS) + " and B0UNIT one of " + unit_names(REFERENCE_MODULUS_UNITS));
+  return false;
+}
+
+// The command line into options; 0 to go on, -1 when the usage was asked
+// for and shown, else the exit status.
+int parse_command_line(int argc, char** argv, Options* o) {
+  std::vector<std::string> files;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    const bool takes_value = arg == "--atoms" || arg == "--units-a" || arg == "--units-b";
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--json") {
+      o->format = ComparisonFormat::json;
+    } else if (arg == "-h" || arg == "--help") {
+      return write_all(1, USAGE, sizeof USAGE - 1) ? -1 : 1;
+    } else if (takes_value && i + 1 == argc) {
+      complain("option '" + arg + "' needs a value");
+      return 2;
+    } else if (arg == "--atoms") {
+      o->atoms_file = argv[++i];
+    } else if (takes_value) {
+      Side& side = o->side[arg == "--units-a" ? 0 : 1];
+      side.units_option = argv[++i];
+      if (!parse_units(arg, side.units_option, &side.units)) return 2;
+    } else {
+      complain("unknown option '" + shown(arg) + "'");
+      write_all(2, USAGE, sizeof USAGE - 1);
+      return 2;
+    }
+  }
+  if (files.size() != 2) {
+    write_all(2, USAGE, sizeof USAGE - 1);
+    return 2;
+  }
+  o->side[0].file = files[0];
+  o->side[1].file = files[1];
+  return 0;
+}
+
+bool read_text(const std::string& file, std::string* text) {
+  std::string why;
+  if (read_file_text(file, text, &why)) return true;
+  complain(shown(file) + ": cannot read: " + why);
+  return false;
+}
+
+void complain_at(const std::string& file, const TableError& error) {
+  complain(shown(file) + ":" + std::to_string(error.line) + ": " + error.message);
+}
+
+bool read_side(Side* side, const char* option) {
+  std::string text;
+  if (!read_text(side->file, &text)) return false;
+  TableError error;
+  if (!read_table(text, side->units, &side->table, &error)) {
+    complain_at(side->file, error);
+    return false;
+  }
+  if (!side->units_option.empty() && side->table.kind != TableKind::reference) {
+    complain(shown(side->file) + ": a summary, whose header names its units: " + option +
+             " is for a reference table");
+    return false;
+  }
+  return true;
+}
+
+bool read_counts(const std::string& file, AtomCounts* counts) {
+  std::string text;
+  if (!read_text(file, &text)) return false;
+  TableError error;
+  if (read_atom_counts(text, counts, &error)) return true;
+  complain_at(file, error);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  int status = parse_command_line(argc, argv, &o);
+  if (status != 0) return status < 0 ? 0 : status;
+  if (!read_side(&o.side[0], "--units-a") || !read_side(&o.side[1], "--units-b")) return 2;
+  AtomCounts counts;
+  if (!o.atoms_file.empty() && !read_counts(o.atoms_file, &counts)) return 2;
+
+  Comparison comparison;
+  int failed_side = 0;
+  TableError error;
+  if (!compare_tables(o.side[0].table, o.side[1].table, o.atoms_file.empty() ? nullptr : &counts, &comparison,
+                      &failed_side, &error)) {
+    complain_at(o.side[failed_side].file, error);
+    return 2;
+  }
+  for (const std::string& system : comparison.only_in_a)
+    complain("only in " + shown(o.side[0].file) + ": " + shown(system));
+  for (const std::string& system : comparison.only_in_b)
+    complain("only in " + shown(o.side[1].file) + ": " + shown(system));
+  if (comparison.systems.empty()) complain("no system is in both tables");
+
+  std::string out;
+  append_comparison(o.format, comparison, out);
+  if (!write_all(1, out.data(), out.size())) {
+    complain(std::string("standard output: ") + std::strerror(errno));
+    return 1;
+  }
+  return comparison.systems.empty() ? 1 : 0;
+}

@@ -1,0 +1,288 @@
+// The summary's JSON: an array of objects, one per results file, with the
+// keys "file", "V0", "B0", "BP" and "units" among others. The whole text is
+// checked as JSON; the keys the comparison does not need may hold any
+// value. A row's line is the line of its opening brace.
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "compare/table_formats.h"
+#include "compare/text_escape.h"
+#include "compare/text_fields.h"
+
+namespace {
+
+// Deeper nesting than this in a value the comparison skips is refused, so
+// that no input can exhaust the stack.
+constexpr int MAX_DEPTH = 64;
+
+class JsonText {
+ public:
+  JsonText(const std::string& text, TableError* error) : text_(text), error_(error) {}
+
+  int line() const { return line_; }
+  bool at_end() const { return pos_ == text_.size(); }
+
+  void skip_space() {
+    for (; pos_ < text_.size(); ++pos_) {
+      char c = text_[pos_];
+      if (c == '\n') ++line_;
+      else if (c != ' ' && c != '\t' && c != '\r') return;
+    }
+  }
+  // The next character after blanks, or '\0' at the end.
+  char peek() {
+    skip_space();
+    return at_end() ? '\0' : text_[pos_];
+  }
+  bool take(char c) {
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+  bool expect(char c, const char* where) {
+    if (take(c)) return true;
+    return fail(std::string("expected '") + c + "' " + where);
+  }
+  bool fail(const std::string& message) { return fail_at(line_, message); }
+  bool fail_at(int line, const std::string& message) {
+    error_->line = line;
+    error_->message = message;
+    return false;
+  }
+
+  bool string(std::string* out);
+  bool number(double* out);
+  bool literal(const char* word);
+  bool skip_value(int depth);
+
+ private:
+  bool escape(std::string* out);
+  bool hex4(unsigned* code);
+
+  const std::string& text_;
+  TableError* error_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
+void append_utf8(unsigned code, std::string* out) {
+  if (code < 0x80) {
+    *out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out += static_cast<char>(0xC0 | code >> 6);
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *out += static_cast<char>(0xE0 | code >> 12);
+    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | code >> 18);
+    *out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool JsonText::hex4(unsigned* code) {
+  if (text_.size() - pos_ < 4) return fail("a \\u escape cut short");
+  *code = 0;
+  for (int k = 0; k < 4; ++k) {
+    char h = text_[pos_++];
+    int digit = h >= '0' && h <= '9'   ? h - '0'
+                : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                       : -1;
+    if (digit < 0) return fail("a \\u escape with a character that is not a hexadecimal digit");
+    *code = *code << 4 | static_cast<unsigned>(digit);
+  }
+  return true;
+}
+
+bool JsonText::escape(std::string* out) {
+  if (at_end()) return fail("a string cut short");
+  char c = text_[pos_++];
+  switch (c) {
+    case '"': case '\\': case '/': *out += c; return true;
+    case 'b': *out += '\b'; return true;
+    case 'f': *out += '\f'; return true;
+    case 'n': *out += '\n'; return true;
+    case 'r': *out += '\r'; return true;
+    case 't': *out += '\t'; return true;
+    case 'u': break;
+    default: return fail(std::string("an unknown escape \\") + (static_cast<unsigned char>(c) < 0x20 ? '?' : c));
+  }
+  unsigned code;
+  if (!hex4(&code)) return false;
+  if (code >= 0xDC00 && code <= 0xDFFF) return fail("a \\u escape of a lone low surrogate");
+  if (code >= 0xD800 && code <= 0xDBFF) {
+    unsigned low;
+    if (text_.compare(pos_, 2, "\\u") != 0) return fail("a \\u escape of a high surrogate without its low one");
+    pos_ += 2;
+    if (!hex4(&low)) return false;
+    if (low < 0xDC00 || low > 0xDFFF) return fail("a \\u escape of a high surrogate without its low one");
+    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+  }
+  append_utf8(code, out);
+  return true;
+}
+
+bool JsonText::string(std::string* out) {
+  if (!expect('"', "to begin a string")) return false;
+  for (;;) {
+    if (at_end()) return fail("a string cut short");
+    char c = text_[pos_++];
+    if (c == '"') return true;
+    if (c == '\\') {
+      if (!escape(out)) return false;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      return fail("a control character inside a string");
+    } else {
+      *out += c;
+    }
+  }
+}
+
+bool JsonText::number(double* out) {
+  skip_space();
+  const size_t start = pos_;
+  auto digits = [&] {
+    size_t from = pos_;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+    return pos_ > from;
+  };
+  if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
+  bool ok = pos_ < text_.size() && text_[pos_] == '0' ? (++pos_, true) : digits();
+  if (ok && pos_ < text_.size() && text_[pos_] == '.') ++pos_, ok = digits();
+  if (ok && pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+    ++pos_;
+    if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+    ok = digits();
+  }
+  if (!ok) return fail("a value that is not JSON");
+  std::from_chars_result r = std::from_chars(text_.data() + start, text_.data() + pos_, *out);
+  if (r.ec != std::errc() || !std::isfinite(*out)) return fail("a number out of the range of a double");
+  return true;
+}
+
+bool JsonText::literal(const char* word) {
+  skip_space();
+  const size_t length = std::char_traits<char>::length(word);
+  if (text_.compare(pos_, length, word) != 0) return false;
+  pos_ += length;
+  return true;
+}
+
+bool JsonText::skip_value(int depth) {
+  if (depth > MAX_DEPTH) return fail("values nested too deep");
+  char c = peek();
+  if (c == '"') {
+    std::string ignored;
+    return string(&ignored);
+  }
+  if (c == '[' || c == '{') {
+    const char close = c == '[' ? ']' : '}';
+    ++pos_;
+    if (take(close)) return true;
+    do {
+      if (close == '}') {
+        std::string key;
+        if (!string(&key) || !expect(':', "after a key")) return false;
+      }
+      if (!skip_value(depth + 1)) return false;
+    } while (take(','));
+    return expect(close, close == ']' ? "to end an array" : "to end an object");
+  }
+  if (c == '-' || (c >= '0' && c <= '9')) {
+    double ignored;
+    return number(&ignored);
+  }
+  if (literal("true") || literal("false") || literal("null")) return true;
+  return fail(at_end() ? "the text ends where a value should be" : "a value that is not JSON");
+}
+
+enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_COUNT };
+constexpr const char* KEY_NAMES[KEY_COUNT] = {"file", "V0", "B0", "BP", "units"};
+
+struct RowValues {
+  bool seen[KEY_COUNT] = {};
+  std::string file, units;
+  double number[KEY_COUNT] = {};
+};
+
+bool read_member_value(JsonText& json, int key, RowValues* v) {
+  const char* name = KEY_NAMES[key];
+  if (key == KEY_FILE || key == KEY_UNITS) {
+    if (json.peek() != '"') return json.fail(std::string("\"") + name + "\" is not a string");
+    return json.string(key == KEY_FILE ? &v->file : &v->units);
+  }
+  char c = json.peek();
+  if (c == '-' || (c >= '0' && c <= '9')) return json.number(&v->number[key]);
+  if (json.literal("null")) return json.fail(std::string("\"") + name + "\" is null, not a number");
+  return json.fail(std::string("\"") + name + "\" is not a number");
+}
+
+// The V0 and B0 conversions that a row's "units" ("eV,A^3,GPa") name.
+bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* volume, ToCommonUnit* modulus) {
+  std::vector<std::string_view> parts = split_at(units, ',');
+  if (parts.size() == 3) {
+    *volume = find_unit(SUMMARY_VOLUME_UNITS, std::string(parts[1]));
+    *modulus = find_unit(SUMMARY_MODULUS_UNITS, std::string(parts[2]));
+    if (*volume && *modulus) return true;
+  }
+  std::string why = "\"units\" \"";
+  append_tsv_text(units, why);
+  return json.fail_at(line, why + "\" are not a summary's (energy,volume,GPa with a volume of " +
+                   unit_names(SUMMARY_VOLUME_UNITS) + ")");
+}
+
+bool read_row(JsonText& json, TableRow* row) {
+  json.skip_space();
+  row->line = json.line();
+  if (!json.expect('{', "to begin a row")) return false;
+  RowValues v;
+  if (!json.take('}')) {
+    do {
+      std::string key;
+      if (!json.string(&key) || !json.expect(':', "after a key")) return false;
+      int k = 0;
+      while (k < KEY_COUNT && key != KEY_NAMES[k]) ++k;
+      if (k == KEY_COUNT) {
+        if (!json.skip_value(1)) return false;
+        continue;
+      }
+      if (v.seen[k]) return json.fail(std::string("the row has \"") + KEY_NAMES[k] + "\" twice");
+      v.seen[k] = true;
+      if (!read_member_value(json, k, &v)) return false;
+    } while (json.take(','));
+    if (!json.expect('}', "to end a row")) return false;
+  }
+  for (int k = 0; k < KEY_COUNT; ++k) {
+    if (v.seen[k]) continue;
+    return json.fail_at(row->line, std::string("the row has no \"") + KEY_NAMES[k] + "\"");
+  }
+  ToCommonUnit volume, modulus;
+  if (!units_of(json, row->line, v.units, &volume, &modulus)) return false;
+  row->system = system_of_file(v.file);
+  row->curve = {volume(v.number[KEY_V0]), modulus(v.number[KEY_B0]), v.number[KEY_BP]};
+  return true;
+}
+
+}  // namespace
+
+bool read_summary_json(const std::string& text, Table* table, TableError* error) {
+  table->kind = TableKind::summary_json;
+  JsonText json(text, error);
+  if (!json.expect('[', "to begin the summary's array")) return false;
+  if (!json.take(']')) {
+    do {
+      TableRow row;
+      if (!read_row(json, &row)) return false;
+      table->rows.push_back(row);
+    } while (json.take(','));
+    if (!json.expect(']', "to end the summary's array")) return false;
+  }
+  json.skip_space();
+  if (!json.at_end()) return json.fail("more text after the summary's array");
+  return true;
+}

@@ -1,0 +1,19 @@
+// One form fitted to one data set into memory of the caller's: the entry for
+// a caller that holds no global state (one fit per thread, say).
+#pragma once
+#include "eos/fit.h"
+#include "eos/forms.h"
+
+// What one fit of a form gives.
+struct FormOutcome {
+  double start[MAX_FORM_PARAMS] = {};  // the starting point (E0, V0, B0, BP)
+  double x[MAX_FORM_PARAMS] = {};      // the fitted parameters, the form's nparams of them
+  double y[MAXPTS] = {};               // the residuals of x, model minus data (Ry)
+  int info = 0;                        // the fit's result code
+  int nfev = 0;                        // its evaluations of the residuals
+};
+
+// fit_form: form.start, then form.fit, on n points (5 <= n <= 401) in
+// bohr^3 and Ry, with work as the solver's space. Reads and writes nothing
+// else; fits in several threads with their own out and work share nothing.
+void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FitWork& work);

@@ -1,0 +1,177 @@
+// The table of forms. Each entry gathers one form's names, texts and
+// functions; the functions themselves live with the form's family
+// (murnaghan.*, strain_forms.*, exponential_forms.*).
+#include "eos/forms.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "eos/estimate.h"
+#include "eos/exponential_forms.h"
+#include "eos/fit.h"
+#include "eos/linear_fit.h"
+#include "eos/refine.h"
+#include "eos/strain_forms.h"
+#include "units.h"
+
+namespace {
+
+// The Murnaghan form: its energy and curve are those of the default fit,
+// eosval, to the bit.
+void murnaghan_energy(const double* x, double V, double* E, double* P) {
+  double p_gpa, h;
+  eosval(x, V, E, &p_gpa, &h);
+  const double p = std::pow(x[1] / V, x[3]);
+  *P = (p - 1.0) * (x[2] / x[3]);
+}
+
+// With r = V0/V, p = r^BP and w = BP (1 - r) + p - 1:
+//   dE/dE0 = 1, dE/dV0 = B0/(BP - 1) (p/r - 1), dE/dB0 = V w/(BP (BP - 1)),
+//   dE/dBP = B0 V/(BP (BP - 1)) [(1 - r) + p ln r - (2 BP - 1) w/(BP (BP - 1))].
+void murnaghan_gradient(const double* x, double V, double* g) {
+  const double B0 = x[2], BP = x[3];
+  const double r = x[1] / V;
+  const double p = std::pow(r, BP);
+  const double w = BP * (1.0 - r) + p - 1.0;
+  const double q = BP * (BP - 1.0);
+  g[0] = 1.0;
+  g[1] = B0 / (BP - 1.0) * (p / r - 1.0);
+  g[2] = V * w / q;
+  g[3] = B0 * V / q * ((1.0 - r) + p * std::log(r) - (2.0 * BP - 1.0) * w / q);
+}
+
+void murnaghan_curve(const double* x, double V, double* E, double* P, double* H) { eosval(x, V, E, P, H); }
+
+// The curve row of every other form, from its energy and pressure.
+template <FormEnergy energy>
+void curve_of(const double* x, double V, double* E, double* P, double* H) {
+  double e, p;
+  energy(x, V, &e, &p);
+  *E = e;
+  *P = p * RY_BOHR3_TO_GPA;
+  *H = e + V * p;
+}
+
+template <const StrainForm& F>
+void strain_energy_of(const double* x, double V, double* E, double* P) {
+  strain_energy(F, x, V, E, P);
+}
+
+template <const StrainForm& F>
+void strain_gradient_of(const double* x, double V, double* g) {
+  strain_gradient(F, x, V, g);
+}
+
+// The parabola through points 1, n/2 and n: the default form's start, and
+// the starting point shown for the forms fitted by linear least squares,
+// which need none.
+void rough_estimate(const EosData& data, double* x) { starting_estimate(data.m, data.vol, data.ene, x); }
+
+void murnaghan_fit(FitStorage& s) { fit_in(s); }
+
+template <const StrainForm& F>
+void linear_fit(FitStorage& s) {
+  *s.info = fit_strain_form(F, s.data, s.x, s.y) ? 1 : 0;
+  *s.nfev = 0;
+}
+
+// The start of the forms fitted by lmder: the third order Birch-Murnaghan
+// fit, the standard with which theirs agree to a few parts in a thousand;
+// where it has no minimum, the parabola estimate with BP = 4.
+void birch_murnaghan_start(const EosData& data, double* x) {
+  double y[MAXPTS];
+  if (fit_strain_form(BIRCH_MURNAGHAN_3, data, x, y)) return;
+  rough_estimate(data, x);
+  x[3] = 4.0;
+}
+
+template <FormEnergy energy, FormGradient gradient>
+void lmder_fit(FitStorage& s) {
+  refine(FormModel{energy, gradient}, s);
+}
+
+double second_derivative_shown(const double* x) { return x[4] / RY_BOHR3_TO_GPA; }
+void second_derivative_read(double shown, double* x) { x[4] = shown * RY_BOHR3_TO_GPA; }
+double anton_schmidt_n(const double* x) { return -0.5 * x[3]; }
+
+constexpr const char ROUGH[] = "#  Rough estimate !!! from the 2d order polynomial fit:";
+constexpr const char FROM_BM3[] = "#  Starting point !!! from the Birch-Murnaghan fit:";
+
+}  // namespace
+
+const EosForm EOS_FORMS[] = {
+    {"murnaghan", {nullptr}, "Murnaghan", "Murnahgan", ROUGH,
+     "E0 + B0 V/(BP (BP-1)) [BP (1 - V0/V) + (V0/V)^BP - 1]",
+     "E0, V0, B0, BP by lmdif from the parabola estimate",
+     4, nullptr, nullptr, nullptr,
+     murnaghan_energy, murnaghan_gradient, murnaghan_curve, rough_estimate, murnaghan_fit},
+    {"birch-murnaghan", {"birch", "birchmurnaghan", "birch_murnaghan", "deltafactor"}, "Birch-Murnaghan",
+     "Birch-Murnaghan", ROUGH,
+     "E0 + 9/16 B0 V0 [x^3 BP + x^2 (6 - 4 (V0/V)^(2/3))],\nx = (V0/V)^(2/3) - 1",
+     "E0, V0, B0, BP: the minimum of the least-squares cubic in V^(-2/3)",
+     4, nullptr, nullptr, nullptr,
+     strain_energy_of<BIRCH_MURNAGHAN_3>, strain_gradient_of<BIRCH_MURNAGHAN_3>,
+     curve_of<strain_energy_of<BIRCH_MURNAGHAN_3>>, rough_estimate, linear_fit<BIRCH_MURNAGHAN_3>},
+    {"birch-murnaghan-4", {nullptr}, "4th order Birch-Murnaghan", "4th order Birch-Murnaghan", ROUGH,
+     "E0 + 9/2 B0 V0 f^2 [1 + (BP-4) f + 3/4 X f^2],\n"
+     "f = ((V0/V)^(2/3) - 1)/2, X = B0 B'' + (BP-4)(BP-3) + 35/9",
+     "E0, V0, B0, BP, B'': the minimum of the least-squares quartic in V^(-2/3)",
+     5, "#  B'' (1/GPa)                :", second_derivative_shown, second_derivative_read,
+     strain_energy_of<BIRCH_MURNAGHAN_4>, strain_gradient_of<BIRCH_MURNAGHAN_4>,
+     curve_of<strain_energy_of<BIRCH_MURNAGHAN_4>>, rough_estimate, linear_fit<BIRCH_MURNAGHAN_4>},
+    {"vinet", {nullptr}, "Vinet", "Vinet", FROM_BM3,
+     "E0 + 2 B0 V0/(BP-1)^2 {2 - [5 + 3 BP (x-1) - 3 x]\n    exp(-3/2 (BP-1)(x-1))}, x = (V/V0)^(1/3)",
+     "E0, V0, B0, BP by lmder from the Birch-Murnaghan fit",
+     4, nullptr, nullptr, nullptr,
+     vinet_energy, vinet_gradient, curve_of<vinet_energy>, birch_murnaghan_start, lmder_fit<vinet_energy, vinet_gradient>},
+    {"poirier-tarantola", {"pouriertarantola", "pourier_tarantola"}, "Poirier-Tarantola", "Poirier-Tarantola", ROUGH,
+     "E0 + B0 V0/2 ln(V0/V)^2 + B0 V0/6 (BP-2) ln(V0/V)^3",
+     "E0, V0, B0, BP: the minimum of the least-squares cubic in ln V",
+     4, nullptr, nullptr, nullptr,
+     strain_energy_of<POIRIER_TARANTOLA>, strain_gradient_of<POIRIER_TARANTOLA>,
+     curve_of<strain_energy_of<POIRIER_TARANTOLA>>, rough_estimate, linear_fit<POIRIER_TARANTOLA>},
+    {"anton-schmidt", {"antonschmidt"}, "Anton-Schmidt", "Anton-Schmidt", FROM_BM3,
+     "Einf + B0 V0/(n+1) (V/V0)^(n+1) [ln(V/V0) - 1/(n+1)], n = -BP/2,\nEinf = E0 + B0 V0/(n+1)^2",
+     "E0, V0, B0, BP (and n) by lmder from the Birch-Murnaghan fit",
+     4, "#  n                          :", anton_schmidt_n, nullptr,
+     anton_schmidt_energy, anton_schmidt_gradient, curve_of<anton_schmidt_energy>, birch_murnaghan_start,
+     lmder_fit<anton_schmidt_energy, anton_schmidt_gradient>},
+    {"stabilized-jellium", {"sj"}, "stabilized jellium", "stabilized jellium", ROUGH,
+     "E0 + 9/2 B0 V0 x^2 [1 + (BP-3) x], x = (V0/V)^(1/3) - 1",
+     "E0, V0, B0, BP: the minimum of the least-squares cubic in V^(-1/3)",
+     4, nullptr, nullptr, nullptr,
+     strain_energy_of<STABILIZED_JELLIUM>, strain_gradient_of<STABILIZED_JELLIUM>,
+     curve_of<strain_energy_of<STABILIZED_JELLIUM>>, rough_estimate, linear_fit<STABILIZED_JELLIUM>},
+    {"taylor", {nullptr}, "Taylor", "Taylor", ROUGH,
+     "E0 + B0/(2 V0) (V-V0)^2 - B0 (BP+1)/(6 V0^2) (V-V0)^3",
+     "E0, V0, B0, BP: the minimum of the least-squares cubic in V",
+     4, nullptr, nullptr, nullptr,
+     strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>,
+     rough_estimate, linear_fit<CUBIC_IN_V>},
+    {"p3", {nullptr}, "cubic polynomial (p3)", "cubic polynomial (p3)", ROUGH,
+     "c0 + c1 V + c2 V^2 + c3 V^3, the Taylor form written out",
+     "E0, V0, B0, BP: the minimum of the least-squares cubic in V",
+     4, nullptr, nullptr, nullptr,
+     strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>,
+     rough_estimate, linear_fit<CUBIC_IN_V>},
+};
+const int EOS_FORM_COUNT = sizeof EOS_FORMS / sizeof EOS_FORMS[0];
+
+const EosForm& default_form() { return EOS_FORMS[0]; }
+
+const EosForm* find_form(const char* name) {
+  for (const EosForm& f : EOS_FORMS) {
+    if (std::strcmp(f.name, name) == 0) return &f;
+    for (const char* alias : f.aliases) {
+      if (!alias) break;
+      if (std::strcmp(alias, name) == 0) return &f;
+    }
+  }
+  return nullptr;
+}
+
+const EosForm* form_by_title(const char* title, int len) {
+  for (const EosForm& f : EOS_FORMS)
+    if (std::strlen(f.title) == static_cast<size_t>(len) && std::memcmp(f.title, title, len) == 0) return &f;
+  return nullptr;
+}

@@ -1,0 +1,63 @@
+// The equations of state the program fits: one table, each form declared
+// once with everything the rest of the program needs of it: the names the
+// option --eos takes, the name the results file shows, its formula and
+// parameters for --help and the manual page, its energy, pressure and
+// gradient, its starting point and its fit.
+//
+// Every form has the same first four parameters, in atomic units, in the
+// order of X: E0 (Ry), V0 (bohr^3), B0 = V0 E''(V0) (Ry/bohr^3) and
+// BP = -1 - V0 E'''(V0)/E''(V0), all at the form's minimum. A form with a
+// fifth parameter (the fourth order Birch-Murnaghan's B'') has it in x(5).
+#pragma once
+#include "storage.h"
+
+struct EosData;     // eos/murnaghan.h
+struct FitStorage;  // eos/fit.h
+
+// E(V) (Ry) and P(V) = -dE/dV (Ry/bohr^3) for the parameters x.
+using FormEnergy = void (*)(const double* x, double V, double* E, double* P);
+// dE(V)/dx(k) for each parameter k.
+using FormGradient = void (*)(const double* x, double V, double* g);
+// The results file's curve row at V: E (Ry), P (GPa), H = E + PV (Ry).
+using FormCurve = void (*)(const double* x, double V, double* E, double* P, double* H);
+// The starting point, from the data alone, into x(1..4).
+using FormStart = void (*)(const EosData& data, double* x);
+// The fit from the starting point in s.x: writes s.x (every parameter),
+// s.y, s.info and s.nfev.
+using FormFit = void (*)(FitStorage& s);
+
+struct EosForm {
+  const char* name;        // canonical, as --eos takes it and the summary shows it
+  const char* aliases[4];  // other spellings --eos takes; null after the last
+  const char* title;       // the results file's name of it: "Fit to <title> equation of state"
+  const char* curve_title; // "Total energy fitted to <curve_title> EOS:"
+  const char* start_title; // the title of the results file's starting-point block
+  const char* formula;     // E(V), for --help and the manual page
+  const char* parameters;  // what the parameters are and how the form is fitted
+  int nparams;             // 4 or 5
+  // A line of its own after BP in the fitted block: its label (31
+  // characters, as the others) and the value it shows; null for none.
+  const char* extra_label;
+  double (*extra_value)(const double* x);
+  // The fifth parameter from the value the extra line shows (null when the
+  // line shows something the first four give).
+  void (*extra_read)(double shown, double* x);
+  FormEnergy energy;
+  FormGradient gradient;
+  FormCurve curve;
+  FormStart start;
+  FormFit fit;
+};
+
+// Every form, the default first.
+extern const EosForm EOS_FORMS[];
+extern const int EOS_FORM_COUNT;
+
+// The default form, Murnaghan's.
+const EosForm& default_form();
+
+// The form with this canonical name or alias; null when there is none.
+const EosForm* find_form(const char* name);
+
+// The form that the results file names by this title; null when none does.
+const EosForm* form_by_title(const char* title, int len);

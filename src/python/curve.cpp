@@ -1,0 +1,102 @@
+// One curve in memory: the program's steps for a data file, then the
+// summary's for its results file, each in its own floating-point
+// environment. The report's lines are rendered into memory only as far as
+// the summary reads them (the estimate, the data table, the fitted block);
+// the curve of 401 rows follows from those and is not needed.
+#include "python/curve.h"
+
+#include <cmath>
+#include <limits>
+
+#include "dialogue/batch.h"
+#include "eos/default_fit.h"
+#include "eos/murnaghan.h"
+#include "python/fp_scope.h"
+#include "report/report.h"
+#include "report/results_file.h"
+#include "storage.h"
+#include "units.h"
+
+namespace {
+
+constexpr double NOT_KNOWN = std::numeric_limits<double>::quiet_NaN();
+
+void refuse(CurveResult* out, std::string why) {
+  out->status = CurveResult::refused;
+  out->error = std::move(why);
+  out->row = SummaryRow();
+  out->row.n = out->n;
+  for (RowValue& q : out->row.q) q = {NOT_KNOWN, false};
+  for (double& x : out->x) x = NOT_KNOWN;
+}
+
+// The program's limits on the number of points, in its words; then a value
+// that is not finite, which a data file may hold but which no fit survives.
+bool points_accepted(int n, const double* volumes, const double* energies, CurveResult* out) {
+  if (n < 5 || n > MAXPTS) {
+    DataReadResult r{n < 5 ? DataReadResult::too_few : DataReadResult::too_many, n, 0};
+    char text[128];
+    data_failure_text(r, text, sizeof text);
+    refuse(out, text);
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    const char* what = !std::isfinite(volumes[i]) ? "volume" : !std::isfinite(energies[i]) ? "energy" : nullptr;
+    if (!what) continue;
+    double value = what[0] == 'v' ? volumes[i] : energies[i];
+    refuse(out, std::string(what) + " " + std::to_string(i + 1) + " is not a finite number (" +
+                    (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") + ")");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void fit_curve(int n, const double* volumes, const double* energies, bool atomic, CurveResult* out) {
+  out->n = n;
+  if (!points_accepted(n, volumes, energies, out)) return;
+  ResultsBuffer lines;
+  {
+    FitEnvironment environment;
+    double vol[MAXPTS], ene[MAXPTS], y[MAXPTS], start[NPARAM], x[NPARAM];
+    int info = 0, nfev = 0;
+    // As the data file reader converts each value it reads.
+    for (int i = 0; i < n; ++i) {
+      vol[i] = volumes[i] / BOHR3_IN_ANGS3;
+      ene[i] = energies[i] / RY_IN_EV;
+    }
+    DefaultFitWork work;
+    DefaultFitOutcome fitted = default_fit(work.storage(n, vol, ene, start, x, y, &info, &nfev));
+    (void)report_estimate(lines, start, fitted.start);
+    (void)report_fit_table(lines, info, n, vol, ene, y, x);
+  }
+  SummaryEnvironment environment;
+  ResultsText text;
+  std::string why;
+  if (!read_results_head(lines.text, lines.size, &text, &why)) {
+    // The report's own lines always read back; this would be a fault of
+    // the program, named as such rather than hidden.
+    refuse(out, "the fit's results do not read back: " + why);
+    return;
+  }
+  curve_result_of(text, atomic, out);
+}
+
+void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out) {
+  out->status = CurveResult::fitted;
+  out->error.clear();
+  out->n = text.n;
+  summarise_results(text, atomic, &out->row);
+  for (int k = 0; k < NPARAM; ++k) out->x[k] = text.fitted[k].value;
+  // The bulk modulus is printed in GPa; the model takes Ry/bohr^3, as the
+  // summary's standard errors do.
+  out->x[2] = text.fitted[2].value / RY_BOHR3_TO_GPA;
+}
+
+void curve_energy_pressure(const double x[4], bool atomic, double V, double* E, double* P) {
+  FitEnvironment environment;
+  double H;
+  eosval(x, atomic ? V : V / BOHR3_IN_ANGS3, E, P, &H);
+  if (!atomic) *E = *E * RY_IN_EV;
+}

@@ -1,0 +1,55 @@
+// One energy-volume curve fitted in memory, with the numbers the program's
+// results file and the summary's row would give for the same data: the
+// program's estimate, fit and report lines, read back by the summary's
+// reader and made into its row. Nothing here keeps global state: any
+// number of threads may fit curves at once.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "summary/results_text.h"
+#include "summary/summary_row.h"
+
+struct CurveResult {
+  // fitted: the row holds the fit. refused: the points were refused before
+  // any fit (too few or too many, a value not finite); error says why, in
+  // the program's words where it has them.
+  enum Status { fitted, refused } status = refused;
+  std::string error;
+  int n = 0;
+  SummaryRow row;  // in eV, A^3 and GPa, or with atomic in Ry, bohr^3 and GPa
+  // The fitted parameters as the results file prints them, read back, in
+  // the units of the fit: E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP; NaN for
+  // a field of asterisks.
+  double x[4] = {};
+};
+
+// fit_curve: checks and fits one curve.
+//   n          in   the number of points.
+//   volumes    in   n volumes (A^3), in the order given.
+//   energies   in   n energies (eV).
+//   atomic     in   the row's units: false eV and A^3, true Ry and bohr^3.
+//   out        out  the result.
+// The points are converted and fitted as a data file's are, in the fit's
+// floating-point environment; the row is made as the summary makes it, in
+// the summary's. The calling thread's environment is left as it was.
+void fit_curve(int n, const double* volumes, const double* energies, bool atomic, CurveResult* out);
+
+// The result of a results file as read: its row and its printed parameters.
+void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out);
+
+// The parameters x (in the units of the fit) at one volume V in the
+// result's units: energy (eV, or Ry with atomic) and pressure (GPa).
+void curve_energy_pressure(const double x[4], bool atomic, double V, double* E, double* P);
+
+// One curve of a batch: n points of the caller's memory.
+struct Curve {
+  int n;
+  const double* volumes;
+  const double* energies;
+};
+
+// fit_curves: fit_curve on each of count curves, on the given number of
+// threads (at least 1), each result at the index of its curve. The results
+// do not depend on the number of threads.
+void fit_curves(const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out);

@@ -1,0 +1,412 @@
+// murnaghan_fit: the program's fits for Python. This file is the skin
+// only: it turns Python's arguments into arrays of doubles, lets go of the
+// interpreter's lock while curves are fitted, and turns failures into
+// exceptions. The fitting is curve.h's.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sched.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogue/batch.h"
+#include "python/curve.h"
+#include "python/fp_scope.h"
+#include "summary/summarise.h"
+#include "units.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The forms of the equation of state.
+
+const std::vector<std::string>& known_forms() {
+  static const std::vector<std::string> names = {"murnaghan"};
+  return names;
+}
+
+// The canonical name of a form; ValueError naming the form and the known ones.
+std::string form_of(const std::string& name) {
+  for (const std::string& known : known_forms())
+    if (name == known) return known;
+  std::string list;
+  for (const std::string& known : known_forms()) list += (list.empty() ? "" : ", ") + known;
+  throw py::value_error("unknown equation of state '" + name + "'; known: " + list);
+}
+
+// ---------------------------------------------------------------------------
+// Arguments.
+
+// The points of one curve, copied out of Python's objects.
+struct Points {
+  std::vector<double> volumes, energies;
+};
+
+// One array of numbers: anything numpy takes for a one-dimensional array of
+// integers or floating-point numbers. Strings, objects, booleans and
+// complex numbers are refused rather than converted.
+std::vector<double> numbers(py::handle values, const char* what, const std::string& where) {
+  // Kept for the life of the process, never destroyed: the interpreter may
+  // be gone by the time static objects are.
+  static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
+  py::array a;
+  try {
+    a = (*asarray)(values);
+  } catch (py::error_already_set& e) {
+    throw py::value_error(where + what + " are not an array of numbers: " + std::string(py::str(e.value())));
+  }
+  char kind = a.dtype().kind();
+  if (kind != 'f' && kind != 'i' && kind != 'u')
+    throw py::value_error(where + what + " are not numbers (numpy dtype " + std::string(py::str(a.dtype())) + ")");
+  if (a.ndim() != 1)
+    throw py::value_error(where + what + " must be a one-dimensional sequence, not of " + std::to_string(a.ndim()) +
+                          " dimensions");
+  auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+  if (!d) throw py::error_already_set();
+  return std::vector<double>(d.data(), d.data() + d.size());
+}
+
+Points points(py::handle volumes, py::handle energies, const std::string& where = "") {
+  Points p{numbers(volumes, "volumes", where), numbers(energies, "energies", where)};
+  if (p.volumes.size() != p.energies.size())
+    throw py::value_error(where + "volumes and energies differ in length: " + std::to_string(p.volumes.size()) +
+                          " and " + std::to_string(p.energies.size()));
+  return p;
+}
+
+Curve curve_of(const Points& p) {
+  // More points than an int holds are more than the program takes anyway.
+  size_t n = p.volumes.size();
+  return Curve{n > static_cast<size_t>(MAXPTS) + 1 ? MAXPTS + 1 : static_cast<int>(n), p.volumes.data(),
+               p.energies.data()};
+}
+
+// The processors this process may run on.
+int available_cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+std::string path_of(py::handle path) { return py::str(py::module_::import("os").attr("fspath")(path)); }
+
+// OSError(errno, text, path), which Python makes FileNotFoundError,
+// PermissionError, ... by its errno; a plain OSError naming the path when
+// there is no errno.
+[[noreturn]] void raise_os_error(int err, const std::string& text, const std::string& path) {
+  py::object error = err != 0 ? py::module_::import("builtins").attr("OSError")(err, text, path)
+                              : py::module_::import("builtins").attr("OSError")(path + ": " + text);
+  if (err == 0) error.attr("filename") = path;
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+  throw py::error_already_set();
+}
+
+// ---------------------------------------------------------------------------
+// Results.
+
+struct Result {
+  CurveResult curve;
+  std::string eos;
+  bool atomic = false;
+};
+
+constexpr const char* QUANTITY_NAMES[Q_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
+                                                 "v0_err", "b0_err", "bp_err", "rms"};
+
+double quantity(const Result& r, RowQuantity q) {
+  const RowValue& v = r.curve.row.q[q];
+  return v.known ? v.value : std::nan("");
+}
+
+py::list flags_of(const Result& r) {
+  py::list flags;
+  for (int f = 0; f < FLAG_COUNT; ++f)
+    if (r.curve.row.flags & (1u << f)) flags.append(flag_name(f));
+  return flags;
+}
+
+const char* units_of(const Result& r) { return r.atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
+
+py::object error_of(const Result& r) {
+  if (r.curve.status == CurveResult::fitted) return py::none();
+  return py::str(r.curve.error);
+}
+
+// The form's own parameters, in the result's units.
+py::dict params_of(const Result& r) {
+  py::dict d;
+  d["E0"] = quantity(r, Q_E0);
+  d["V0"] = quantity(r, Q_V0);
+  d["B0"] = quantity(r, Q_B0);
+  d["BP"] = quantity(r, Q_BP);
+  return d;
+}
+
+py::dict as_dict(const Result& r) {
+  py::dict d;
+  d["eos"] = r.eos;
+  d["n"] = r.curve.n;
+  d["info"] = r.curve.row.info;
+  for (int q = 0; q < Q_COUNT; ++q) d[QUANTITY_NAMES[q]] = quantity(r, static_cast<RowQuantity>(q));
+  d["flags"] = flags_of(r);
+  d["units"] = units_of(r);
+  d["params"] = params_of(r);
+  d["error"] = error_of(r);
+  return d;
+}
+
+std::string repr_of(const Result& r) {
+  auto num = [](double x) { return std::string(py::repr(py::float_(x))); };
+  std::string s = "murnaghan_fit.Result(eos='" + r.eos + "', n=" + std::to_string(r.curve.n);
+  if (r.curve.status != CurveResult::fitted) return s + ", error=" + std::string(py::repr(py::str(r.curve.error))) + ")";
+  s += ", info=" + std::to_string(r.curve.row.info);
+  const char* e = r.atomic ? " Ry" : " eV";
+  const char* v = r.atomic ? " bohr^3" : " A^3";
+  s += ", e0=" + num(quantity(r, Q_E0)) + e + ", v0=" + num(quantity(r, Q_V0)) + v +
+       ", b0=" + num(quantity(r, Q_B0)) + " GPa, bp=" + num(quantity(r, Q_BP)) + ", rms=" + num(quantity(r, Q_RMS)) +
+       e + ", flags=" + std::string(py::repr(flags_of(r))) + ")";
+  return s;
+}
+
+// energy(v) or pressure(v) for a number (a float back) or an array (an
+// array of the same shape back).
+py::object evaluate(const Result& r, py::handle v, bool pressure) {
+  if (r.curve.status != CurveResult::fitted) throw py::value_error("no fitted curve: " + r.curve.error);
+  auto at = [&r, pressure](double V) {
+    double E, P;
+    curve_energy_pressure(r.curve.x, r.atomic, V, &E, &P);
+    return pressure ? P : E;
+  };
+  if (PyFloat_Check(v.ptr()) || PyLong_Check(v.ptr())) return py::float_(at(v.cast<double>()));
+  auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(v);
+  if (!a) throw py::value_error("volumes are not numbers");
+  py::array_t<double> out(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
+  const double* in = a.data();
+  double* o = out.mutable_data();
+  for (py::ssize_t i = 0; i < a.size(); ++i) o[i] = at(in[i]);
+  if (a.ndim() == 0) return py::float_(o[0]);
+  return std::move(out);
+}
+
+// ---------------------------------------------------------------------------
+// The functions.
+
+Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool atomic) {
+  Result r;
+  r.eos = form_of(eos);
+  r.atomic = atomic;
+  Points p = points(volumes, energies);
+  Curve c = curve_of(p);
+  {
+    py::gil_scoped_release unlocked;
+    fit_curve(c.n, c.volumes, c.energies, atomic, &r.curve);
+  }
+  if (r.curve.status == CurveResult::refused) throw py::value_error(r.curve.error);
+  return r;
+}
+
+std::vector<Result> fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
+  std::string form = form_of(eos);
+  if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
+  std::vector<Points> data;
+  size_t index = 0;
+  for (py::handle item : curves) {
+    std::string where = "curve " + std::to_string(index++) + ": ";
+    py::sequence pair;
+    if (!py::isinstance<py::sequence>(item) || py::len(item) != 2)
+      throw py::value_error(where + "not a (volumes, energies) pair");
+    pair = py::reinterpret_borrow<py::sequence>(item);
+    data.push_back(points(pair[0], pair[1], where));
+  }
+  std::vector<Curve> work;
+  work.reserve(data.size());
+  for (const Points& p : data) work.push_back(curve_of(p));
+  std::vector<Result> results(data.size());
+  std::vector<CurveResult> out(data.size());
+  int t = threads == 0 ? available_cores() : threads;
+  if (static_cast<size_t>(t) > work.size()) t = work.empty() ? 1 : static_cast<int>(work.size());
+  {
+    py::gil_scoped_release unlocked;
+    fit_curves(work.data(), work.size(), t, atomic, out.data());
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    results[i].curve = std::move(out[i]);
+    results[i].eos = form;
+    results[i].atomic = atomic;
+  }
+  return results;
+}
+
+Result read_results(py::handle path_object, bool atomic) {
+  std::string path = path_of(path_object);
+  auto text = std::make_unique<ResultsText>();
+  std::string why;
+  int err = 0;
+  if (!read_results_file(path, text.get(), why, &err)) {
+    if (err != 0) raise_os_error(err, std::strerror(err), path);
+    throw py::value_error(path + ": " + why);
+  }
+  Result r;
+  r.eos = "murnaghan";
+  r.atomic = atomic;
+  SummaryEnvironment environment;
+  curve_result_of(*text, atomic, &r.curve);
+  return r;
+}
+
+Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
+  form_of(eos);
+  std::string path = path_of(path_object);
+  const char* results = nullptr;
+  const char* message = nullptr;
+  int err = 0;
+  BatchFailure failure;
+  {
+    FitEnvironment environment;
+    failure = fit_batch_file(path.c_str(), &results, &message, &err);
+  }
+  switch (failure) {
+    case BatchFailure::none:
+      return read_results(py::str(std::string(results)), atomic);
+    case BatchFailure::fit:  // its results file is complete: what it shows, NaN and all
+      return read_results(py::str(std::string(results)), atomic);
+    case BatchFailure::data:
+      throw py::value_error(path + ": " + message);
+    case BatchFailure::open:
+    case BatchFailure::read:
+    case BatchFailure::write:
+      break;
+  }
+  raise_os_error(err, message, path);
+}
+
+// ---------------------------------------------------------------------------
+// ASE's EquationOfState, for the calls a script makes of it.
+
+struct AseEquationOfState {
+  py::object v, e;
+  std::string eos_string;
+  py::object v0 = py::none(), e0 = py::none(), B = py::none();
+  std::unique_ptr<Result> result;
+
+  py::tuple fit_() {
+    result = std::make_unique<Result>(fit(v, e, eos_string, false));
+    v0 = py::float_(quantity(*result, Q_V0));
+    e0 = py::float_(quantity(*result, Q_E0));
+    // ASE's unit of pressure, eV/A^3, from the GPa of the program's own
+    // factor, through Ry/bohr^3.
+    B = py::float_(quantity(*result, Q_B0) / RY_BOHR3_TO_GPA * RY_IN_EV / BOHR3_IN_ANGS3);
+    return py::make_tuple(v0, e0, B);
+  }
+
+  py::object plot(py::object filename, bool show, py::object ax) {
+    if (!result) fit_();
+    py::module_ plt;
+    try {
+      plt = py::module_::import("matplotlib.pyplot");
+    } catch (py::error_already_set&) {
+      throw py::import_error("EquationOfState.plot needs matplotlib (Debian's python3-matplotlib)");
+    }
+    py::module_ np = py::module_::import("numpy");
+    py::array_t<double> vol = np.attr("asarray")(v, "float64");
+    py::object fig;
+    if (ax.is_none()) {
+      fig = plt.attr("figure")();
+      ax = fig.attr("gca")();
+    } else {
+      fig = ax.attr("get_figure")();
+    }
+    py::object grid = np.attr("linspace")(np.attr("min")(vol), np.attr("max")(vol), 401);
+    py::object curve = evaluate(*result, grid, false);
+    ax.attr("plot")(grid, curve, "-r");
+    ax.attr("plot")(v, e, "o");
+    ax.attr("set_xlabel")("volume [Å$^3$]");
+    ax.attr("set_ylabel")("energy [eV]");
+    char title[160];
+    std::snprintf(title, sizeof title, "%s: E: %.3f eV, V: %.3f Å$^3$, B: %.3f GPa", eos_string.c_str(),
+                  quantity(*result, Q_E0), quantity(*result, Q_V0), quantity(*result, Q_B0));
+    ax.attr("set_title")(title);
+    if (show) plt.attr("show")();
+    if (!filename.is_none()) fig.attr("savefig")(filename);
+    return ax;
+  }
+};
+
+}  // namespace
+
+PYBIND11_MODULE(murnaghan_fit, m) {
+  m.doc() =
+      "The fits of murnaghan-fit from numpy arrays: fit, fit_many, read_results, fit_file and an "
+      "EquationOfState class that stands in for ASE's. Volumes in A^3 and energies in eV in; results in eV, "
+      "A^3 and GPa (atomic=True: Ry, bohr^3 and GPa), the numbers of murnaghan-fit-summary's row.";
+
+  py::class_<Result>(m, "Result", "One fitted curve: the numbers of the summary's row, and its model.")
+      .def_property_readonly("eos", [](const Result& r) { return r.eos; }, "the form's name")
+      .def_property_readonly("n", [](const Result& r) { return r.curve.n; }, "the number of points")
+      .def_property_readonly("info", [](const Result& r) { return r.curve.row.info; }, "lmdif's result code")
+      .def_property_readonly("e0", [](const Result& r) { return quantity(r, Q_E0); }, "E0 (eV; Ry)")
+      .def_property_readonly("v0", [](const Result& r) { return quantity(r, Q_V0); }, "V0 (A^3; bohr^3)")
+      .def_property_readonly("b0", [](const Result& r) { return quantity(r, Q_B0); }, "B0 (GPa)")
+      .def_property_readonly("bp", [](const Result& r) { return quantity(r, Q_BP); }, "BP, dB/dP at V0")
+      .def_property_readonly("e0_err", [](const Result& r) { return quantity(r, Q_E0_ERR); }, "E0's standard error")
+      .def_property_readonly("v0_err", [](const Result& r) { return quantity(r, Q_V0_ERR); }, "V0's standard error")
+      .def_property_readonly("b0_err", [](const Result& r) { return quantity(r, Q_B0_ERR); }, "B0's standard error")
+      .def_property_readonly("bp_err", [](const Result& r) { return quantity(r, Q_BP_ERR); }, "BP's standard error")
+      .def_property_readonly("rms", [](const Result& r) { return quantity(r, Q_RMS); }, "rms of the residuals")
+      .def_property_readonly("flags", &flags_of, "the summary's flags, in its order")
+      .def_property_readonly("units", &units_of, "'eV,A^3,GPa' or 'Ry,bohr^3,GPa'")
+      .def_property_readonly("params", &params_of, "the form's own parameters, by name")
+      .def_property_readonly("error", &error_of, "why the curve was not fitted; None when it was")
+      .def_property_readonly("ok", [](const Result& r) { return r.curve.status == CurveResult::fitted; },
+                             "whether the curve was fitted")
+      .def("energy", [](const Result& r, py::handle v) { return evaluate(r, v, false); }, py::arg("v"),
+           "the fitted energy at volume v (a number or an array), in the result's units")
+      .def("pressure", [](const Result& r, py::handle v) { return evaluate(r, v, true); }, py::arg("v"),
+           "the fitted pressure (GPa) at volume v (a number or an array)")
+      .def("as_dict", &as_dict, "the result as a dict")
+      .def("__repr__", &repr_of);
+
+  m.def("fit", &fit, py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(),
+        py::arg("atomic") = false, "Fits one curve: volumes (A^3) and energies (eV), one per point.");
+  m.def("fit_many", &fit_many, py::arg("curves"), py::arg("eos") = "murnaghan", py::arg("threads") = 0,
+        py::kw_only(), py::arg("atomic") = false,
+        "Fits each (volumes, energies) pair of curves, on threads threads (0: every core); the results in the "
+        "curves' order.");
+  m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
+        "The result of a murnaghan-fit results file, as the summary reads it.");
+  m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
+        py::arg("atomic") = false,
+        "Fits a data file as murnaghan-fit --batch does, writing its results file beside it, and returns the "
+        "result.");
+  m.attr("FORMS") = py::tuple(py::cast(known_forms()));
+
+  py::class_<AseEquationOfState>(m, "EquationOfState",
+                                 "ASE's EquationOfState(volumes, energies, eos): fit() gives (v0, e0, B) in "
+                                 "A^3, eV and eV/A^3.")
+      .def(py::init([](py::object volumes, py::object energies, const std::string& eos) {
+             auto s = std::make_unique<AseEquationOfState>();
+             s->v = volumes;
+             s->e = energies;
+             s->eos_string = form_of(eos);
+             return s;
+           }),
+           py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan")
+      .def("fit", [](AseEquationOfState& s, bool) { return s.fit_(); }, py::arg("warn") = true)
+      .def("plot", &AseEquationOfState::plot, py::arg("filename") = py::none(), py::arg("show") = false,
+           py::arg("ax") = py::none())
+      .def_readonly("v0", &AseEquationOfState::v0)
+      .def_readonly("e0", &AseEquationOfState::e0)
+      .def_readonly("B", &AseEquationOfState::B)
+      .def_readonly("v", &AseEquationOfState::v)
+      .def_readonly("e", &AseEquationOfState::e)
+      .def_readonly("eos_string", &AseEquationOfState::eos_string);
+}

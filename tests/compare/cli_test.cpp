@@ -1,0 +1,372 @@
+// murnaghan-fit-compare as users run it: on summaries of results files
+// that the real murnaghan-fit wrote, on reference tables, with counts of
+// atoms, and on every kind of table it must refuse.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "../e2e/harness.h"
+
+namespace {
+
+const std::string COMPARE = MURNAGHAN_COMPARE;
+const std::string SUMMARY = MURNAGHAN_SUMMARY;
+const std::string PROG = "murnaghan-fit-compare: ";
+
+std::string header(const char* basis) {
+  std::string b = basis;
+  return "system\tDelta[meV" + b + "]\tDelta1[meV" + b + "]\tepsilon\tnu\tV0_A[A^3" + b +
+         "]\tB0_A[GPa]\tBP_A\tV0_B[A^3" + b + "]\tB0_B[GPa]\tBP_B\n";
+}
+
+RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "") {
+  RunOptions o;
+  o.program = program;
+  o.args = args;
+  o.cwd = cwd;
+  return run_program(o);
+}
+
+RunResult compare(const std::vector<std::string>& args) { return run(COMPARE, args); }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream s(line);
+  for (std::string field; std::getline(s, field, '\t');) fields.push_back(field);
+  if (!line.empty() && line.back() == '\t') fields.push_back("");
+  return fields;
+}
+
+double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
+
+// The data lines of an example, those from first to last (from 1).
+std::string data_lines(const std::string& example, int first, int last) {
+  std::string text, out;
+  std::istringstream s(read_file(MURNAGHAN_EXAMPLES "/" + example));
+  int k = 0;
+  for (std::string line; std::getline(s, line);) {
+    if (!line.empty() && line[0] == '#') continue;
+    ++k;
+    if (k >= first && k <= last) out += line + "\n";
+  }
+  return out;
+}
+
+// Two result sets of the examples, fitted by the real program: every point,
+// and the middle ones (9 of palladium's 15, 21 of aluminium's 41), as the
+// README compares them. Each set has a directory of its own, so that its
+// results files have the examples' names. Their summaries, as TSV and JSON.
+struct ResultSets {
+  TempDir dir;
+  std::string full_tsv, full_json, inner_tsv, inner_json;
+
+  ResultSets() {
+    summarise("full", read_file(MURNAGHAN_EXAMPLES "/pd_fcc.dat"), read_file(MURNAGHAN_EXAMPLES "/al_fcc.dat"),
+              &full_tsv, &full_json);
+    summarise("inner", data_lines("pd_fcc.dat", 4, 12), data_lines("al_fcc.dat", 11, 31), &inner_tsv, &inner_json);
+  }
+
+  void summarise(const std::string& set, const std::string& pd, const std::string& al, std::string* tsv,
+                 std::string* json) {
+    mkdir(dir.file(set).c_str(), 0777);
+    RunResult fit =
+        run(program_path(), {"--batch", dir.write(set + "/pd_fcc.dat", pd), dir.write(set + "/al_fcc.dat", al)});
+    EXPECT_EQ(fit.status, 0) << fit.err;
+    const std::string pd_res = dir.file(set + "/pd_fcc.res"), al_res = dir.file(set + "/al_fcc.res");
+    RunResult t = run(SUMMARY, {pd_res, al_res}), j = run(SUMMARY, {"--json", pd_res, al_res});
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    *tsv = dir.write(set + ".tsv", t.out);
+    *json = dir.write(set + ".json", j.out);
+  }
+};
+
+TEST(CompareCli, TwoResultSetsOfTheExamples) {
+  ResultSets sets;
+  RunResult r = compare({sets.full_tsv, sets.inner_json});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  EXPECT_EQ(lines[0] + "\n", header("/cell"));
+  std::vector<std::string> pd = fields_of(lines[1]), al = fields_of(lines[2]);
+  ASSERT_EQ(pd.size(), 11u);
+  ASSERT_EQ(al.size(), 11u);
+  EXPECT_EQ(pd[0], "pd_fcc");
+  EXPECT_EQ(al[0], "al_fcc");
+  // The full set's parameters, V0 and BP as the summary gives them, B0 in
+  // CODATA's GPa, 0.024 % below the program's 174.915451.
+  EXPECT_EQ(pd[5], "14.591");
+  EXPECT_EQ(pd[6], "174.8742");
+  EXPECT_EQ(pd[7], "5.026957");
+  EXPECT_EQ(al[7], "-0.175019");
+  for (const std::vector<std::string>* row : {&pd, &al})
+    for (int k = 1; k <= 4; ++k) EXPECT_GT(number((*row)[k]), 0.0) << (*row)[0] << " field " << k;
+  // The README's figures: aluminium's fit moves more with its range than
+  // palladium's.
+  EXPECT_EQ(pd[1] + " " + pd[2] + " " + pd[3] + " " + pd[4], "0.2424 0.2827 0.02755 0.08861");
+  EXPECT_EQ(al[1] + " " + al[2] + " " + al[3] + " " + al[4], "0.4594 2.39 0.2384 0.9558");
+  EXPECT_EQ(lines[3].substr(0, 7), "(mean)\t");
+  EXPECT_EQ(lines[4].substr(0, 9), "(median)\t");
+  EXPECT_EQ(lines[5].substr(0, 8), "(worst)\t");
+  // Of two systems the median is the mean, and the worst the larger.
+  EXPECT_EQ(fields_of(lines[4]), std::vector<std::string>({"(median)", fields_of(lines[3])[1], fields_of(lines[3])[2],
+                                                           fields_of(lines[3])[3], fields_of(lines[3])[4], "", "", "",
+                                                           "", "", ""}));
+  EXPECT_EQ(fields_of(lines[5])[2], al[2]);
+
+  // The same results as TSV and as JSON are the same curves.
+  for (const auto& pair :
+       {std::make_pair(sets.full_tsv, sets.full_json), std::make_pair(sets.inner_json, sets.inner_tsv)}) {
+    r = compare({pair.first, pair.second});
+    EXPECT_EQ(r.status, 0) << r.err;
+    lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    for (size_t i = 1; i < lines.size(); ++i)
+      for (int k = 1; k <= 4; ++k) EXPECT_EQ(fields_of(lines[i])[k], "0") << lines[i];
+  }
+}
+
+TEST(CompareCli, JsonOutputReadsBackAsJson) {
+  TempDir dir;
+  // Names that need escaping in both outputs: a quote, a backslash, a byte
+  // that is not UTF-8.
+  std::string a = dir.write("a.txt", "Pd 14.5 160 5\nx\"y\\z\xff 16 80 4.5\nonly_a 10 100 4\n");
+  std::string b = dir.write("b.txt", "only_b 10 100 4\nx\"y\\z\xff 16.3 82 4.6\nPd 14.6 161 5.1\n");
+  RunResult r = compare({"--json", a, b});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, PROG + "only in " + a + ": only_a\n" + PROG + "only in " + b + ": only_b\n");
+  RunOptions o;
+  o.program = "/usr/bin/python3";
+  o.args = {"-c",
+            "import json, sys\n"
+            "d = json.load(sys.stdin)\n"
+            "print(d['units'], [s['system'] for s in d['systems']], sorted(d['systems'][0]),\n"
+            "      sorted(d['worst']), d['worst']['nu'] == max(s['nu'] for s in d['systems']))\n"};
+  o.input = r.out;
+  RunResult py = run_program(o);
+  EXPECT_EQ(py.status, 0) << py.err;
+  EXPECT_EQ(py.out,
+            "meV/atom,A^3/atom,GPa ['Pd', 'x\"y\\\\z\xef\xbf\xbd'] ['B0_A', 'B0_B', 'BP_A', 'BP_B', 'Delta', 'Delta1', "
+            "'V0_A', 'V0_B', 'epsilon', 'nu', 'system'] ['Delta', 'Delta1', 'epsilon', 'nu'] True\n");
+  r = compare({a, b});
+  EXPECT_EQ(lines_of(r.out)[2].substr(0, 11), "x\"y\\\\z\\xff\t");
+}
+
+TEST(CompareCli, ReferenceTablesInTheirUnits) {
+  TempDir dir;
+  // V0 10 and 11 A^3, B0 1 eV/A^3 given in two units, BP alike: only V0
+  // differs, so nu = 100 * 2/21.
+  std::string a = dir.write("a.txt", "# name V0 B0 BP\nX 10 160.21766208 4\n");
+  std::string b = dir.write("b.txt", "X 74.23167944060413 1 4\n");  // 11 A^3 in CODATA's bohr^3
+  RunResult r = compare({"--units-b", "bohr^3,eV/A^3", a, b});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  EXPECT_EQ(lines[0] + "\n", header("/atom"));
+  std::vector<std::string> x = fields_of(lines[1]);
+  EXPECT_EQ(x[4], "9.524");
+  EXPECT_EQ(x[5], "10");
+  EXPECT_EQ(x[6], "160.2177");
+  EXPECT_EQ(x[8], "11");
+  EXPECT_EQ(x[9], "160.2177");
+  EXPECT_EQ(x[10], "4");
+  // Without the units, B's V0 is taken for cubic angstrom.
+  r = compare({a, b});
+  EXPECT_EQ(fields_of(lines_of(r.out)[1])[8], "74.23168");
+}
+
+TEST(CompareCli, CountsOfAtomsBringCellsToAtoms) {
+  TempDir dir;
+  // Cells of 4 and 2 atoms, fitted twice.
+  std::string head = "file\tV0[A^3]\tB0[GPa]\tBP\tunits\n";
+  std::string a =
+      dir.write("a.tsv", head + "r/big.res\t64.0\t150\t4.8\teV,A^3,GPa\nr/nacl.res\t90\t25\t5\teV,A^3,GPa\n");
+  std::string b = dir.write("b.tsv", head + "big.res\t65.0\t146\t4.9\teV,A^3,GPa\nnacl.res\t91\t24\t5.3\teV,A^3,GPa\n");
+  std::string counts = dir.write("atoms", "# system atoms\nbig 4\nnacl 2\nunused 7\n");
+  RunResult cells = compare({a, b}), atoms = compare({"--atoms", counts, a, b});
+  ASSERT_EQ(cells.status, 0) << cells.err;
+  ASSERT_EQ(atoms.status, 0) << atoms.err;
+  std::vector<std::string> c = lines_of(cells.out), p = lines_of(atoms.out);
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_EQ(c[0] + "\n", header("/cell"));
+  EXPECT_EQ(p[0] + "\n", header("/atom"));
+  const double count[] = {4, 2};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> cell = fields_of(c[1 + i]), atom = fields_of(p[1 + i]);
+    // Energies per atom are those per cell over the count; Delta1, epsilon
+    // and nu do not depend on the size of the cell.
+    EXPECT_NEAR(number(atom[1]), number(cell[1]) / count[i], 1e-3 * number(atom[1])) << cell[0];
+    EXPECT_EQ(atom[2], cell[2]);
+    EXPECT_EQ(atom[3], cell[3]);
+    EXPECT_EQ(atom[4], cell[4]);
+    EXPECT_EQ(number(atom[5]), number(cell[5]) / count[i]);
+  }
+  // Against a reference table, which is per atom already, only the summary
+  // is divided.
+  std::string reference = dir.write("ref.txt", "big 16.1 148 4.85\nnacl 45.2 24.5 5.1\n");
+  std::string per_atom =
+      dir.write("per_atom.tsv", head + "big.res\t16\t150\t4.8\teV,A^3,GPa\nnacl.res\t45\t25\t5\teV,A^3,GPa\n");
+  RunResult divided = compare({"--atoms", counts, a, reference}), given = compare({per_atom, reference});
+  EXPECT_EQ(divided.status, 0) << divided.err;
+  // The same rows; the header says per atom only where the counts were given.
+  EXPECT_EQ(lines_of(divided.out)[0] + "\n", header("/atom"));
+  EXPECT_EQ(divided.out.substr(divided.out.find('\n')), given.out.substr(given.out.find('\n')));
+  // A system the counts leave out is named with its row.
+  std::string few = dir.write("few", "big 4\n");
+  RunResult r = compare({"--atoms", few, reference, a});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, PROG + a + ":3: no count of atoms for \"nacl\"\n");
+}
+
+TEST(CompareCli, SystemsInOneTableOnly) {
+  TempDir dir;
+  std::string a = dir.write("a.txt", "Pd 14.5 160 5\nAl 16.5 75 4.5\n");
+  std::string b = dir.write("b.txt", "Cu 11.9 140 5\nAg 17.8 90 5.9\n");
+  RunResult r = compare({a, b});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, header("/atom"));
+  EXPECT_EQ(r.err, PROG + "only in " + a + ": Pd\n" + PROG + "only in " + a + ": Al\n" + PROG + "only in " + b +
+                       ": Cu\n" + PROG + "only in " + b + ": Ag\n" + PROG + "no system is in both tables\n");
+  r = compare({"--json", a, b});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "{\"units\": \"meV/atom,A^3/atom,GPa\",\n\"systems\": [],\n\"mean\": null,\n\"median\": null,\n"
+                   "\"worst\": null}\n");
+}
+
+// Every table that must be refused: the message names the file and the
+// line, the status is 2, and nothing at all goes to standard output.
+TEST(CompareCli, BadTablesAreRefusedWithFileAndLine) {
+  const std::string tsv = "file\tn\tV0[A^3]\tB0[GPa]\tBP\tflags\n";
+  struct Bad {
+    const char* what;
+    std::string text;
+    std::string message;  // after "FILE:"
+  } bad[] = {
+      {"TSV without BP", "file\tV0[A^3]\tB0[GPa]\tflags\n", "1: the header has no column BP"},
+      {"TSV without a V0 unit", "file\tV0\tB0[GPa]\tBP\n", "1: the header's V0 has no unit (a summary's: A^3, bohr^3)"},
+      {"TSV with another unit", "file\tV0[A^3]\tB0[kbar]\tBP\n",
+       "1: the header's B0 has the unit \"kbar\" (a summary's: GPa)"},
+      {"TSV with V0 twice", "file\tV0[A^3]\tB0[GPa]\tBP\tV0[A^3]\n", "1: the header names the column V0 twice"},
+      {"TSV, a word for a number", tsv + "a.res\t5\t14.5\t100\t5\t\nb.res\t5\t14.5\tFAILED\t5\t\n",
+       "3: B0 \"FAILED\" is not a number"},
+      {"TSV, a number and more", tsv + "a.res\t5\t14.5x\t100\t5\t\n", "2: V0 \"14.5x\" is not a number"},
+      {"TSV, asterisks in the results file", tsv + "a.res\t5\t\t100\t5\toverflow\n", "2: V0 is empty"},
+      {"TSV, a NaN", tsv + "a.res\t5\t14.5\t100\tNaN\tnonfinite\n", "2: BP is NaN, not a finite number"},
+      {"TSV, too large", tsv + "a.res\t5\t1e999\t100\t5\t\n", "2: V0 is 1e999, not a finite number"},
+      {"TSV, a field short", tsv + "a.res\t5\t14.5\t100\t5\n", "2: 5 fields where the header has 6"},
+      {"TSV, a blank line", tsv + "a.res\t5\t14.5\t100\t5\t\n\n", "3: 1 fields where the header has 6"},
+      {"TSV, a system twice", tsv + "x/a.res\t5\t14.5\t100\t5\t\nb.res\t5\t14\t90\t5\t\ny/a.res\t5\t14\t90\t5\t\n",
+       "4: \"a\" twice: first on line 2"},
+      {"TSV, V0 zero", tsv + "a.res\t5\t0\t100\t5\t\n", "2: V0 of \"a\" is not positive"},
+      {"TSV, B0 below zero", tsv + "a.res\t5\t14\t-100\t5\tB0-nonpositive\n", "2: B0 of \"a\" is not positive"},
+      {"TSV, the header alone", tsv, "1: no rows: the table is empty"},
+      {"JSON without a key",
+       "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"},\n"
+       "{\"file\": \"b.res\", \"V0\": 14.5,\n \"B0\": 100, \"units\": \"eV,A^3,GPa\"}\n]\n",
+       "3: the row has no \"BP\""},
+      {"JSON, a null", "[\n{\"file\": \"a.res\", \"V0\": null, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}\n]\n",
+       "2: \"V0\" is null, not a number"},
+      {"JSON, a string for a number",
+       "[\n{\"file\": \"a.res\", \"V0\": \"14.5\", \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}\n]\n",
+       "2: \"V0\" is not a number"},
+      {"JSON, a key twice",
+       "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"BP\": 6, \"units\": \"eV,A^3,GPa\"}\n]\n",
+       "2: the row has \"BP\" twice"},
+      {"JSON, other units",
+       "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,nm^3,GPa\"}\n]\n",
+       "2: \"units\" \"eV,nm^3,GPa\" are not a summary's (energy,volume,GPa with a volume of A^3, bohr^3)"},
+      {"JSON, a comma missing",
+       "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}\n"
+       "{\"file\": \"b.res\"}\n]\n",
+       "3: expected ']' to end the summary's array"},
+      {"JSON, cut short", "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3",
+       "2: a string cut short"},
+      {"JSON, text after it",
+       "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}\n]\n]\n",
+       "4: more text after the summary's array"},
+      {"JSON, a system twice",
+       "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"},\n"
+       "{\"file\": \"r/a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}\n]\n",
+       "3: \"a\" twice: first on line 2"},
+      {"JSON, nested too deep", "[\n{\"x\": " + std::string(100, '[') + std::string(100, ']') + "}]\n",
+       "2: values nested too deep"},
+      {"JSON, empty", "[]\n", "1: no rows: the table is empty"},
+      {"reference, a field short", "# name V0 B0 BP\nPd 14.5 160 5\nAl 16.5 75\n",
+       "3: 3 fields where a reference table has 4: name V0 B0 BP"},
+      {"reference, a field more", "Pd 14.5 160 5 # comment\n",
+       "1: 6 fields where a reference table has 4: name V0 B0 BP"},
+      {"reference, a decimal comma", "Pd 14,5 160 5\n", "1: V0 \"14,5\" is not a number"},
+      {"reference, a system twice", "Pd 14.5 160 5\n\nPd 14.6 161 5\n", "3: \"Pd\" twice: first on line 1"},
+      {"reference, comments alone", "# name V0 B0 BP\n\n", "2: no rows: the table is empty"},
+      {"an empty file", "", "1: no rows: the table is empty"},
+  };
+  TempDir dir;
+  const std::string good = dir.write("good.txt", "a 14.5 100 5\nPd 14.5 160 5\n");
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    const std::string file = dir.write("bad", b.text);
+    for (int side = 0; side < 2; ++side) {
+      RunResult r =
+          compare(side == 0 ? std::vector<std::string>{file, good} : std::vector<std::string>{"--json", good, file});
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, PROG + file + ":" + b.message + "\n");
+    }
+  }
+}
+
+TEST(CompareCli, WrongCommandLines) {
+  TempDir dir;
+  const std::string a = dir.write("a.txt", "Pd 14.5 160 5\n");
+  const std::string summary = dir.write("s.tsv", "file\tV0[A^3]\tB0[GPa]\tBP\nPd.res\t14.5\t160\t5\n");
+  const std::string usage =
+      "usage: murnaghan-fit-compare [--json] [--atoms FILE] [--units-a UNITS] [--units-b UNITS] A B\n";
+  struct Wrong {
+    std::vector<std::string> args;
+    std::string err;
+  } wrong[] = {
+      {{}, usage},
+      {{a}, usage},
+      {{a, a, a}, usage},
+      {{"--tsv", a, a}, PROG + "unknown option '--tsv'\n" + usage},
+      {{a, a, "--atoms"}, PROG + "option '--atoms' needs a value\n"},
+      {{"--units-a", "A^3", a, a},
+       PROG + "--units-a 'A^3': not V0UNIT,B0UNIT with V0UNIT one of A^3, bohr^3 and B0UNIT one of GPa, eV/A^3\n"},
+      {{"--units-b", "A^3,kbar", a, a},
+       PROG + "--units-b 'A^3,kbar': not V0UNIT,B0UNIT with V0UNIT one of A^3, bohr^3 and B0UNIT one of GPa, eV/A^3\n"},
+      {{"--units-b", "bohr^3,GPa", a, summary},
+       PROG + summary + ": a summary, whose header names its units: --units-b is for a reference table\n"},
+      {{a, dir.file("missing")}, PROG + dir.file("missing") + ": cannot read: No such file or directory\n"},
+      {{dir.path(), a}, PROG + dir.path() + ": cannot read: Is a directory\n"},
+      {{"--atoms", dir.file("none"), a, a}, PROG + dir.file("none") + ": cannot read: No such file or directory\n"},
+  };
+  for (const Wrong& w : wrong) {
+    RunResult r = compare(w.args);
+    EXPECT_EQ(r.status, 2) << w.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, w.err);
+  }
+  RunResult help = compare({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage);
+  // After --, a name that begins with a dash is a file.
+  const std::string dashed = dir.write("-a.txt", "Pd 14.5 160 5\n");
+  RunResult r = run(COMPARE, {"--", "-a.txt", a}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  (void)dashed;
+}
+
+}  // namespace

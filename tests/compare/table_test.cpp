@@ -1,0 +1,155 @@
+// The tables the comparison reads: each kind told from its first bytes,
+// its columns found by name beside columns it does not know, its units
+// brought to cubic angstrom and eV/A^3, and the counts of atoms.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compare/atom_counts.h"
+#include "compare/table.h"
+#include "compare/unit_conversions.h"
+#include "units.h"
+
+namespace {
+
+Table read_ok(const std::string& text, ReferenceUnits units = default_reference_units()) {
+  Table table;
+  TableError error;
+  EXPECT_TRUE(read_table(text, units, &table, &error)) << error.line << ": " << error.message;
+  return table;
+}
+
+// One Ry/bohr^3 in eV/A^3 with the program's own factors: what a summary's
+// 14714 GPa stand for.
+const double PROGRAM_RY_PER_BOHR3 = RY_IN_EV / BOHR3_IN_ANGS3;
+
+TEST(CompareTable, SummaryTsvByColumnNamesBesideOthers) {
+  // The columns in another order, flags the summary may add later, and a
+  // column after units: only file, V0, B0 and BP are read, by their names.
+  const std::string text =
+      "file\tn\tBP\tB0[GPa]\tV0[A^3]\tflags\tunits\teos\n"
+      "runs/pd_fcc.res\t15\t5.026957\t14714.0\t14.591001340571166\tnot-at-minimum,BP-unphysical\teV,A^3,GPa\tbm3\n"
+      "al.x.res\t41\t-0.175019\t33.543844\t15.96\t\teV,A^3,GPa\t\n";
+  Table t = read_ok(text);
+  EXPECT_EQ(t.kind, TableKind::summary_tsv);
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].system, "pd_fcc");
+  EXPECT_EQ(t.rows[0].line, 2);
+  EXPECT_EQ(t.rows[0].curve.v0, 14.591001340571166);
+  EXPECT_NEAR(t.rows[0].curve.b0, PROGRAM_RY_PER_BOHR3, 1e-15 * PROGRAM_RY_PER_BOHR3);
+  EXPECT_EQ(t.rows[0].curve.bp, 5.026957);
+  EXPECT_EQ(t.rows[1].system, "al.x");
+  EXPECT_EQ(t.rows[1].line, 3);
+  EXPECT_EQ(t.rows[1].curve.bp, -0.175019);
+}
+
+TEST(CompareTable, SummaryInAtomicUnitsComesBackThroughTheProgramsFactor) {
+  // 98.465073 bohr^3 are the summary's 14.591001340571166 A^3.
+  Table t = read_ok("file\tV0[bohr^3]\tB0[GPa]\tBP\tunits\npd.res\t98.465073\t174.915451\t5.026957\tRy,bohr^3,GPa\n");
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].curve.v0, 14.591001340571166);
+  Table j = read_ok("[\n{\"file\": \"pd.res\", \"V0\": 98.465073, \"B0\": 174.915451, \"BP\": 5.026957, "
+                    "\"units\": \"Ry,bohr^3,GPa\"}\n]\n");
+  ASSERT_EQ(j.rows.size(), 1u);
+  EXPECT_EQ(j.rows[0].curve.v0, 14.591001340571166);
+  EXPECT_EQ(j.rows[0].curve.b0, t.rows[0].curve.b0);
+}
+
+TEST(CompareTable, SummaryJsonWithKeysItDoesNotNeed) {
+  const std::string text =
+      "[\n"
+      "{\"file\": \"a/b/pd_fcc.res\", \"n\": 15, \"E0\": null, \"V0\": 14.5, \"B0\": 14714.0, \"BP\": 5.0,\n"
+      "  \"flags\": [\"not-at-minimum\", \"BP-unphysical\"], \"units\": \"eV,A^3,GPa\", \"eos\": \"bm3\"},\n"
+      "{\"units\": \"eV,A^3,GPa\", \"BP\": 4e0, \"extra\": {\"deep\": [1, -2.5E-3, true, false, null, {}]},\n"
+      " \"B0\": 100, \"V0\": 16, \"file\": \"caf\\u00e9 \\ud83d\\ude00\\t.res\"}\n"
+      "]\n";
+  Table t = read_ok(text);
+  EXPECT_EQ(t.kind, TableKind::summary_json);
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].system, "pd_fcc");
+  EXPECT_EQ(t.rows[0].line, 2);
+  EXPECT_NEAR(t.rows[0].curve.b0, PROGRAM_RY_PER_BOHR3, 1e-15 * PROGRAM_RY_PER_BOHR3);
+  EXPECT_EQ(t.rows[1].system, "caf\xc3\xa9 \xf0\x9f\x98\x80\t");
+  EXPECT_EQ(t.rows[1].line, 4);
+  EXPECT_EQ(t.rows[1].curve.v0, 16.0);
+  EXPECT_EQ(t.rows[1].curve.bp, 4.0);
+}
+
+TEST(CompareTable, ReferenceTableWithCommentsBlankLinesAndCrlf) {
+  const std::string text =
+      "# element V0 B0 BP, from an all-electron code\n"
+      "\n"
+      "Pd  14.5\t160.21766208  5.0\r\n"
+      "   # an indented comment\n"
+      "Al 16.5 80.10883104 +4.5";
+  Table t = read_ok(text);
+  EXPECT_EQ(t.kind, TableKind::reference);
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].system, "Pd");
+  EXPECT_EQ(t.rows[0].line, 3);
+  EXPECT_EQ(t.rows[0].curve.v0, 14.5);
+  EXPECT_EQ(t.rows[0].curve.b0, 1.0);  // CODATA's 160.21766208 GPa per eV/A^3
+  EXPECT_EQ(t.rows[0].curve.bp, 5.0);
+  EXPECT_EQ(t.rows[1].line, 5);
+  EXPECT_EQ(t.rows[1].curve.b0, 0.5);
+  EXPECT_EQ(t.rows[1].curve.bp, 4.5);
+}
+
+TEST(CompareTable, ReferenceTableInOtherUnits) {
+  ReferenceUnits units{find_unit(REFERENCE_VOLUME_UNITS, "bohr^3"), find_unit(REFERENCE_MODULUS_UNITS, "eV/A^3")};
+  ASSERT_TRUE(units.volume && units.modulus);
+  Table t = read_ok("Pd 100.0 1.25 5.0\n", units);
+  ASSERT_EQ(t.rows.size(), 1u);
+  // CODATA 2018's bohr, 0.529177210903 A.
+  EXPECT_NEAR(t.rows[0].curve.v0, 14.8184711472, 1e-9);
+  EXPECT_EQ(t.rows[0].curve.b0, 1.25);
+  EXPECT_EQ(find_unit(REFERENCE_VOLUME_UNITS, "nm^3"), nullptr);
+}
+
+TEST(CompareTable, SystemOfAResultsFile) {
+  struct Case {
+    const char* file;
+    const char* system;
+  } cases[] = {
+      {"pd_fcc.res", "pd_fcc"},     {"runs/x/pd_fcc.res", "pd_fcc"}, {"/abs/al.v2.res", "al.v2"},
+      {"noext", "noext"},           {"dir.d/noext", "noext"},        {".hidden", ".hidden"},
+      {"runs/.hidden.res", ".hidden"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(system_of_file(c.file), c.system) << c.file;
+}
+
+TEST(CompareTable, SummaryTsvFileNamesAreUnescaped) {
+  Table t = read_ok("file\tV0[A^3]\tB0[GPa]\tBP\nr/a\\tb\\\\c\\x01.res\t14.5\t100\t5\n");
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].system, "a\tb\\c\x01");
+}
+
+TEST(CompareAtomCounts, ReadAndRefused) {
+  AtomCounts counts;
+  TableError error;
+  ASSERT_TRUE(read_atom_counts("# name atoms\nPd 4\n\nNaCl\t8\n", &counts, &error)) << error.message;
+  EXPECT_EQ(counts, (AtomCounts{{"Pd", 4}, {"NaCl", 8}}));
+  struct Bad {
+    const char* text;
+    int line;
+    const char* message;
+  } bad[] = {
+      {"Pd 4\nAl\n", 2, "1 fields where a line of counts has 2: name count"},
+      {"Pd 4 atoms\n", 1, "3 fields where a line of counts has 2: name count"},
+      {"Pd 0\n", 1, "the count \"0\" is not a whole number of atoms, 1 or more"},
+      {"Pd 2.5\n", 1, "the count \"2.5\" is not a whole number of atoms, 1 or more"},
+      {"Pd -4\n", 1, "the count \"-4\" is not a whole number of atoms, 1 or more"},
+      {"Pd 99999999999\n", 1, "the count \"99999999999\" is not a whole number of atoms, 1 or more"},
+      {"Pd 4\n#\nPd 4\n", 3, "\"Pd\" twice: first on line 1"},
+      {"# nothing\n\n", 2, "no counts: the file is empty"},
+      {"", 1, "no counts: the file is empty"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    EXPECT_FALSE(read_atom_counts(b.text, &counts, &error));
+    EXPECT_EQ(error.line, b.line);
+    EXPECT_EQ(error.message, b.message);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+"""Bad input: a clear exception, raised before anything is fitted or
+written, and the interpreter's floating-point environment left as it was."""
+import os
+
+import numpy as np
+import pytest
+
+import murnaghan_fit
+from conftest import data_files, read_points
+
+V = [14.66, 15.25, 15.85, 16.47, 17.11, 17.76]
+E = [0.106, 0.051, 0.017, 0.001, 0.004, 0.021]
+
+# (what, volumes, energies, eos, the exception's text)
+BAD_POINTS = [
+    ("lengths differ", V, E[:-1], "murnaghan", "differ in length: 6 and 5"),
+    ("too few points", V[:4], E[:4], "murnaghan", "Number of data points = 4 is too small for a reasonable fit"),
+    ("too many points", np.linspace(10, 20, 402), np.linspace(-1, 1, 402) ** 2, "murnaghan",
+     "Number of data points = 402 exceeds 401"),
+    ("a NaN volume", V[:2] + [float("nan")] + V[3:], E, "murnaghan", "volume 3 is not a finite number (nan)"),
+    ("an infinite energy", V, E[:5] + [-float("inf")], "murnaghan", "energy 6 is not a finite number (-inf)"),
+    ("text", [str(v) for v in V], E, "murnaghan", "volumes are not numbers"),
+    ("None among them", V, E[:5] + [None], "murnaghan", "energies are not numbers"),
+    ("booleans", V, [True] * 6, "murnaghan", "energies are not numbers"),
+    ("complex numbers", np.array(V) + 0j, E, "murnaghan", "volumes are not numbers"),
+    ("a table", [V, V], E, "murnaghan", "one-dimensional"),
+    ("a number", 15.0, E, "murnaghan", "one-dimensional"),
+    ("an unknown form", V, E, "vinnet", "unknown equation of state 'vinnet'; known: murnaghan"),
+]
+
+
+@pytest.mark.parametrize("what,volumes,energies,eos,text", BAD_POINTS, ids=[c[0] for c in BAD_POINTS])
+def test_bad_points_are_refused_by_name(what, volumes, energies, eos, text):
+    with pytest.raises(ValueError, match=None) as refused:
+        murnaghan_fit.fit(volumes, energies, eos)
+    assert text in str(refused.value)
+    with pytest.raises(ValueError) as refused:
+        murnaghan_fit.EquationOfState(volumes, energies, eos).fit()
+    assert text in str(refused.value)
+
+
+def test_fit_many_refuses_what_is_no_curve_before_fitting_any():
+    good = (V, E)
+    for curves, text in [([good, (V, E, E)], "curve 1: not a (volumes, energies) pair"),
+                         ([good, 5], "curve 1: not a (volumes, energies) pair"),
+                         ([good, good, (V, ["x"] * 6)], "curve 2: energies are not numbers"),
+                         ([good, (V, E[:3])], "curve 1: volumes and energies differ in length")]:
+        with pytest.raises(ValueError, match=text.replace("(", r"\(").replace(")", r"\)")):
+            murnaghan_fit.fit_many(curves)
+    with pytest.raises(ValueError, match="unknown equation of state 'vinnet'"):
+        murnaghan_fit.fit_many([good], eos="vinnet")
+    with pytest.raises(ValueError, match="threads must be 0"):
+        murnaghan_fit.fit_many([good], threads=-1)
+
+
+def test_files_that_cannot_be_read_name_their_path(tmp_path):
+    missing = tmp_path / "missing.res"
+    with pytest.raises(FileNotFoundError) as e:
+        murnaghan_fit.read_results(missing)
+    assert e.value.filename == str(missing)
+    with pytest.raises(IsADirectoryError):
+        murnaghan_fit.read_results(tmp_path)
+    cut = tmp_path / "cut.res"
+    cut.write_text("#\n")
+    with pytest.raises(ValueError, match=f"{cut}: cut short after line 1"):
+        murnaghan_fit.read_results(str(cut))
+    with pytest.raises(FileNotFoundError) as e:
+        murnaghan_fit.fit_file(tmp_path / "missing.dat")
+    assert e.value.filename == str(tmp_path / "missing.dat")
+    bad = tmp_path / "bad.dat"
+    bad.write_text(" 1.0 2.0\n 3.0 FAILED\n")
+    with pytest.raises(ValueError, match=f"{bad}: Error reading data in data line 2"):
+        murnaghan_fit.fit_file(bad)
+    assert not (tmp_path / "bad.res").exists()
+
+
+def test_the_interpreters_floating_point_environment_is_left_alone():
+    """The fits run with subnormal numbers flushed to zero, as the program
+    does; Python and numpy afterwards must not."""
+    tiny = np.float64(5e-324)
+    murnaghan_fit.fit(V, E)
+    murnaghan_fit.fit_many([(V, E)] * 4, threads=2)
+    assert tiny * 1.0 != 0.0 and np.float64(2.0 ** -1070) / 2.0 != 0.0

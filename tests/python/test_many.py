@@ -1,0 +1,62 @@
+"""fit_many: the results of fit one curve at a time, to the last bit, in
+the curves' order, whatever the number of threads; a curve that cannot be
+fitted carries its message and leaves the others alone."""
+import os
+
+import numpy as np
+import pytest
+
+import murnaghan_fit
+from conftest import data_files, read_points, same
+
+
+def curves():
+    """The data sets and, for each, noisy and rescaled copies (a fixed seed),
+    with curves that cannot be fitted among them."""
+    rng = np.random.default_rng(18)
+    made = []
+    for data in data_files():
+        v, e = map(np.array, read_points(data))
+        if not (np.all(np.isfinite(v)) and np.all(np.isfinite(e))):
+            continue
+        made.append((v, e))
+        for _ in range(40):
+            scale = rng.uniform(0.9, 1.1)
+            made.append((v * scale, e * rng.uniform(0.5, 2) + rng.normal(0, 1e-4, e.size) + rng.uniform(-50, 50)))
+    made.insert(3, ([1.0, 2.0, 3.0], [1.0, 2.0, 3.0]))
+    made.insert(100, (np.linspace(10, 20, 402), np.linspace(-1, 1, 402) ** 2))
+    made.insert(200, ([14, 15, 16, 17, float("nan"), 19], [0.1, 0.05, 0.01, 0.0, 0.01, 0.05]))
+    return made
+
+
+CURVES = curves()
+
+
+def one_at_a_time(atomic):
+    out = []
+    for v, e in CURVES:
+        try:
+            out.append(murnaghan_fit.fit(v, e, atomic=atomic).as_dict())
+        except ValueError as refused:
+            out.append(str(refused))
+    return out
+
+
+@pytest.mark.parametrize("atomic", [False, True])
+@pytest.mark.parametrize("threads", [1, 2, 0, 64])
+def test_fit_many_is_fit_one_curve_at_a_time(threads, atomic):
+    expected = one_at_a_time(atomic)
+    got = murnaghan_fit.fit_many(CURVES, threads=threads, atomic=atomic)
+    assert len(got) == len(CURVES)
+    for i, (result, want) in enumerate(zip(got, expected)):
+        if isinstance(want, str):
+            assert not result.ok and result.error == want and np.isnan(result.v0), i
+        else:
+            assert result.ok and same(result.as_dict(), want), i
+
+
+def test_fit_many_of_nothing_and_of_a_numpy_stack():
+    assert murnaghan_fit.fit_many([]) == []
+    v, e = map(np.array, read_points(data_files()[-1]))
+    stack = np.stack([np.stack([v, e])] * 3)  # shape (3, 2, n): three pairs
+    assert [r.v0 for r in murnaghan_fit.fit_many(stack)] == [murnaghan_fit.fit(v, e).v0] * 3
