@@ -75,13 +75,15 @@ DefaultFitOutcome default_fit(const DefaultFitStorage& s) {
 
   // 1. How far from zero the data sit, and the range of their volumes.
   double emin = ene[0], emax = ene[0], vmin = vol[0], vmax = vol[0];
-  for (int i = 1; i < m; ++i) {
+  bool finite_data = true;
+  for (int i = 0; i < m; ++i) {
     if (ene[i] < emin) emin = ene[i];
     if (ene[i] > emax) emax = ene[i];
     if (vol[i] < vmin) vmin = vol[i];
     if (vol[i] > vmax) vmax = vol[i];
+    finite_data = finite_data && std::isfinite(vol[i]) && std::isfinite(ene[i]);
   }
-  const bool far_from_zero = std::fabs(emin) > emax - emin;
+  const bool far_from_zero = finite_data && std::fabs(emin) > emax - emin;
 
   // 2. The first start and its fit, on the data as read.
   FitStorage f = s.fit;

@@ -7,7 +7,8 @@
 //
 // Its operations, in order, for the m points vol(i), ene(i) as read:
 //   1. Emin and Emax are the lowest and the highest energy; the data sit
-//      far from zero when |Emin| > Emax - Emin.
+//      far from zero when |Emin| > Emax - Emin and every volume and energy
+//      is finite.
 //   2. First start: starting_estimate on vol and ene (points 1, m/2 and m
 //      by position), and the fit (fit_in) from it.
 //   3. The first start fails when its estimate is not finite, or its fit

@@ -16,6 +16,9 @@ using Column = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS,
 }  // namespace
 
 bool all_points_start(int m, const double* vol, const double* ene, int* order, double x[4]) {
+  // A NaN has no place in an order; no parabola passes through an infinity.
+  for (int i = 0; i < m; ++i)
+    if (!std::isfinite(vol[i]) || !std::isfinite(ene[i])) return false;
   for (int i = 0; i < m; ++i) order[i] = i;
   std::sort(order, order + m, [vol, ene](int a, int b) {
     return vol[a] < vol[b] || (vol[a] == vol[b] && ene[a] < ene[b]);

@@ -19,7 +19,8 @@
 //   vol    in   volumes (bohr^3), ene in: energies (Ry), entries 1..m.
 //   order  work m entries.
 //   x      out  the start; written only when the function returns true.
-// Returns false, writing nothing to x, when there are fewer than three
-// distinct volumes or the parabola has no minimum (a <= 0, or any of the
-// four values not finite). No global state, no allocation.
+// Returns false, writing nothing to x, when a volume or an energy is not
+// finite, when there are fewer than three distinct volumes, or when the
+// parabola has no minimum (a <= 0, or any of the four values not finite).
+// No global state, no allocation.
 bool all_points_start(int m, const double* vol, const double* ene, int* order, double x[4]);
