@@ -11,7 +11,7 @@ char FINAME[NAMELEN];
 char FONAME[NAMELEN];
 char STRING[STRLEN];
 
-double X[NPARAM];
+double X[MAX_FORM_PARAMS];
 double Y[MAXPTS];
 int info;
 int nfev;

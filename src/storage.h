@@ -11,6 +11,9 @@
 
 constexpr int MAXPTS = 401;  // the most data points a run accepts
 constexpr int NPARAM = 4;    // E0, V0, B0, BP
+// The most parameters an equation of state has: the fourth order
+// Birch-Murnaghan's B'' after the four.
+constexpr int MAX_FORM_PARAMS = 5;
 
 // Written by the data file reader, in file order; zero until then.
 extern double vol[MAXPTS];  // volumes, bohr^3
@@ -31,8 +34,9 @@ constexpr int STRLEN = 256;
 extern char STRING[STRLEN];
 
 // Parameter vector: X(1) E0 (Ry), X(2) V0 (bohr^3), X(3) B0 (Ry/bohr^3),
-// X(4) BP. Written by the starting estimate, then refined by the fit.
-extern double X[NPARAM];
+// X(4) BP, and X(5) for a form with a fifth parameter. Written by the
+// starting estimate, then refined by the fit.
+extern double X[MAX_FORM_PARAMS];
 
 // Written by the fit: residuals at the returned X (model minus data, Ry),
 // the solver's result code and its evaluation count.

@@ -24,6 +24,7 @@
 #include "dialogue/paths.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "eos/forms.h"
 #include "escape.h"
 #include "io.h"
 #include "report/report.h"
@@ -210,18 +211,26 @@ int read_data(const char* name) {
 // made in memory and written at once: a line a write, as in a dialogue run,
 // would cost more than the fit itself. Returns 0 or the errno of the write
 // that failed.
-int fit_and_report(ResultsFile& file) {
+int fit_and_report(ResultsFile& file, const EosForm& form) {
   static ResultsBuffer report;
   report.size = 0;
-  starting_estimate(npts, vol, ene, X);
-  (void)report_estimate(report, X);
-  fit();
-  (void)report_fit(report, info, npts, vol, ene, Y, X);
+  if (&form == &default_form()) {
+    starting_estimate(npts, vol, ene, X);
+    (void)report_estimate(report, X);
+    fit();
+    (void)report_fit(report, info, npts, vol, ene, Y, X);
+  } else {
+    form.start(run_data(), X);
+    (void)report_estimate(report, form, X);
+    FitStorage s = run_fit_storage();
+    form.fit(s);
+    (void)report_fit(report, form, info, npts, vol, ene, Y, X);
+  }
   return write_results(file, report);
 }
 
 // One data file, from clean storage to the closed results file.
-bool fit_file(const char* name) {
+bool fit_file(const char* name, const EosForm& form) {
   clear_storage();
   int data_fd = read_data(name);
   if (data_fd < 0) return false;
@@ -244,7 +253,7 @@ bool fit_file(const char* name) {
     open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  int err = fit_and_report(file);
+  int err = fit_and_report(file, form);
   ::close(file.fd);
   if (err != 0)
     diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path, BatchFailure::write, err);
@@ -259,9 +268,10 @@ size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
   return line.copy_to(out, size);
 }
 
-BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err) {
+BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
+                            const EosForm& form) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name);
+  bool fitted = fit_file(name, form);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;
@@ -272,7 +282,9 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
   return FAILURE.kind;
 }
 
-int run_batch(int count, char* const names[]) {
+int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
+
+int run_batch(int count, char* const names[], const EosForm& form) {
   set_fp_environment();
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -287,7 +299,7 @@ int run_batch(int count, char* const names[]) {
       all_fitted = false;
       continue;
     }
-    all_fitted = fit_file(names[i]) && all_fitted;
+    all_fitted = fit_file(names[i], form) && all_fitted;
   }
   return all_fitted ? 0 : STATUS_FAILED;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "dialogue/data_reader.h"
+#include "eos/forms.h"
 
 // run_batch: fits the data files names[0..count), in order.
 //   names  in  the data files' paths, as the command line gives them; a
@@ -22,6 +23,9 @@
 // nothing written to standard output.
 // Returns the exit status: 0 when every file was fitted, 1 when any failed.
 int run_batch(int count, char* const names[]);
+// The same with form as every file's equation of state; run_batch(count,
+// names) is run_batch(count, names, default_form()).
+int run_batch(int count, char* const names[], const EosForm& form);
 
 // What ended one file of a batch, for a caller that fits files one by one.
 enum class BatchFailure {
@@ -42,7 +46,9 @@ enum class BatchFailure {
 //   err      out  on a failure: the errno behind it, 0 when there is none.
 // The texts stay valid until the next call. Uses the run-wide storage: one
 // call at a time.
-BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err);
+// form is the equation of state fitted, the default's unless given.
+BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
+                            const EosForm& form = default_form());
 
 // The message of one of the data reader's own failures (a bad value, too
 // many or too few points) on one line, as a batch words it: "Number of data

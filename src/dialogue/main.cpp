@@ -1,25 +1,28 @@
-// murnaghan-fit: fits the Murnaghan equation of state to energy-volume data.
-// Without arguments the whole run is the dialogue. "--batch DATA..." as the
-// first argument fits each data file in turn with no dialogue. Otherwise the
-// command line is looked at for two things only, --help and --version, each
-// answered before the run starts; every other argument is ignored.
+// murnaghan-fit: fits an equation of state (Murnaghan's unless --eos names
+// another) to energy-volume data. Without arguments the whole run is the
+// dialogue. "--batch DATA..." fits each data file in turn with no dialogue.
+// Otherwise the command line is looked at for --eos, --help and --version,
+// the last two answered before the run starts; every other argument is
+// ignored (options.h).
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 #include "dialogue/batch.h"
 #include "dialogue/diagnostics.h"
+#include "dialogue/options.h"
 #include "dialogue/run_flow.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: murnaghan-fit [--help | --version]\n"
-    "       murnaghan-fit --batch DATA...\n"
+    "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] DATA...\n"
     "\n"
-    "Fits the Murnaghan equation of state to total energies computed at several\n"
-    "unit cell volumes, and writes the fitted E0, V0, B0 and BP, the residual of\n"
-    "every point and the fitted curve to one results file.\n"
+    "Fits the Murnaghan equation of state, or the form that --eos names, to total\n"
+    "energies computed at several unit cell volumes, and writes the fitted E0, V0,\n"
+    "B0 and BP, the residual of every point and the fitted curve to one results\n"
+    "file.\n"
     "\n"
     "It takes no other arguments: it asks on standard input for two file names,\n"
     "first the data file (volume in A^3 and energy in eV, one pair a line), then\n"
@@ -32,7 +35,11 @@ const char USAGE[] =
     "its results beside it, a final .dat replaced by .res (or .res appended).\n"
     "\n"
     "The dialogue, the data file, the results file and every message: see the\n"
-    "manual page, man murnaghan-fit.\n";
+    "manual page, man murnaghan-fit.\n"
+    "\n"
+    "The forms of --eos NAME (other names they answer to in brackets), each with\n"
+    "its E(V) and its parameters; every form reports E0, V0, B0 = V0 E''(V0) and\n"
+    "BP = -1 - V0 E'''(V0)/E''(V0) at its minimum:\n";
 
 const char VERSION[] =
     "murnaghan-fit " MURNAGHAN_VERSION "\n"
@@ -42,8 +49,8 @@ const char VERSION[] =
 
 // Writes text to standard output and ends with status 0; a failed write ends
 // with the program's diagnostic for a failed write to standard output.
-[[noreturn]] void answer(const char* text) {
-  if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0)
+[[noreturn]] void answer(const char* text, const char* more = "") {
+  if (std::fputs(text, stdout) == EOF || std::fputs(more, stdout) == EOF || std::fflush(stdout) != 0)
     fatal(DIAG_WRITE, UNIT_STDOUT, stream_name(STDOUT_FILENO));
   plain_end();
 }
@@ -51,10 +58,22 @@ const char VERSION[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) return run_batch(argc - 2, argv + 2);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) answer(USAGE);
-    if (std::strcmp(argv[i], "--version") == 0) answer(VERSION);
+  const Command c = parse_command_line(argc, argv);
+  switch (c.kind) {
+    case Command::batch:
+      return run_batch(argc - c.first_data, argv + c.first_data, *c.form);
+    case Command::help: {
+      static char forms[4096];
+      describe_forms(forms, sizeof forms);
+      answer(USAGE, forms);
+    }
+    case Command::version:
+      answer(VERSION);
+    case Command::bad_form:
+    case Command::missing_form:
+      usage_error(c);
+    case Command::dialogue:
+      break;
   }
-  run();
+  run(*c.form);
 }

@@ -14,6 +14,7 @@
 #include "dialogue/paths.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "eos/forms.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
@@ -66,7 +67,9 @@ void end_if_report_failed(int err) {
 
 }  // namespace
 
-void run() {
+void run() { run(default_form()); }
+
+void run(const EosForm& form) {
   set_fp_environment();
   // A reader that goes away, or a file-size limit (ulimit -f) that the
   // results file reaches, is a failed write to report, not a silent death.
@@ -92,9 +95,17 @@ void run() {
   track_open_file(results_fd);
   results.fd = results_fd;
 
-  starting_estimate(npts, vol, ene, X);
-  end_if_report_failed(report_estimate(results, X));
-  fit();
-  end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
+  if (&form == &default_form()) {
+    starting_estimate(npts, vol, ene, X);
+    end_if_report_failed(report_estimate(results, X));
+    fit();
+    end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
+  } else {
+    form.start(run_data(), X);
+    end_if_report_failed(report_estimate(results, form, X));
+    FitStorage s = run_fit_storage();
+    form.fit(s);
+    end_if_report_failed(report_fit(results, form, info, npts, vol, ene, Y, X));
+  }
   plain_end();
 }

@@ -1,6 +1,7 @@
 // One form fitted to one data set into memory of the caller's: the entry for
 // a caller that holds no global state (one fit per thread, say).
 #pragma once
+#include "eos/fit.h"
 #include "eos/forms.h"
 
 // What one fit of a form gives.

@@ -9,10 +9,10 @@
 // BP = -1 - V0 E'''(V0)/E''(V0), all at the form's minimum. A form with a
 // fifth parameter (the fourth order Birch-Murnaghan's B'') has it in x(5).
 #pragma once
-#include "eos/fit.h"
+#include "storage.h"
 
-// The most parameters a form has.
-constexpr int MAX_FORM_PARAMS = 5;
+struct EosData;     // eos/murnaghan.h
+struct FitStorage;  // eos/fit.h
 
 // E(V) (Ry) and P(V) = -dE/dV (Ry/bohr^3) for the parameters x.
 using FormEnergy = void (*)(const double* x, double V, double* E, double* P);

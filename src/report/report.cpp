@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-#include "eos/murnaghan.h"
+#include "eos/fit_form.h"
+#include "eos/forms.h"
 #include "report/fields.h"
 #include "units.h"
 
@@ -80,6 +81,11 @@ void parameter_lines(Lines& lines, const double x[4]) {
   lines.put(Line().text("#  BP                         :").parameter(x[3]));
 }
 
+// The title lines hold the form's name in a fixed frame.
+Line framed(const char* before, const char* name, const char* after) {
+  return Line().text(before).text(name).text(after);
+}
+
 }  // namespace
 
 int parameter_block(LineOutput& out, const double x[4]) {
@@ -88,24 +94,36 @@ int parameter_block(LineOutput& out, const double x[4]) {
   return lines.result();
 }
 
-int report_estimate(LineOutput& out, const double x[4]) {
+int report_estimate(LineOutput& out, const double x[4]) { return report_estimate(out, default_form(), x); }
+
+int report_estimate(LineOutput& out, const EosForm& form, const double* x) {
   Lines lines(out);
   lines.put("#");
-  lines.put("#  Rough estimate !!! from the 2d order polynomial fit:");
+  lines.put(form.start_title);
   parameter_lines(lines, x);
   return lines.result();
 }
 
 int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
                const double x[4]) {
-  int err = report_fit_table(out, info, n, vol, ene, y, x);
-  return err != 0 ? err : report_curve(out, n, vol, x);
+  return report_fit(out, default_form(), info, n, vol, ene, y, x);
+}
+
+int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
+               const double* y, const double* x) {
+  int err = report_fit_table(out, form, info, n, vol, ene, y, x);
+  return err != 0 ? err : report_curve(out, form, n, vol, x);
 }
 
 int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
                      const double x[4]) {
+  return report_fit_table(out, default_form(), info, n, vol, ene, y, x);
+}
+
+int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
+                     const double* y, const double* x) {
   Lines lines(out);
-  lines.put(Line().text("#  Fit to Murnaghan equation of state, info code=").integer(info, CODE_W));
+  lines.put(framed("#  Fit to ", form.title, " equation of state, info code=").integer(info, CODE_W));
   lines.put("#");
   lines.put(Line().text("#   Input V,(A0)^3").blanks(5).text("Input E (Ry)").blanks(4).text("Absolute fit error"));
   for (int i = 0; i < n && lines.ok(); ++i) {
@@ -113,13 +131,18 @@ int report_fit_table(LineOutput& out, int info, int n, const double* vol, const 
   }
 
   parameter_lines(lines, x);
+  if (form.extra_label) lines.put(Line().text(form.extra_label).parameter(form.extra_value(x)));
   return lines.result();
 }
 
 int report_curve(LineOutput& out, int n, const double* vol, const double x[4]) {
+  return report_curve(out, default_form(), n, vol, x);
+}
+
+int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x) {
   Lines lines(out);
   lines.put("#");
-  lines.put("#  Total energy fitted to Murnahgan EOS:");
+  lines.put(framed("#  Total energy fitted to ", form.curve_title, " EOS:"));
   lines.put(Line().text("#    Volume(A0^3)").blanks(7).text("Energy(Ry)").blanks(5).text("Pressure (Gpa)")
                 .blanks(6).text("Enthalpy(Ry)"));
   // Each volume is computed afresh from j rather than summed step by step,
@@ -128,8 +151,15 @@ int report_curve(LineOutput& out, int n, const double* vol, const double x[4]) {
   for (int j = 1; j <= CURVE_POINTS && lines.ok(); ++j) {
     double V = static_cast<double>(j - 1) * dV + vol[0];
     double E, P, H;
-    eosval(x, V, &E, &P, &H);
+    form.curve(x, V, &E, &P, &H);
     lines.put(Line().fixed(V, ROW_W, ROW_D).fixed(E, ROW_W, ROW_D).fixed(P, ROW_W, ROW_D).fixed(H, ROW_W, ROW_D));
   }
   return lines.result();
+}
+
+int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
+                   const FormOutcome& outcome) {
+  int err = report_estimate(out, form, outcome.start);
+  if (err != 0) return err;
+  return report_fit(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
 }

@@ -1,6 +1,10 @@
-// The content of the results file: the rough estimate, the fit's result
-// code, the data with their residuals, the fitted parameters and the
-// 401-point curve of energy, pressure and enthalpy.
+// The content of the results file: the starting point (the rough estimate
+// for the default form), the fit's result code, the data with their
+// residuals, the fitted parameters and the 401-point curve of energy,
+// pressure and enthalpy. Every form has the same layout: its name stands
+// where the default's says "Murnaghan", and a form with a parameter of its
+// own (EosForm::extra_label) has one line more after BP, so that file is
+// 420 + n lines long instead of 419 + n.
 //
 // Each function hands its lines to out one by one and stops at the first
 // that fails. Each returns 0 when every line was taken, or the errno of the
@@ -8,11 +12,17 @@
 #pragma once
 #include "report/line_output.h"
 
+struct EosForm;      // eos/forms.h
+struct FormOutcome;  // eos/fit_form.h
+
 // The five lines of a parameter block from x (E0, V0, B0, BP).
 [[nodiscard]] int parameter_block(LineOutput& out, const double x[4]);
 
 // Lines 1 to 7: the header and the parameter block of the rough estimate.
 [[nodiscard]] int report_estimate(LineOutput& out, const double x[4]);
+// The same for a form: its start_title and its starting point x (E0, V0,
+// B0, BP). report_estimate(out, x) is this for the default form.
+[[nodiscard]] int report_estimate(LineOutput& out, const EosForm& form, const double* x);
 
 // Lines 8 to 419 + n: the result code, the data table with residuals, the
 // parameter block of the fitted x, the curve header and the 401 curve rows.
@@ -20,12 +30,27 @@
 // and then, when that took every line, report_curve.
 [[nodiscard]] int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene,
                              const double* y, const double x[4]);
+// The same for a form: its title, its fitted x (form.nparams entries), its
+// extra line and its curve. report_fit(out, info, ...) is this for the
+// default form.
+[[nodiscard]] int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol,
+                             const double* ene, const double* y, const double* x);
 
-// Lines 8 to 15 + n alone: the result code, the data table and the fitted
-// parameter block, all that a reader of the fit's numbers needs besides the
-// estimate (the curve follows from them).
+// Lines 8 to 15 + n alone (16 + n with a form's extra line): the result
+// code, the data table and the fitted parameter block, all that a reader of
+// the fit's numbers needs besides the estimate (the curve follows from
+// them). The first is the second for the default form.
 [[nodiscard]] int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene,
                                    const double* y, const double x[4]);
+[[nodiscard]] int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol,
+                                   const double* ene, const double* y, const double* x);
 
-// Lines 16 + n to 419 + n alone: the curve's title, header and 401 rows.
+// The curve's title, header and 401 rows, the last 404 lines; likewise.
 [[nodiscard]] int report_curve(LineOutput& out, int n, const double* vol, const double x[4]);
+[[nodiscard]] int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x);
+
+// The whole results file of one fit of a form to n points (bohr^3, Ry):
+// report_estimate of outcome.start, then report_fit. Holds no state, so
+// fits in several threads may each render their own.
+[[nodiscard]] int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
+                                 const FormOutcome& outcome);

@@ -30,10 +30,10 @@ extern ResultsFile results;
 [[nodiscard]] int results_line(ResultsFile& file, const char* text, int len);
 
 // The whole results file in memory, for a batch of fits that writes each
-// file at once: its largest size is 419 + 401 lines of at most 72
+// file at once: its largest size is 420 + 401 lines of at most 72
 // characters and a line feed each.
 struct ResultsBuffer final : LineOutput {
-  char text[(419 + MAXPTS) * (MAXLINE + 1)];
+  char text[(420 + MAXPTS) * (MAXLINE + 1)];
   size_t size = 0;  // bytes taken so far
 
   // Appends the line and its line feed; never fails.

@@ -15,6 +15,8 @@
 // the norms Euclidean, every sum taken in the order of the points.
 #pragma once
 
+struct EosForm;  // eos/forms.h
+
 // The cosine between the residuals and a column of J that a fit at its
 // minimum still reaches, as lmdif leaves it.
 constexpr double NEAR_MINIMUM_COSINE = 0.01;
@@ -33,3 +35,9 @@ constexpr double RESIDUAL_HALF_STEP = 5e-9;
 // Returns false when any of the values read or of J is not finite: there
 // is no minimum to be short of, and other flags say what is wrong.
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]);
+
+// The same test for any form, with its own Jacobian (form.gradient) over
+// its form.nparams parameters x, E0 not read. The forms fitted by linear
+// least squares or lmder end far closer to their minimum than lmdif's
+// tests allow, so the allowance holds for them as it stands.
+bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x);
