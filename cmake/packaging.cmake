@@ -5,11 +5,16 @@
 #     bin/murnaghan-fit-plot                 scripts/plot-results, its picture
 #     bin/murnaghan-fit-summary              the table of many results files
 #     bin/murnaghan-fit-compare              the measures between two tables of results
+#     lib/python3/dist-packages/murnaghan_fit.*.so   the Python module, when
+#                                            it is built (under /usr; under
+#                                            ~/.local lib/python3.X/site-packages,
+#                                            elsewhere lib/python3.X/dist-packages)
 #     share/man/man1/murnaghan-fit.1.gz      the manual pages
 #     share/man/man1/murnaghan-fit-plot.1.gz
 #     share/man/man1/murnaghan-fit-summary.1.gz
 #     share/man/man1/murnaghan-fit-compare.1.gz
 #     share/doc/murnaghan-fit/README.md.gz, docs/pd_fcc.png (its picture),
+#       python.md.gz (the Python module's manual),
 #       examples/pd_fcc.dat (its example), examples/al_fcc.dat,
 #       copyright (the licences: the program's and MINPACK's),
 #       changelog.gz
@@ -52,6 +57,7 @@ murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-plot.1" murnaghan-
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-summary.1" murnaghan-fit-summary.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-compare.1" murnaghan-fit-compare.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/README.md" README.md)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/docs/python.md" python.md)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/cmake/debian/changelog" changelog)
 add_custom_target(compressed_documents ALL DEPENDS ${MURNAGHAN_COMPRESSED})
 install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-plot.1.gz"
@@ -60,6 +66,7 @@ install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINAR
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES "${CMAKE_BINARY_DIR}/compressed/README.md.gz" "${CMAKE_BINARY_DIR}/compressed/changelog.gz"
+              "${CMAKE_BINARY_DIR}/compressed/python.md.gz"
               cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/pd_fcc.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
@@ -94,13 +101,27 @@ murnaghan-fit-compare compares two tables of fitted results, system by
 system, with the measures of code-verification studies (Delta, Delta1,
 epsilon, nu).
 
+The Python module murnaghan_fit (for Debian's python3, with numpy) gives
+the same fits from numpy arrays, many curves at once on every core, and
+a stand-in for ASE's EquationOfState class.
+
 This product includes software developed by the University of Chicago, as
 Operator of Argonne National Laboratory: the program links MINPACK.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
+# The Python module is for one version of Debian's python3, which the
+# package then depends on; numpy is what it takes its arrays from.
+if(MURNAGHAN_PYTHON_MODULE)
+  string(REPLACE "." ";" python_version "${MURNAGHAN_PYTHON_VERSION}")
+  list(GET python_version 1 python_minor)
+  math(EXPR python_next "${python_minor} + 1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3 (>= ${MURNAGHAN_PYTHON_VERSION}~), python3 (<< 3.${python_next})")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot, python3-numpy")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/build-.*/;/\\\\.git/")

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "compare/measures.h"
+#include "compare/unit_conversions.h"
 #include "dialogue/batch.h"
 #include "python/curve.h"
 #include "python/fp_scope.h"
@@ -290,6 +292,42 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
 }
 
 // ---------------------------------------------------------------------------
+// The measures of murnaghan-fit-compare.
+
+// A result's B0 in eV/A^3, back through the program's own factors, as the
+// comparison takes a summary's GPa.
+double program_ev_per_angs3(double b0_gpa) { return find_unit(SUMMARY_MODULUS_UNITS, "GPa")(b0_gpa); }
+
+// One side of a comparison: a Result (its V0 and B0 converted as the
+// comparison converts a summary's), or (V0 in A^3, B0 in GPa, BP) of a
+// reference, its GPa taken with CODATA's factor as a reference table's.
+CurveParameters curve_side(py::handle side, const char* which) {
+  CurveParameters c;
+  if (py::isinstance<Result>(side)) {
+    const Result& r = side.cast<const Result&>();
+    if (r.curve.status != CurveResult::fitted)
+      throw py::value_error(std::string(which) + " is a curve that was not fitted: " + r.curve.error);
+    c.v0 = find_unit(SUMMARY_VOLUME_UNITS, r.atomic ? "bohr^3" : "A^3")(quantity(r, Q_V0));
+    c.b0 = program_ev_per_angs3(quantity(r, Q_B0));
+    c.bp = quantity(r, Q_BP);
+  } else {
+    std::vector<double> v = numbers(side, "parameters", std::string(which) + ": ");
+    if (v.size() != 3) throw py::value_error(std::string(which) + ": not a Result nor (V0, B0, BP)");
+    c = CurveParameters{v[0], find_unit(REFERENCE_MODULUS_UNITS, "GPa")(v[1]), v[2]};
+  }
+  if (!(c.v0 > 0 && c.b0 > 0) || !std::isfinite(c.v0) || !std::isfinite(c.b0) || !std::isfinite(c.bp))
+    throw py::value_error(std::string(which) + ": V0 and B0 must be positive and finite, and BP finite");
+  return c;
+}
+
+py::dict compare(py::handle a, py::handle b) {
+  CurveMeasures m = compare_curves(curve_side(a, "a"), curve_side(b, "b"));
+  py::dict d;
+  for (const MeasureField& f : MEASURE_FIELDS) d[f.name] = m.*f.value;
+  return d;
+}
+
+// ---------------------------------------------------------------------------
 // ASE's EquationOfState, for the calls a script makes of it.
 
 struct AseEquationOfState {
@@ -304,7 +342,7 @@ struct AseEquationOfState {
     e0 = py::float_(quantity(*result, Q_E0));
     // ASE's unit of pressure, eV/A^3, from the GPa of the program's own
     // factor, through Ry/bohr^3.
-    B = py::float_(quantity(*result, Q_B0) / RY_BOHR3_TO_GPA * RY_IN_EV / BOHR3_IN_ANGS3);
+    B = py::float_(program_ev_per_angs3(quantity(*result, Q_B0)));
     return py::make_tuple(v0, e0, B);
   }
 
@@ -388,6 +426,21 @@ PYBIND11_MODULE(murnaghan_fit, m) {
         "Fits a data file as murnaghan-fit --batch does, writing its results file beside it, and returns the "
         "result.");
   m.attr("FORMS") = py::tuple(py::cast(known_forms()));
+
+  const char* sides =
+      " Each side is a Result (V0 and B0 as murnaghan-fit-compare takes a summary's: the program's own "
+      "factors) or (V0 [A^3], B0 [GPa], BP) of a reference (CODATA's GPa).";
+  m.def("compare", &compare, py::arg("a"), py::arg("b"),
+        (std::string("murnaghan-fit-compare's measures of two curves: a dict of Delta and Delta1 (meV), "
+                     "epsilon and nu.") + sides).c_str());
+  m.def("delta", [](py::handle a, py::handle b) { return delta(curve_side(a, "a"), curve_side(b, "b")); },
+        py::arg("a"), py::arg("b"), "Delta (meV), as murnaghan-fit-compare gives it.");
+  m.def("delta1", [](py::handle a, py::handle b) { return delta1(curve_side(a, "a"), curve_side(b, "b")); },
+        py::arg("a"), py::arg("b"), "Delta1 (meV), as murnaghan-fit-compare gives it.");
+  m.def("epsilon", [](py::handle a, py::handle b) { return epsilon(curve_side(a, "a"), curve_side(b, "b")); },
+        py::arg("a"), py::arg("b"), "epsilon, as murnaghan-fit-compare gives it.");
+  m.def("nu", [](py::handle a, py::handle b) { return nu(curve_side(a, "a"), curve_side(b, "b")); },
+        py::arg("a"), py::arg("b"), "nu, as murnaghan-fit-compare gives it.");
 
   py::class_<AseEquationOfState>(m, "EquationOfState",
                                  "ASE's EquationOfState(volumes, energies, eos): fit() gives (v0, e0, B) in "

@@ -86,9 +86,6 @@ Line framed(const char* before, const char* name, const char* after) {
   return Line().text(before).text(name).text(after);
 }
 
-// The title of the second start, in place of the form's start_title.
-constexpr char SECOND_START_TITLE[] = "#  Second start !!! least-squares parabola through all points, BP = 4:";
-
 int estimate_lines(LineOutput& out, const char* title, const double* x) {
   Lines lines(out);
   lines.put("#");

@@ -351,6 +351,8 @@ TEST(CompareCli, WrongCommandLines) {
        PROG + summary + ": a summary, whose header names its units: --units-b is for a reference table\n"},
       {{a, dir.file("missing")}, PROG + dir.file("missing") + ": cannot read: No such file or directory\n"},
       {{dir.path(), a}, PROG + dir.path() + ": cannot read: Is a directory\n"},
+      // A device that never ends is not read until memory runs out.
+      {{a, "/dev/zero"}, PROG + "/dev/zero: cannot read: longer than any table (64 MiB at most)\n"},
       {{"--atoms", dir.file("none"), a, a}, PROG + dir.file("none") + ": cannot read: No such file or directory\n"},
   };
   for (const Wrong& w : wrong) {

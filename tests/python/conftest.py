@@ -1,8 +1,8 @@
 """What the module's tests share: the built programs, the data files and
 their points, and the comparison of two results to the last bit.
 
-Environment (set by CTest): PYTHONPATH (build/python), MURNAGHAN_FIT and
-MURNAGHAN_SUMMARY (the built programs), GOLDEN (tests/e2e/golden),
+Environment (set by CTest): PYTHONPATH (build/python), MURNAGHAN_FIT,
+MURNAGHAN_SUMMARY and MURNAGHAN_COMPARE (the built programs), GOLDEN (tests/e2e/golden),
 SHARED_DATA (the shared energy-volume sets beside the repository).
 """
 import glob

@@ -21,7 +21,7 @@ for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan
             "-x bin/murnaghan-fit-compare" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
             "-f share/man/man1/murnaghan-fit-summary.1.gz" "-f share/man/man1/murnaghan-fit-compare.1.gz" \
-            "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
+            "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/python.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
             "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
   test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
@@ -56,6 +56,26 @@ row=$("$prefix/bin/murnaghan-fit-summary" --atomic "$tmp/work/pd_fcc.res" | tail
 "$prefix/bin/murnaghan-fit-summary" --json "$tmp/work/pd_fcc.res" >"$tmp/pd.json"
 row=$("$prefix/bin/murnaghan-fit-compare" "$tmp/pd.tsv" "$tmp/pd.json" | sed -n 2p | cut -f 1-5)
 [ "$row" = "$(printf 'pd_fcc\t0\t0\t0\t0')" ] || fail "the installed comparison gives: $row"
+
+# The Python module, where it is built: under the prefix where Debian's
+# python3 looks below /usr/local, and in the user's own site below
+# ~/.local, where python3 finds it with no PYTHONPATH; it fits as the
+# built one does.
+if grep -q '^MURNAGHAN_PYTHON_MODULE:INTERNAL=ON$' "$BUILD/CMakeCache.txt"; then
+  version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  fit='import murnaghan_fit, sys; print(murnaghan_fit.__file__); print(repr(murnaghan_fit.fit(*zip(*[map(float, l.split()) for l in open(sys.argv[1]) if not l.startswith("#")]))))'
+  data=$prefix/share/doc/murnaghan-fit/examples/pd_fcc.dat
+  built=$(cd "$tmp" && PYTHONPATH=$BUILD/python /usr/bin/python3 -c "$fit" "$data" | tail -n 1)
+  installed=$(cd "$tmp" && PYTHONPATH=$prefix/lib/python$version/dist-packages /usr/bin/python3 -c "$fit" "$data")
+  [ "$(tail -n 1 <<<"$installed")" = "$built" ] || fail "the installed Python module gives: $installed"
+  mkdir "$tmp/home"
+  HOME=$tmp/home cmake --install "$BUILD" --prefix "$tmp/home/.local" >"$tmp/install.log" ||
+    fail "cmake --install into ~/.local failed: $(cat "$tmp/install.log")"
+  own=$(cd "$tmp" && HOME=$tmp/home PYTHONPATH= /usr/bin/python3 -c "$fit" "$data" 2>&1)
+  [ "$(head -n 1 <<<"$own")" = "$tmp/home/.local/lib/python$version/site-packages/murnaghan_fit$(
+    /usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')" ] &&
+    [ "$(tail -n 1 <<<"$own")" = "$built" ] || fail "python3 does not find the module installed in ~/.local: $own"
+fi
 
 # man finds the pages where they were installed.
 for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare; do
