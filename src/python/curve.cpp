@@ -9,8 +9,7 @@
 #include <limits>
 
 #include "dialogue/batch.h"
-#include "eos/estimate.h"
-#include "eos/fit.h"
+#include "eos/default_fit.h"
 #include "eos/murnaghan.h"
 #include "python/fp_scope.h"
 #include "report/report.h"
@@ -60,18 +59,16 @@ void fit_curve(int n, const double* volumes, const double* energies, bool atomic
   ResultsBuffer lines;
   {
     FitEnvironment environment;
-    double vol[MAXPTS], ene[MAXPTS], y[MAXPTS], x[NPARAM];
+    double vol[MAXPTS], ene[MAXPTS], y[MAXPTS], start[NPARAM], x[NPARAM];
     int info = 0, nfev = 0;
     // As the data file reader converts each value it reads.
     for (int i = 0; i < n; ++i) {
       vol[i] = volumes[i] / BOHR3_IN_ANGS3;
       ene[i] = energies[i] / RY_IN_EV;
     }
-    starting_estimate(n, vol, ene, x);
-    (void)report_estimate(lines, x);
-    FitWork work;
-    FitStorage storage = work.storage(n, vol, ene, x, y, &info, &nfev);
-    fit_in(storage);
+    DefaultFitWork work;
+    DefaultFitOutcome fitted = default_fit(work.storage(n, vol, ene, start, x, y, &info, &nfev));
+    (void)report_estimate(lines, start, fitted.start);
     (void)report_fit_table(lines, info, n, vol, ene, y, x);
   }
   SummaryEnvironment environment;

@@ -288,6 +288,8 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
   switch (failure) {
     case BatchFailure::none:
       return read_results(py::str(std::string(results)), atomic);
+    case BatchFailure::fit:  // its results file is complete: what it shows, NaN and all
+      return read_results(py::str(std::string(results)), atomic);
     case BatchFailure::data:
       throw py::value_error(path + ": " + message);
     case BatchFailure::open:

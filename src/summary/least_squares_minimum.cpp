@@ -4,19 +4,25 @@
 
 #include <cmath>
 
+#include "eos/forms.h"
+#include "eos/minimum_allowance.h"
 #include "storage.h"
-#include "summary/std_errors.h"
 
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {
-  for (int k = 1; k < NPARAM; ++k)
+  return short_of_minimum(default_form(), n, vol, res, x);
+}
+
+bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+  const int p = form.nparams;
+  for (int k = 1; k < p; ++k)
     if (!std::isfinite(x[k])) return false;
-  double g[NPARAM] = {}, abs_sum[NPARAM] = {}, col_sq[NPARAM] = {};
+  double g[MAX_FORM_PARAMS] = {}, abs_sum[MAX_FORM_PARAMS] = {}, col_sq[MAX_FORM_PARAMS] = {};
   double res_sq = 0.0;
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(vol[i]) || !std::isfinite(res[i])) return false;
-    double j[NPARAM];
-    murnaghan_gradient(x, vol[i], j);
-    for (int k = 0; k < NPARAM; ++k) {
+    double j[MAX_FORM_PARAMS];
+    form.gradient(x, vol[i], j);
+    for (int k = 0; k < p; ++k) {
       g[k] += j[k] * res[i];
       abs_sum[k] += std::fabs(j[k]);
       col_sq[k] += j[k] * j[k];
@@ -24,10 +30,9 @@ bool short_of_minimum(int n, const double* vol, const double* res, const double 
     res_sq += res[i] * res[i];
   }
   bool short_of = false;
-  for (int k = 0; k < NPARAM; ++k) {
+  for (int k = 0; k < p; ++k) {
     if (!std::isfinite(g[k]) || !std::isfinite(col_sq[k])) return false;
-    double allowance = RESIDUAL_HALF_STEP * abs_sum[k] + NEAR_MINIMUM_COSINE * std::sqrt(col_sq[k]) * std::sqrt(res_sq);
-    if (std::fabs(g[k]) > allowance) short_of = true;
+    if (beyond_minimum_allowance(g[k], abs_sum[k], std::sqrt(col_sq[k]), std::sqrt(res_sq))) short_of = true;
   }
   return short_of;
 }

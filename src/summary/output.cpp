@@ -124,7 +124,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out) {
       out += ']';
     }
   }
-  out += "\tflags\tunits\n";
+  out += "\tflags\tunits\teos\n";
 }
 
 void append_row(OutputFormat format, bool atomic, const std::string& file, const SummaryRow& row, bool first,
@@ -149,6 +149,8 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
     }
     out += '\t';
     out += units_field(atomic);
+    out += '\t';
+    out += row.eos;
     out += '\n';
     return;
   }
@@ -176,6 +178,8 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
   }
   out += "], \"units\": \"";
   out += units_field(atomic);
+  out += "\", \"eos\": \"";
+  out += row.eos;
   out += "\"}";
 }
 

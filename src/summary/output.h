@@ -1,6 +1,7 @@
 // The summary's two forms: tab-separated values with a header line, and a
 // JSON array of objects; both with the same fields in the same order:
-//   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units
+//   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units eos
+// (eos, the form's canonical name, last, so that the others keep their places)
 #pragma once
 #include <string>
 
@@ -31,7 +32,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out);
 //   row    in   its row.
 //   first  in   whether it is the first row (JSON puts commas between rows).
 // In TSV the name is escaped by append_escaped_name, so that a row stays one
-// line of 14 fields of UTF-8 text; in JSON it is a string with JSON's
+// line of 15 fields of UTF-8 text; in JSON it is a string with JSON's
 // escapes, and a byte that is not part of valid UTF-8 is written as U+FFFD. A number that is not known (asterisks)
 // is an empty field in TSV and null in JSON; NaN and the infinities are
 // NaN, Infinity and -Infinity in TSV and null in JSON.

@@ -13,13 +13,19 @@
 #include <cstring>
 #include <limits>
 
+#include "eos/default_fit.h"
+#include "eos/forms.h"
+
 namespace {
 
 constexpr char FIRST[] = "#";
-constexpr char TITLE[] = "#  Rough estimate !!! from the 2d order polynomial fit:";
-constexpr char INFO_LABEL[] = "#  Fit to Murnaghan equation of state, info code=";
+// Line 8 frames the form's title: "#  Fit to Murnaghan equation of state,
+// info code=" and the code.
+constexpr char INFO_BEFORE[] = "#  Fit to ";
+constexpr char INFO_AFTER[] = " equation of state, info code=";
 constexpr char DATA_HEADER[] = "#   Input V,(A0)^3     Input E (Ry)    Absolute fit error";
-constexpr char CURVE_TITLE[] = "#  Total energy fitted to Murnahgan EOS:";
+constexpr char CURVE_BEFORE[] = "#  Total energy fitted to ";
+constexpr char CURVE_AFTER[] = " EOS:";
 constexpr char CURVE_HEADER[] =
     "#    Volume(A0^3)       Energy(Ry)     Pressure (Gpa)      Enthalpy(Ry)";
 constexpr int CURVE_ROWS = 401;
@@ -139,6 +145,7 @@ class LineReader {
   const char* line() const { return line_; }
   int len() const { return len_; }
   void fail(const std::string& why) { *why_ = "line " + std::to_string(number_) + ": " + why; }
+  std::string* why() { return why_; }
 
  private:
   const char* p_;
@@ -169,14 +176,45 @@ bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][PARAM_
   return true;
 }
 
-// Line 8: the label and lmdif's result code in a field of 4 characters.
-bool info_line(LineReader& in, int* info) {
+// Line 2: the title of the starting point, one of the forms' titles, or
+// the default fit's second start's.
+bool start_title(LineReader& in, const char** title, bool* second_start) {
+  const char* expected = "the title of the rough estimate or of the second start";
+  if (!in.next(expected)) return false;
+  *second_start = same(in.line(), in.len(), SECOND_START_TITLE);
+  if (*second_start) {
+    *title = SECOND_START_TITLE;
+    return true;
+  }
+  for (int k = 0; k < EOS_FORM_COUNT; ++k) {
+    if (same(in.line(), in.len(), EOS_FORMS[k].start_title)) {
+      *title = EOS_FORMS[k].start_title;
+      return true;
+    }
+  }
+  return in.wrong(expected);
+}
+
+// The form whose title line[before, len - after) holds between its frame.
+const EosForm* framed_form(const char* line, int len, const char* before, const char* after, bool curve) {
+  const int b = static_cast<int>(std::strlen(before)), a = static_cast<int>(std::strlen(after));
+  if (len < b + a || std::memcmp(line, before, static_cast<size_t>(b)) != 0 ||
+      std::memcmp(line + len - a, after, static_cast<size_t>(a)) != 0)
+    return nullptr;
+  if (!curve) return form_by_title(line + b, len - b - a);
+  for (int k = 0; k < EOS_FORM_COUNT; ++k)
+    if (same(line + b, len - b - a, EOS_FORMS[k].curve_title)) return &EOS_FORMS[k];
+  return nullptr;
+}
+
+// Line 8: the form's title in its frame and lmdif's result code in a field
+// of 4 characters.
+bool info_line(LineReader& in, int* info, const EosForm** form) {
   const char* expected = "the line of the fit's info code";
   if (!in.next(expected)) return false;
-  int label = static_cast<int>(std::strlen(INFO_LABEL));
-  const char* s = in.line() + label;
-  if (in.len() != label + 4 || std::memcmp(in.line(), INFO_LABEL, static_cast<size_t>(label)) != 0)
-    return in.wrong(expected);
+  const char* s = in.line() + in.len() - 4;
+  *form = in.len() > 4 ? framed_form(in.line(), in.len() - 4, INFO_BEFORE, INFO_AFTER, false) : nullptr;
+  if (!*form) return in.wrong(expected);
   int i = 0;
   while (i < 4 && s[i] == ' ') ++i;
   int value = 0;
@@ -319,19 +357,40 @@ bool read_parameter(const char* s, int len, int room, Field* out) {
 
 namespace {
 
-// Lines 1 to 15 + n: from the first line to the fitted parameters.
+// The line of the form's own parameter after BP, when it has one.
+bool extra_line(LineReader& in, ResultsText* out) {
+  const EosForm& f = *out->form;
+  out->extra = Field();
+  if (!f.extra_label) return true;
+  const std::string expected = std::string("the line of the ") + f.title + " form's own parameter";
+  if (!in.next(expected.c_str())) return false;
+  const int label = static_cast<int>(std::strlen(f.extra_label));
+  const int len = in.len() - label;
+  if (len < 1 || std::memcmp(in.line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
+      !read_parameter(in.line() + label, len, LONGEST_LINE - label, &out->extra))
+    return in.wrong(expected + " (its label and a number field of 12 characters or more)");
+  return true;
+}
+
+// Lines 1 to 15 + n (16 + n with a form's own parameter): from the first
+// line to the fitted parameters.
 bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
+  const char* title = nullptr;
   if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
-  if (!in.literal(TITLE, "the title of the rough estimate")) return false;
+  if (!start_title(in, &title, &out->second_start)) return false;
   if (!in.literal("", "the empty line before the rough estimate")) return false;
   if (!parameter_lines(in, "rough estimate", out->estimate_text, nullptr)) return false;
-  if (!info_line(in, &out->info)) return false;
+  if (!info_line(in, &out->info, &out->form)) return false;
+  if (out->second_start ? out->form != &default_form() : std::strcmp(title, out->form->start_title) != 0) {
+    *in.why() = std::string("line 2 is not the title of the ") + out->form->title + " form's starting point";
+    return false;
+  }
   if (!in.literal(FIRST, "the \"#\" before the data table")) return false;
   if (!in.literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
-  return parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted);
+  return parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted) && extra_line(in, out);
 }
 
 }  // namespace
@@ -345,7 +404,9 @@ bool read_results_text(const char* text, size_t len, ResultsText* out, std::stri
   LineReader in(text, len, why);
   if (!head(in, out)) return false;
   if (!in.literal(FIRST, "the \"#\" after the fitted parameters")) return false;
-  if (!in.literal(CURVE_TITLE, "the title of the curve")) return false;
+  if (!in.next("the title of the curve")) return false;
+  if (framed_form(in.line(), in.len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
+    return in.wrong("the title of the curve");
   if (!in.literal(CURVE_HEADER, "the header of the curve")) return false;
   if (!curve(in)) return false;
   if (!in.at_end()) {

@@ -5,7 +5,8 @@
 // The file is 419 + n lines for n data points (5 to 401): the rough
 // estimate (lines 1 to 7), the fit's info code (8), the data table with its
 // residuals (9 to 10 + n), the fitted parameters (11 + n to 15 + n) and the
-// 401-row curve (16 + n to 419 + n). Every line is checked against that
+// 401-row curve (16 + n to 419 + n). Line 8 names the form; a form with a
+// parameter of its own has its line after BP, and one line more in all. Every line is checked against that
 // layout, every number field against the texts the program writes, so that
 // a file cut short at any point, or any other file, is told apart from a
 // results file; only the numbers the summary needs are converted.
@@ -15,9 +16,11 @@
 
 #include "storage.h"
 
+struct EosForm;  // eos/forms.h
+
 // The largest results file: 401 data points, and every parameter line as
-// long as a line can be (72 characters).
-constexpr size_t MAX_RESULTS_BYTES = 52201;
+// long as a line can be (72 characters), a form's own line among them.
+constexpr size_t MAX_RESULTS_BYTES = 52201 + 73;
 
 // The longest text of a parameter after its label: 72 characters less the
 // 29 of the shortest label.
@@ -42,9 +45,12 @@ struct ResultsText {
   char estimate_text[NPARAM][PARAM_TEXT_MAX + 1];
   char fitted_text[NPARAM][PARAM_TEXT_MAX + 1];
   Field fitted[NPARAM];            // the fitted parameters
+  const EosForm* form = nullptr;   // the form line 8 names
+  Field extra;                     // the value of the form's own line, if it has one
   Field vol[MAXPTS];               // data volumes (bohr^3), 1..n
   Field residual[MAXPTS];          // residuals, model minus data (Ry), 1..n
   bool table_overflow = false;     // a field of asterisks in the data table
+  bool second_start = false;       // line 2 says the fit came from the second start
 };
 
 // Reads one number field of w characters with d digits after the point

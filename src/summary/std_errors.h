@@ -1,12 +1,19 @@
-// Standard errors of the fitted Murnaghan parameters, from the data volumes,
-// the residuals and the fitted parameters of a results file.
+// Standard errors of the fitted parameters, from the data volumes, the
+// residuals and the fitted parameters of a results file.
 //
-//   s^2 = sum r_i^2 / (n - 4),   covariance C = s^2 (J^T J)^-1,
+//   s^2 = sum r_i^2 / (n - p),   covariance C = s^2 (J^T J)^-1,
 //   standard error of parameter k = sqrt(C_kk),   rms = sqrt(sum r_i^2 / n),
-// where r_i are the residuals (model minus data, Ry) and J is the n x 4
-// analytic Jacobian of the model energy E(V_i) with respect to
-// (E0, V0, B0, BP) at the fitted parameters.
+// where r_i are the residuals (model minus data, Ry) and J is the n x p
+// analytic Jacobian of the form's energy E(V_i) with respect to its p
+// parameters (E0, V0, B0, BP and, for a form with a fifth, that one) at the
+// fitted parameters. Every form's first four parameters are the four
+// numbers the summary reports, so C's first four diagonal entries are
+// their variances: the covariance of the form's own fit, whether that fit
+// solved for them directly (lmdif, lmder) or for a polynomial's
+// coefficients (of which they are a change of variables).
 #pragma once
+
+struct EosForm;  // eos/forms.h
 
 // The gradient of the Murnaghan energy at one volume. With r = V0/V,
 // p = r^BP and w = BP (1 - r) + p - 1:
@@ -17,12 +24,14 @@
 //   x  in   E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP, in the order of X.
 //   V  in   the volume (bohr^3).
 //   g  out  the four derivatives, in the same order.
+// It is the default form's gradient.
 void murnaghan_gradient(const double x[4], double V, double g[4]);
 
-// The standard errors of the four parameters and the rms of the residuals.
+// The standard errors of the four numbers and the rms of the residuals.
+//   form      in   the form fitted.
 //   n         in   the number of points, 5 or more.
 //   vol, res  in   the volumes (bohr^3) and residuals (Ry), n of each.
-//   x         in   the fitted parameters, as for murnaghan_gradient.
+//   x         in   the fitted parameters, form.nparams of them.
 //   err       out  the standard errors of E0 (Ry), V0 (bohr^3),
 //                  B0 (Ry/bohr^3) and BP; all four NaN when the Jacobian
 //                  is not finite or its columns are linearly dependent
@@ -32,4 +41,7 @@ void murnaghan_gradient(const double x[4], double V, double g[4]);
 // by Householder QR with column pivoting, J D = Q R P^T, so that
 // (J^T J)^-1 = D P R^-1 R^-T P^T D: J^T J is never formed, and the
 // condition number is that of J, not its square.
+void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                     double err[4], double* rms);
+// The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "eos/forms.h"
 #include "summary/least_squares_minimum.h"
 #include "summary/std_errors.h"
 #include "units.h"
@@ -30,12 +31,26 @@ bool any_overflow(const Field* f, int n) {
   return false;
 }
 
+// The form's parameters in atomic units from the file's fields: B0 from
+// GPa, and a fifth parameter from the form's own line.
+void fitted_parameters(const ResultsText& r, double* x) {
+  x[0] = r.fitted[0].value;
+  x[1] = r.fitted[1].value;
+  x[2] = r.fitted[2].value / RY_BOHR3_TO_GPA;
+  x[3] = r.fitted[3].value;
+  x[4] = 0.0;
+  if (r.form->extra_read) r.form->extra_read(r.extra.value, x);
+}
+
+// A fifth parameter, when the form has one, must be known too.
+bool extra_known(const ResultsText& r) { return !r.form->extra_read || !r.extra.overflow; }
+
 // The standard errors (E0, V0, B0 in Ry/bohr^3, BP) and the rms, in atomic
 // units; not known when a field they need is asterisks. E0 itself is not
 // needed: the gradient does not depend on it.
 void errors_of(const ResultsText& r, RowValue err[4], RowValue* rms) {
   const int n = r.n;
-  bool known = !r.fitted[1].overflow && !r.fitted[2].overflow && !r.fitted[3].overflow &&
+  bool known = !r.fitted[1].overflow && !r.fitted[2].overflow && !r.fitted[3].overflow && extra_known(r) &&
                !any_overflow(r.vol, n) && !any_overflow(r.residual, n);
   rms->known = !any_overflow(r.residual, n);
   for (int k = 0; k < 4; ++k) err[k].known = known;
@@ -44,10 +59,10 @@ void errors_of(const ResultsText& r, RowValue err[4], RowValue* rms) {
     vol[i] = r.vol[i].value;
     res[i] = r.residual[i].value;
   }
-  const double x[4] = {r.fitted[0].value, r.fitted[1].value, r.fitted[2].value / RY_BOHR3_TO_GPA,
-                       r.fitted[3].value};
+  double x[MAX_FORM_PARAMS];
+  fitted_parameters(r, x);
   double e[4], s;
-  standard_errors(n, vol, res, x, e, &s);
+  standard_errors(*r.form, n, vol, res, x, e, &s);
   for (int k = 0; k < 4; ++k) err[k].value = e[k];
   rms->value = s;
 }
@@ -55,8 +70,8 @@ void errors_of(const ResultsText& r, RowValue err[4], RowValue* rms) {
 // The minimum's test needs the fitted V0, B0 and BP and every volume and
 // residual as numbers; not E0.
 bool at_minimum_testable(const ResultsText& r) {
-  return !r.fitted[1].overflow && !r.fitted[2].overflow && !r.fitted[3].overflow && !any_overflow(r.vol, r.n) &&
-         !any_overflow(r.residual, r.n);
+  return !r.fitted[1].overflow && !r.fitted[2].overflow && !r.fitted[3].overflow && extra_known(r) &&
+         !any_overflow(r.vol, r.n) && !any_overflow(r.residual, r.n);
 }
 
 bool short_of_minimum_as_printed(const ResultsText& r) {
@@ -65,8 +80,10 @@ bool short_of_minimum_as_printed(const ResultsText& r) {
     vol[i] = r.vol[i].value;
     res[i] = r.residual[i].value;
   }
-  const double x[4] = {0.0, r.fitted[1].value, r.fitted[2].value / RY_BOHR3_TO_GPA, r.fitted[3].value};
-  return short_of_minimum(r.n, vol, res, x);
+  double x[MAX_FORM_PARAMS];
+  fitted_parameters(r, x);
+  x[0] = 0.0;  // not read, and perhaps asterisks
+  return short_of_minimum(*r.form, r.n, vol, res, x);
 }
 
 unsigned flags_of(const ResultsText& r, const SummaryRow& row) {
@@ -85,7 +102,8 @@ unsigned flags_of(const ResultsText& r, const SummaryRow& row) {
     if (!r.fitted[k].overflow && !std::isfinite(r.fitted[k].value)) set(FLAG_NONFINITE);
   for (int k = 0; k < Q_COUNT; ++k)
     if (row.q[k].known && !std::isfinite(row.q[k].value)) set(FLAG_NONFINITE);
-  if (any_overflow(r.fitted, 4) || r.table_overflow) set(FLAG_OVERFLOW);
+  if (any_overflow(r.fitted, 4) || r.extra.overflow || r.table_overflow) set(FLAG_OVERFLOW);
+  if (!r.extra.overflow && !std::isfinite(r.extra.value)) set(FLAG_NONFINITE);
   // Asterisks in BP's field mean at least 10^5 or at most -10^4: outside too.
   if (BP.overflow || BP.value < 1.0 || BP.value > 10.0) set(FLAG_BP_UNPHYSICAL);
   if (!B0.overflow && B0.value <= 0.0) set(FLAG_B0_NONPOSITIVE);
@@ -107,6 +125,7 @@ const char* flag_name(int flag) { return FLAG_NAMES[flag]; }
 void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row) {
   row->n = r.n;
   row->info = r.info;
+  row->eos = r.form->name;
   RowValue err[4], rms;
   errors_of(r, err, &rms);
   const double energy = atomic ? 1.0 : RY_IN_EV;

@@ -30,6 +30,7 @@ struct RowValue {
 enum RowQuantity { Q_E0, Q_V0, Q_B0, Q_BP, Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR, Q_RMS, Q_COUNT };
 
 struct SummaryRow {
+  const char* eos = "murnaghan";  // the form's canonical name
   int n = 0;
   int info = 0;
   RowValue q[Q_COUNT];

@@ -21,7 +21,7 @@ import tempfile
 import pandas
 
 FIELDS = ["file", "n", "info", "E0", "V0", "B0", "BP", "E0_err", "V0_err", "B0_err", "BP_err", "rms",
-          "flags", "units"]
+          "flags", "units", "eos"]
 failures = []
 
 
@@ -75,6 +75,7 @@ def main():
                 check(list(row) == FIELDS, where + ": keys " + str(list(row)))
                 check(row["file"] == names[k].decode("utf-8", "replace"), where + ": file " + repr(row["file"]))
                 check(row["units"] == units and table["units"][k] == units, where + ": units")
+                check(row["eos"] == "murnaghan" and table["eos"][k] == "murnaghan", where + ": eos")
                 check(isinstance(row["flags"], list), where + ": flags not a list")
                 tsv_flags = table["flags"][k]
                 tsv_flags = [] if isinstance(tsv_flags, float) else tsv_flags.split(",")
