@@ -40,12 +40,17 @@ void copy(double* to, const double* from, int count) {
   std::memcpy(to, from, static_cast<size_t>(count) * sizeof(double));
 }
 
-// Whether the residuals sum to zero within the allowance of a fit at its
-// minimum (E0's column of the Jacobian, every entry 1).
-bool sums_to_zero(const double* y, int m) {
+// Whether a fit has come to rest: its residuals summing to zero within a
+// cosine of AT_REST_COSINE with E0's column, or all printing as zero.
+bool at_rest(const double* y, int m) {
   double sum = 0.0;
-  for (int i = 0; i < m; ++i) sum += y[i];
-  return !beyond_minimum_allowance(sum, m, std::sqrt(static_cast<double>(m)), std::sqrt(sum_of_squares(y, m)));
+  bool print_as_zero = true;
+  for (int i = 0; i < m; ++i) {
+    sum += y[i];
+    print_as_zero = print_as_zero && std::fabs(y[i]) < RESIDUAL_HALF_STEP;
+  }
+  return print_as_zero ||
+         std::fabs(sum) <= AT_REST_COSINE * std::sqrt(static_cast<double>(m)) * std::sqrt(sum_of_squares(y, m));
 }
 
 // The rough estimate from points 1, m/2 and m into start, and the fit from it.
@@ -92,7 +97,7 @@ DefaultFitOutcome default_fit(const DefaultFitStorage& s) {
 
   // 3. Data far from zero whose fit did not come to rest: again, on the
   //    energies relative to the lowest.
-  if (far_from_zero && (first != SOUND || !sums_to_zero(f.y, m))) {
+  if (far_from_zero && (first != SOUND || !at_rest(f.y, m))) {
     for (int i = 0; i < m; ++i) s.shifted[i] = ene[i] - emin;
     f.data.ene = s.shifted;
     start_and_fit(f, s.start);

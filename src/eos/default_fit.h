@@ -14,10 +14,11 @@
 //   3. The first start fails when its estimate is not finite, or its fit
 //      ends with a parameter or a residual not finite, with B0 <= 0, or
 //      with V0 outside [min vol, max vol]. Data far from zero whose first
-//      start failed, or whose residuals do not sum to zero (beyond the
-//      allowance of minimum_allowance.h for E0's column: |sum y| >
-//      5e-9 m + 0.01 sqrt(m) ||y||), are started and fitted again as in
-//      step 2 on e(i) = ene(i) - Emin, and that fit takes the first's place;
+//      start failed, or whose fit has not come to rest (its residuals y
+//      neither summing to zero, |sum y| <= 0.001 sqrt(m) ||y||, nor all
+//      below 5e-9 Ry, so that they print as zero; minimum_allowance.h), are
+//      started and fitted again as in step 2 on e(i) = ene(i) - Emin, and
+//      that fit takes the first's place;
 //      every later step works on e. (lmdif's step test is relative to the
 //      whole parameter vector, whose size, far from zero, is E0's: such a
 //      fit can stop before it has settled V0, B0 and BP.)

@@ -14,8 +14,15 @@
 // So g_k is beyond the allowance when
 //   |g_k| > 5e-9 sum_i |J_ik| + NEAR_MINIMUM_COSINE ||J_k|| ||r||
 // (Euclidean norms). The summary applies it to every column of J, as the
-// results file prints the residuals; the fit applies it to E0's column
-// (every J_i1 = 1: the residuals' sum), on the residuals it has.
+// results file prints the residuals.
+//
+// The fit itself, which has its residuals y unrounded, asks more of a fit
+// far from zero before it keeps it (eos/default_fit.h): that it has come to
+// rest, its residuals summing to zero within a cosine of AT_REST_COSINE with
+// E0's column (every J_i1 = 1),
+//   |sum_i y_i| <= AT_REST_COSINE sqrt(m) ||y||,
+// or all printing as zero (every |y_i| < 5e-9 Ry). A fit at rest has room
+// to spare under the summary's allowance for E0's column.
 #pragma once
 #include <cmath>
 
@@ -25,6 +32,10 @@ constexpr double NEAR_MINIMUM_COSINE = 0.01;
 
 // Half the step of the printed residuals (Ry).
 constexpr double RESIDUAL_HALF_STEP = 5e-9;
+
+// The cosine between the residuals and E0's column below which the fit
+// takes a fit far from zero to be at rest.
+constexpr double AT_REST_COSINE = 0.001;
 
 // Whether g = sum_i J_ik r_i is beyond the allowance, given abs_sum =
 // sum_i |J_ik|, col_norm = ||J_k|| and res_norm = ||r||.
