@@ -16,6 +16,13 @@ double Y[MAXPTS];
 int info;
 int nfev;
 
+double X0[NPARAM];
+double ESHIFT[MAXPTS];
+double XALT0[NPARAM];
+double XALT[NPARAM];
+double YALT[MAXPTS];
+int ORDER[MAXPTS];
+
 double FJAC[MAXPTS * NPARAM];
 double DIAG[MAXPTS];
 int IPVT[NPARAM];
@@ -36,6 +43,12 @@ void clear_storage() {
   std::memset(Y, 0, sizeof Y);
   info = 0;
   nfev = 0;
+  std::memset(X0, 0, sizeof X0);
+  std::memset(ESHIFT, 0, sizeof ESHIFT);
+  std::memset(XALT0, 0, sizeof XALT0);
+  std::memset(XALT, 0, sizeof XALT);
+  std::memset(YALT, 0, sizeof YALT);
+  std::memset(ORDER, 0, sizeof ORDER);
   std::memset(FJAC, 0, sizeof FJAC);
   std::memset(DIAG, 0, sizeof DIAG);
   std::memset(IPVT, 0, sizeof IPVT);

@@ -35,7 +35,7 @@ extern char STRING[STRLEN];
 
 // Parameter vector: X(1) E0 (Ry), X(2) V0 (bohr^3), X(3) B0 (Ry/bohr^3),
 // X(4) BP, and X(5) for a form with a fifth parameter. Written by the
-// starting estimate, then refined by the fit.
+// default fit (the reported fit's parameters), or a form's start and fit.
 extern double X[MAX_FORM_PARAMS];
 
 // Written by the fit: residuals at the returned X (model minus data, Ry),
@@ -43,6 +43,17 @@ extern double X[MAX_FORM_PARAMS];
 extern double Y[MAXPTS];
 extern int info;
 extern int nfev;
+
+// Written by the default fit (eos/default_fit.h): the start of the reported
+// fit, on the data's energy zero, which the rough-estimate block shows.
+extern double X0[NPARAM];
+// The default fit's work: the energies relative to the lowest, and the
+// second start, its fit and its residuals, and the order of its sorting.
+extern double ESHIFT[MAXPTS];
+extern double XALT0[NPARAM];
+extern double XALT[NPARAM];
+extern double YALT[MAXPTS];
+extern int ORDER[MAXPTS];
 
 // The solver's work arrays, used only inside the fit. FJAC is 401 x 4,
 // stored column after column.

@@ -2,6 +2,7 @@
 // reports (a directory, a device that fails) reaches the message.
 #include "compare/file_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,7 +17,9 @@ bool read_file_text(const std::string& path, std::string* text, std::string* why
   }
   char buf[65536];
   for (;;) {
-    ssize_t got = read(fd, buf, sizeof buf);
+    // One byte past the limit is enough to know the file is too long.
+    const size_t room = MAX_TABLE_BYTES + 1 - text->size();
+    ssize_t got = read(fd, buf, std::min(sizeof buf, room));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       *why = std::strerror(errno);
@@ -25,6 +28,12 @@ bool read_file_text(const std::string& path, std::string* text, std::string* why
     }
     if (got == 0) break;
     text->append(buf, static_cast<size_t>(got));
+    if (text->size() > MAX_TABLE_BYTES) {
+      *why = "longer than any table (" + std::to_string(MAX_TABLE_BYTES >> 20) + " MiB at most)";
+      text->clear();
+      close(fd);
+      return false;
+    }
   }
   close(fd);
   return true;

@@ -4,6 +4,7 @@
 // value. A row's line is the line of its opening brace.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "compare/table_formats.h"
@@ -146,17 +147,28 @@ bool JsonText::string(std::string* out) {
 bool JsonText::number(double* out) {
   skip_space();
   const size_t start = pos_;
+  auto next_is = [&](const char* set) { return pos_ < text_.size() && std::strchr(set, text_[pos_]) && text_[pos_]; };
   auto digits = [&] {
-    size_t from = pos_;
-    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+    const size_t from = pos_;
+    while (next_is("0123456789")) ++pos_;
     return pos_ > from;
   };
-  if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
-  bool ok = pos_ < text_.size() && text_[pos_] == '0' ? (++pos_, true) : digits();
-  if (ok && pos_ < text_.size() && text_[pos_] == '.') ++pos_, ok = digits();
-  if (ok && pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+  // JSON's grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+  if (next_is("-")) ++pos_;
+  bool ok;
+  if (next_is("0")) {
     ++pos_;
-    if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+    ok = true;
+  } else {
+    ok = digits();
+  }
+  if (ok && next_is(".")) {
+    ++pos_;
+    ok = digits();
+  }
+  if (ok && next_is("eE")) {
+    ++pos_;
+    if (next_is("+-")) ++pos_;
     ok = digits();
   }
   if (!ok) return fail("a value that is not JSON");

@@ -22,7 +22,7 @@
 #include "dialogue/diagnostics.h"
 #include "dialogue/fpenv.h"
 #include "dialogue/paths.h"
-#include "eos/estimate.h"
+#include "eos/default_fit.h"
 #include "eos/fit.h"
 #include "eos/forms.h"
 #include "escape.h"
@@ -207,18 +207,20 @@ int read_data(const char* name) {
   return -1;
 }
 
-// The estimate, the fit and the report into the open file. The report is
-// made in memory and written at once: a line a write, as in a dialogue run,
-// would cost more than the fit itself. Returns 0 or the errno of the write
-// that failed.
-int fit_and_report(ResultsFile& file, const EosForm& form) {
+// The fit and the report into the open file. The report is made in memory
+// and written at once: a line a write, as in a dialogue run, would cost
+// more than the fit itself. Returns 0 or the errno of the write that
+// failed; *failed tells whether the fit failed (its message in *message).
+int fit_and_report(ResultsFile& file, const EosForm& form, bool* failed, const char** message) {
   static ResultsBuffer report;
   report.size = 0;
+  *failed = false;
   if (&form == &default_form()) {
-    starting_estimate(npts, vol, ene, X);
-    (void)report_estimate(report, X);
-    fit();
+    DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
+    (void)report_estimate(report, X0, fitted.start);
     (void)report_fit(report, info, npts, vol, ene, Y, X);
+    *failed = fitted.failed;
+    *message = fitted.message;
   } else {
     form.start(run_data(), X);
     (void)report_estimate(report, form, X);
@@ -227,6 +229,14 @@ int fit_and_report(ResultsFile& file, const EosForm& form) {
     (void)report_fit(report, form, info, npts, vol, ene, Y, X);
   }
   return write_results(file, report);
+}
+
+// A fit that failed, after its results file was written.
+void fit_failure(const char* name, const char* message) {
+  ErrorLine line;
+  begin(line, name);
+  line.item(text_item(message));
+  line.send(BatchFailure::fit, 0);
 }
 
 // One data file, from clean storage to the closed results file.
@@ -253,11 +263,15 @@ bool fit_file(const char* name, const EosForm& form) {
     open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  int err = fit_and_report(file, form);
+  bool failed;
+  const char* message = nullptr;
+  int err = fit_and_report(file, form, &failed, &message);
   ::close(file.fd);
   if (err != 0)
     diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path, BatchFailure::write, err);
-  return err == 0;
+  else if (failed)
+    fit_failure(name, message);
+  return err == 0 && !failed;
 }
 
 }  // namespace
@@ -277,6 +291,7 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
     *results = RESULTS_NAME;
     return BatchFailure::none;
   }
+  if (FAILURE.kind == BatchFailure::fit) *results = RESULTS_NAME;  // written whole before the fit's failure
   *message = FAILURE.line + FAILURE.message;
   *err = FAILURE.err;
   return FAILURE.kind;

@@ -34,13 +34,16 @@ enum class BatchFailure {
   read,   // the system reported an error while reading the data file
   data,   // the data file holds a bad line, or too few or too many points
   write,  // the results file could not be written
+  fit,    // the results file is complete, but the fit failed: a parameter is not finite
 };
 
 // fit_batch_file: one data file exactly as run_batch fits it, in the
 // floating-point environment that the caller has set (set_fp_environment's),
 // with nothing written to standard error.
 //   name     in   the data file's path, as for run_batch.
-//   results  out  when fitted: the results file's name, as named after name.
+//   results  out  when fitted, and when the fit failed (BatchFailure::fit,
+//                 its file complete): the results file's name, as named
+//                 after name.
 //   message  out  on a failure: the message of the line run_batch would
 //                 write, without "murnaghan-fit: NAME: " and the line feed.
 //   err      out  on a failure: the errno behind it, 0 when there is none.

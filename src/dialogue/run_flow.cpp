@@ -12,7 +12,7 @@
 #include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
 #include "dialogue/paths.h"
-#include "eos/estimate.h"
+#include "eos/default_fit.h"
 #include "eos/fit.h"
 #include "eos/forms.h"
 #include "io.h"
@@ -96,10 +96,15 @@ void run(const EosForm& form) {
   results.fd = results_fd;
 
   if (&form == &default_form()) {
-    starting_estimate(npts, vol, ene, X);
-    end_if_report_failed(report_estimate(results, X));
-    fit();
+    // The whole fit runs before the results file's first line: which start
+    // it came from is said in line 2.
+    DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
+    end_if_report_failed(report_estimate(results, X0, fitted.start));
     end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
+    if (fitted.failed) {
+      say(fitted.message);
+      failed_end();
+    }
   } else {
     form.start(run_data(), X);
     end_if_report_failed(report_estimate(results, form, X));

@@ -9,9 +9,8 @@
 #include <limits>
 
 #include "dialogue/batch.h"
-#include "eos/estimate.h"
-#include "eos/fit.h"
-#include "eos/murnaghan.h"
+#include "eos/default_fit.h"
+#include "eos/fit_form.h"
 #include "python/fp_scope.h"
 #include "report/report.h"
 #include "report/results_file.h"
@@ -26,9 +25,11 @@ void refuse(CurveResult* out, std::string why) {
   out->status = CurveResult::refused;
   out->error = std::move(why);
   out->row = SummaryRow();
+  out->row.eos = out->form->name;
   out->row.n = out->n;
   for (RowValue& q : out->row.q) q = {NOT_KNOWN, false};
   for (double& x : out->x) x = NOT_KNOWN;
+  out->extra = NOT_KNOWN;
 }
 
 // The program's limits on the number of points, in its words; then a value
@@ -54,25 +55,36 @@ bool points_accepted(int n, const double* volumes, const double* energies, Curve
 
 }  // namespace
 
-void fit_curve(int n, const double* volumes, const double* energies, bool atomic, CurveResult* out) {
+void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
+               CurveResult* out) {
   out->n = n;
+  out->form = &form;
   if (!points_accepted(n, volumes, energies, out)) return;
   ResultsBuffer lines;
+  const char* failure = nullptr;
   {
     FitEnvironment environment;
-    double vol[MAXPTS], ene[MAXPTS], y[MAXPTS], x[NPARAM];
-    int info = 0, nfev = 0;
+    double vol[MAXPTS], ene[MAXPTS];
     // As the data file reader converts each value it reads.
     for (int i = 0; i < n; ++i) {
       vol[i] = volumes[i] / BOHR3_IN_ANGS3;
       ene[i] = energies[i] / RY_IN_EV;
     }
-    starting_estimate(n, vol, ene, x);
-    (void)report_estimate(lines, x);
-    FitWork work;
-    FitStorage storage = work.storage(n, vol, ene, x, y, &info, &nfev);
-    fit_in(storage);
-    (void)report_fit_table(lines, info, n, vol, ene, y, x);
+    if (&form == &default_form()) {
+      double y[MAXPTS], start[NPARAM], x[NPARAM];
+      int info = 0, nfev = 0;
+      DefaultFitWork work;
+      DefaultFitOutcome fitted = default_fit(work.storage(n, vol, ene, start, x, y, &info, &nfev));
+      (void)report_estimate(lines, start, fitted.start);
+      (void)report_fit_table(lines, info, n, vol, ene, y, x);
+      if (fitted.failed) failure = fitted.message;
+    } else {
+      FormOutcome outcome;
+      FitWork work;
+      fit_form(form, n, vol, ene, outcome, work);
+      (void)report_estimate(lines, form, outcome.start);
+      (void)report_fit_table(lines, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
+    }
   }
   SummaryEnvironment environment;
   ResultsText text;
@@ -84,22 +96,25 @@ void fit_curve(int n, const double* volumes, const double* energies, bool atomic
     return;
   }
   curve_result_of(text, atomic, out);
+  if (failure) {
+    out->status = CurveResult::failed;
+    out->error = failure;
+  }
 }
 
 void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out) {
   out->status = CurveResult::fitted;
   out->error.clear();
+  out->form = text.form;
   out->n = text.n;
   summarise_results(text, atomic, &out->row);
-  for (int k = 0; k < NPARAM; ++k) out->x[k] = text.fitted[k].value;
-  // The bulk modulus is printed in GPa; the model takes Ry/bohr^3, as the
-  // summary's standard errors do.
-  out->x[2] = text.fitted[2].value / RY_BOHR3_TO_GPA;
+  fitted_parameters(text, out->x);
+  out->extra = text.form->extra_label ? text.extra.value : NOT_KNOWN;
 }
 
-void curve_energy_pressure(const double x[4], bool atomic, double V, double* E, double* P) {
+void curve_energy_pressure(const CurveResult& r, bool atomic, double V, double* E, double* P) {
   FitEnvironment environment;
   double H;
-  eosval(x, atomic ? V : V / BOHR3_IN_ANGS3, E, P, &H);
+  r.form->curve(r.x, atomic ? V : V / BOHR3_IN_ANGS3, E, P, &H);
   if (!atomic) *E = *E * RY_IN_EV;
 }

@@ -7,24 +7,34 @@
 #include <cstddef>
 #include <string>
 
+#include "eos/forms.h"
 #include "summary/results_text.h"
 #include "summary/summary_row.h"
 
 struct CurveResult {
-  // fitted: the row holds the fit. refused: the points were refused before
-  // any fit (too few or too many, a value not finite); error says why, in
-  // the program's words where it has them.
-  enum Status { fitted, refused } status = refused;
+  // fitted: the row holds the fit. failed: the row holds the fit, but the
+  // fit failed as the program fails it (a fitted parameter not finite);
+  // error holds the program's message. refused: the points were refused
+  // before any fit (too few or too many, a value not finite); error says
+  // why, in the program's words where it has them.
+  enum Status { fitted, failed, refused } status = refused;
   std::string error;
+  const EosForm* form = nullptr;  // the form fitted (or read)
   int n = 0;
   SummaryRow row;  // in eV, A^3 and GPa, or with atomic in Ry, bohr^3 and GPa
   // The fitted parameters as the results file prints them, read back, in
-  // the units of the fit: E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP; NaN for
-  // a field of asterisks.
-  double x[4] = {};
+  // the units of the fit: E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP, and a
+  // form's fifth; NaN for a field of asterisks.
+  double x[MAX_FORM_PARAMS] = {};
+  // The value of the form's own line (EosForm::extra_label), as printed,
+  // read back; NaN when the form has none.
+  double extra = 0.0;
 };
 
-// fit_curve: checks and fits one curve.
+// fit_curve: checks and fits one curve with one form.
+//   form       in   the equation of state; its fit is the one a data file
+//                   gets with --eos (the default form's is the whole
+//                   default fit).
 //   n          in   the number of points.
 //   volumes    in   n volumes (A^3), in the order given.
 //   energies   in   n energies (eV).
@@ -33,14 +43,17 @@ struct CurveResult {
 // The points are converted and fitted as a data file's are, in the fit's
 // floating-point environment; the row is made as the summary makes it, in
 // the summary's. The calling thread's environment is left as it was.
-void fit_curve(int n, const double* volumes, const double* energies, bool atomic, CurveResult* out);
+void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
+               CurveResult* out);
 
-// The result of a results file as read: its row and its printed parameters.
+// The result of a results file as read: its form, row and printed
+// parameters; status fitted.
 void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out);
 
-// The parameters x (in the units of the fit) at one volume V in the
-// result's units: energy (eV, or Ry with atomic) and pressure (GPa).
-void curve_energy_pressure(const double x[4], bool atomic, double V, double* E, double* P);
+// The fitted curve at one volume V in the result's units (A^3, or bohr^3
+// with atomic): energy (eV, or Ry) and pressure (GPa), from the result's
+// parameters, as the results file's curve rows are made.
+void curve_energy_pressure(const CurveResult& r, bool atomic, double V, double* E, double* P);
 
 // One curve of a batch: n points of the caller's memory.
 struct Curve {
@@ -52,4 +65,4 @@ struct Curve {
 // fit_curves: fit_curve on each of count curves, on the given number of
 // threads (at least 1), each result at the index of its curve. The results
 // do not depend on the number of threads.
-void fit_curves(const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out);
+void fit_curves(const EosForm& form, const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out);

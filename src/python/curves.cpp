@@ -12,10 +12,11 @@
 
 namespace {
 
-void work(const Curve* curves, size_t count, bool atomic, CurveResult* out, std::atomic<size_t>* next) {
+void work(const EosForm* form, const Curve* curves, size_t count, bool atomic, CurveResult* out,
+          std::atomic<size_t>* next) {
   for (size_t i = next->fetch_add(1); i < count; i = next->fetch_add(1)) {
     try {
-      fit_curve(curves[i].n, curves[i].volumes, curves[i].energies, atomic, &out[i]);
+      fit_curve(*form, curves[i].n, curves[i].volumes, curves[i].energies, atomic, &out[i]);
     } catch (const std::bad_alloc&) {
       // Only a failure's message allocates; without memory for it the
       // curve still gets a result (a text short enough to need no memory),
@@ -28,15 +29,15 @@ void work(const Curve* curves, size_t count, bool atomic, CurveResult* out, std:
 
 }  // namespace
 
-void fit_curves(const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out) {
+void fit_curves(const EosForm& form, const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out) {
   std::atomic<size_t> next{0};
   std::vector<std::thread> pool;
   // This thread is one of them; the others are started first. A thread
   // that the system refuses leaves the work to those that started.
   try {
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work, curves, count, atomic, out, &next);
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work, &form, curves, count, atomic, out, &next);
   } catch (const std::system_error&) {
   }
-  work(curves, count, atomic, out, &next);
+  work(&form, curves, count, atomic, out, &next);
   for (std::thread& t : pool) t.join();
 }

@@ -18,6 +18,7 @@
 #include "compare/measures.h"
 #include "compare/unit_conversions.h"
 #include "dialogue/batch.h"
+#include "eos/forms.h"
 #include "python/curve.h"
 #include "python/fp_scope.h"
 #include "summary/summarise.h"
@@ -30,15 +31,17 @@ namespace {
 // ---------------------------------------------------------------------------
 // The forms of the equation of state.
 
-const std::vector<std::string>& known_forms() {
-  static const std::vector<std::string> names = {"murnaghan"};
+// The canonical names, the default first.
+std::vector<std::string> known_forms() {
+  std::vector<std::string> names;
+  for (int k = 0; k < EOS_FORM_COUNT; ++k) names.push_back(EOS_FORMS[k].name);
   return names;
 }
 
-// The canonical name of a form; ValueError naming the form and the known ones.
-std::string form_of(const std::string& name) {
-  for (const std::string& known : known_forms())
-    if (name == known) return known;
+// The form of a canonical name or an alias (ASE's and pymatgen's spellings
+// among them); ValueError naming the form and the known ones.
+const EosForm& form_of(const std::string& name) {
+  if (const EosForm* form = find_form(name.c_str())) return *form;
   std::string list;
   for (const std::string& known : known_forms()) list += (list.empty() ? "" : ", ") + known;
   throw py::value_error("unknown equation of state '" + name + "'; known: " + list);
@@ -52,35 +55,47 @@ struct Points {
   std::vector<double> volumes, energies;
 };
 
+// The text that names a curve of fit_many in a message ("curve 12: "), or
+// nothing for fit's one curve (index -1).
+std::string curve_name(long index) { return index < 0 ? std::string() : "curve " + std::to_string(index) + ": "; }
+
 // One array of numbers: anything numpy takes for a one-dimensional array of
 // integers or floating-point numbers. Strings, objects, booleans and
-// complex numbers are refused rather than converted.
-std::vector<double> numbers(py::handle values, const char* what, const std::string& where) {
-  // Kept for the life of the process, never destroyed: the interpreter may
-  // be gone by the time static objects are.
-  static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
+// complex numbers are refused rather than converted. An array of doubles
+// is taken as it is, without a call of numpy.
+std::vector<double> numbers(py::handle values, const char* what, long index) {
+  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
   py::array a;
-  try {
-    a = (*asarray)(values);
-  } catch (py::error_already_set& e) {
-    throw py::value_error(where + what + " are not an array of numbers: " + std::string(py::str(e.value())));
+  if (py::array_t<double>::check_(values)) {
+    a = py::reinterpret_borrow<py::array>(values);
+  } else {
+    // Kept for the life of the process, never destroyed: the interpreter
+    // may be gone by the time static objects are.
+    static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
+    try {
+      a = (*asarray)(values);
+    } catch (py::error_already_set& e) {
+      throw py::value_error(curve_name(index) + what + " are not an array of numbers: " +
+                            std::string(py::str(e.value())));
+    }
+    char kind = a.dtype().kind();
+    if (kind != 'f' && kind != 'i' && kind != 'u')
+      throw py::value_error(curve_name(index) + what + " are not numbers (numpy dtype " +
+                            std::string(py::str(a.dtype())) + ")");
   }
-  char kind = a.dtype().kind();
-  if (kind != 'f' && kind != 'i' && kind != 'u')
-    throw py::value_error(where + what + " are not numbers (numpy dtype " + std::string(py::str(a.dtype())) + ")");
   if (a.ndim() != 1)
-    throw py::value_error(where + what + " must be a one-dimensional sequence, not of " + std::to_string(a.ndim()) +
-                          " dimensions");
-  auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+    throw py::value_error(curve_name(index) + what + " must be a one-dimensional sequence, not of " +
+                          std::to_string(a.ndim()) + " dimensions");
+  Doubles d = Doubles::ensure(a);
   if (!d) throw py::error_already_set();
   return std::vector<double>(d.data(), d.data() + d.size());
 }
 
-Points points(py::handle volumes, py::handle energies, const std::string& where = "") {
-  Points p{numbers(volumes, "volumes", where), numbers(energies, "energies", where)};
+Points points(py::handle volumes, py::handle energies, long index = -1) {
+  Points p{numbers(volumes, "volumes", index), numbers(energies, "energies", index)};
   if (p.volumes.size() != p.energies.size())
-    throw py::value_error(where + "volumes and energies differ in length: " + std::to_string(p.volumes.size()) +
-                          " and " + std::to_string(p.energies.size()));
+    throw py::value_error(curve_name(index) + "volumes and energies differ in length: " +
+                          std::to_string(p.volumes.size()) + " and " + std::to_string(p.energies.size()));
   return p;
 }
 
@@ -117,9 +132,10 @@ std::string path_of(py::handle path) { return py::str(py::module_::import("os").
 
 struct Result {
   CurveResult curve;
-  std::string eos;
   bool atomic = false;
 };
+
+const char* eos_of(const Result& r) { return r.curve.form->name; }
 
 constexpr const char* QUANTITY_NAMES[Q_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
                                                  "v0_err", "b0_err", "bp_err", "rms"};
@@ -143,19 +159,29 @@ py::object error_of(const Result& r) {
   return py::str(r.curve.error);
 }
 
-// The form's own parameters, in the result's units.
+// The name of a form's own parameter, from the label of its line:
+// "#  B'' (1/GPa)   :" gives "B''", "#  n    :" gives "n".
+std::string extra_name(const EosForm& form) {
+  std::string label = form.extra_label + 3;
+  size_t end = label.find_first_of(" (:");
+  return label.substr(0, end);
+}
+
+// The form's own parameters, in the result's units: E0, V0, B0 and BP, and
+// the value of a form's own line as it prints it (B'' in 1/GPa, n).
 py::dict params_of(const Result& r) {
   py::dict d;
   d["E0"] = quantity(r, Q_E0);
   d["V0"] = quantity(r, Q_V0);
   d["B0"] = quantity(r, Q_B0);
   d["BP"] = quantity(r, Q_BP);
+  if (r.curve.form->extra_label) d[py::str(extra_name(*r.curve.form))] = r.curve.extra;
   return d;
 }
 
 py::dict as_dict(const Result& r) {
   py::dict d;
-  d["eos"] = r.eos;
+  d["eos"] = eos_of(r);
   d["n"] = r.curve.n;
   d["info"] = r.curve.row.info;
   for (int q = 0; q < Q_COUNT; ++q) d[QUANTITY_NAMES[q]] = quantity(r, static_cast<RowQuantity>(q));
@@ -168,24 +194,26 @@ py::dict as_dict(const Result& r) {
 
 std::string repr_of(const Result& r) {
   auto num = [](double x) { return std::string(py::repr(py::float_(x))); };
-  std::string s = "murnaghan_fit.Result(eos='" + r.eos + "', n=" + std::to_string(r.curve.n);
-  if (r.curve.status != CurveResult::fitted) return s + ", error=" + std::string(py::repr(py::str(r.curve.error))) + ")";
+  std::string s = std::string("murnaghan_fit.Result(eos='") + eos_of(r) + "', n=" + std::to_string(r.curve.n);
+  if (r.curve.status == CurveResult::refused)
+    return s + ", error=" + std::string(py::repr(py::str(r.curve.error))) + ")";
   s += ", info=" + std::to_string(r.curve.row.info);
   const char* e = r.atomic ? " Ry" : " eV";
   const char* v = r.atomic ? " bohr^3" : " A^3";
   s += ", e0=" + num(quantity(r, Q_E0)) + e + ", v0=" + num(quantity(r, Q_V0)) + v +
        ", b0=" + num(quantity(r, Q_B0)) + " GPa, bp=" + num(quantity(r, Q_BP)) + ", rms=" + num(quantity(r, Q_RMS)) +
-       e + ", flags=" + std::string(py::repr(flags_of(r))) + ")";
-  return s;
+       e + ", flags=" + std::string(py::repr(flags_of(r)));
+  if (r.curve.status == CurveResult::failed) s += ", error=" + std::string(py::repr(py::str(r.curve.error)));
+  return s + ")";
 }
 
 // energy(v) or pressure(v) for a number (a float back) or an array (an
 // array of the same shape back).
 py::object evaluate(const Result& r, py::handle v, bool pressure) {
-  if (r.curve.status != CurveResult::fitted) throw py::value_error("no fitted curve: " + r.curve.error);
+  if (r.curve.status == CurveResult::refused) throw py::value_error("no fitted curve: " + r.curve.error);
   auto at = [&r, pressure](double V) {
     double E, P;
-    curve_energy_pressure(r.curve.x, r.atomic, V, &E, &P);
+    curve_energy_pressure(r.curve, r.atomic, V, &E, &P);
     return pressure ? P : E;
   };
   if (PyFloat_Check(v.ptr()) || PyLong_Check(v.ptr())) return py::float_(at(v.cast<double>()));
@@ -204,46 +232,43 @@ py::object evaluate(const Result& r, py::handle v, bool pressure) {
 
 Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool atomic) {
   Result r;
-  r.eos = form_of(eos);
+  const EosForm& form = form_of(eos);
   r.atomic = atomic;
   Points p = points(volumes, energies);
   Curve c = curve_of(p);
   {
     py::gil_scoped_release unlocked;
-    fit_curve(c.n, c.volumes, c.energies, atomic, &r.curve);
+    fit_curve(form, c.n, c.volumes, c.energies, atomic, &r.curve);
   }
   if (r.curve.status == CurveResult::refused) throw py::value_error(r.curve.error);
   return r;
 }
 
-std::vector<Result> fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
-  std::string form = form_of(eos);
+py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
+  const EosForm& form = form_of(eos);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   std::vector<Points> data;
-  size_t index = 0;
+  long index = 0;
   for (py::handle item : curves) {
-    std::string where = "curve " + std::to_string(index++) + ": ";
-    py::sequence pair;
     if (!py::isinstance<py::sequence>(item) || py::len(item) != 2)
-      throw py::value_error(where + "not a (volumes, energies) pair");
-    pair = py::reinterpret_borrow<py::sequence>(item);
-    data.push_back(points(pair[0], pair[1], where));
+      throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
+    py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
+    data.push_back(points(pair[0], pair[1], index++));
   }
   std::vector<Curve> work;
   work.reserve(data.size());
   for (const Points& p : data) work.push_back(curve_of(p));
-  std::vector<Result> results(data.size());
   std::vector<CurveResult> out(data.size());
   int t = threads == 0 ? available_cores() : threads;
   if (static_cast<size_t>(t) > work.size()) t = work.empty() ? 1 : static_cast<int>(work.size());
   {
     py::gil_scoped_release unlocked;
-    fit_curves(work.data(), work.size(), t, atomic, out.data());
+    fit_curves(form, work.data(), work.size(), t, atomic, out.data());
   }
+  py::list results(out.size());
   for (size_t i = 0; i < out.size(); ++i) {
-    results[i].curve = std::move(out[i]);
-    results[i].eos = form;
-    results[i].atomic = atomic;
+    Result r{std::move(out[i]), atomic};
+    results[i] = py::cast(std::move(r));
   }
   return results;
 }
@@ -258,7 +283,6 @@ Result read_results(py::handle path_object, bool atomic) {
     throw py::value_error(path + ": " + why);
   }
   Result r;
-  r.eos = "murnaghan";
   r.atomic = atomic;
   SummaryEnvironment environment;
   curve_result_of(*text, atomic, &r.curve);
@@ -266,7 +290,7 @@ Result read_results(py::handle path_object, bool atomic) {
 }
 
 Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
-  form_of(eos);
+  const EosForm& form = form_of(eos);
   std::string path = path_of(path_object);
   const char* results = nullptr;
   const char* message = nullptr;
@@ -274,11 +298,20 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
   BatchFailure failure;
   {
     FitEnvironment environment;
-    failure = fit_batch_file(path.c_str(), &results, &message, &err);
+    failure = fit_batch_file(path.c_str(), &results, &message, &err, form);
   }
   switch (failure) {
     case BatchFailure::none:
       return read_results(py::str(std::string(results)), atomic);
+    case BatchFailure::fit: {
+      // Its results file is complete: what it shows, NaN and all, with the
+      // message the batch gives for it.
+      std::string text = message;
+      Result r = read_results(py::str(std::string(results)), atomic);
+      r.curve.status = CurveResult::failed;
+      r.curve.error = text;
+      return r;
+    }
     case BatchFailure::data:
       throw py::value_error(path + ": " + message);
     case BatchFailure::open:
@@ -309,7 +342,12 @@ CurveParameters curve_side(py::handle side, const char* which) {
     c.b0 = program_ev_per_angs3(quantity(r, Q_B0));
     c.bp = quantity(r, Q_BP);
   } else {
-    std::vector<double> v = numbers(side, "parameters", std::string(which) + ": ");
+    std::vector<double> v;
+    try {
+      v = numbers(side, "parameters", -1);
+    } catch (py::value_error&) {
+      throw py::value_error(std::string(which) + ": not a Result nor (V0, B0, BP)");
+    }
     if (v.size() != 3) throw py::value_error(std::string(which) + ": not a Result nor (V0, B0, BP)");
     c = CurveParameters{v[0], find_unit(REFERENCE_MODULUS_UNITS, "GPa")(v[1]), v[2]};
   }
@@ -336,6 +374,7 @@ struct AseEquationOfState {
 
   py::tuple fit_() {
     result = std::make_unique<Result>(fit(v, e, eos_string, false));
+    if (result->curve.status == CurveResult::failed) throw py::value_error(result->curve.error);
     v0 = py::float_(quantity(*result, Q_V0));
     e0 = py::float_(quantity(*result, Q_E0));
     // ASE's unit of pressure, eV/A^3, from the GPa of the program's own
@@ -368,7 +407,7 @@ struct AseEquationOfState {
     ax.attr("set_xlabel")("volume [Å$^3$]");
     ax.attr("set_ylabel")("energy [eV]");
     char title[160];
-    std::snprintf(title, sizeof title, "%s: E: %.3f eV, V: %.3f Å$^3$, B: %.3f GPa", eos_string.c_str(),
+    std::snprintf(title, sizeof title, "%s: E: %.3f eV, V: %.3f Å$^3$, B: %.3f GPa", eos_of(*result),
                   quantity(*result, Q_E0), quantity(*result, Q_V0), quantity(*result, Q_B0));
     ax.attr("set_title")(title);
     if (show) plt.attr("show")();
@@ -386,7 +425,7 @@ PYBIND11_MODULE(murnaghan_fit, m) {
       "A^3 and GPa (atomic=True: Ry, bohr^3 and GPa), the numbers of murnaghan-fit-summary's row.";
 
   py::class_<Result>(m, "Result", "One fitted curve: the numbers of the summary's row, and its model.")
-      .def_property_readonly("eos", [](const Result& r) { return r.eos; }, "the form's name")
+      .def_property_readonly("eos", &eos_of, "the form's canonical name")
       .def_property_readonly("n", [](const Result& r) { return r.curve.n; }, "the number of points")
       .def_property_readonly("info", [](const Result& r) { return r.curve.row.info; }, "lmdif's result code")
       .def_property_readonly("e0", [](const Result& r) { return quantity(r, Q_E0); }, "E0 (eV; Ry)")
@@ -447,7 +486,8 @@ PYBIND11_MODULE(murnaghan_fit, m) {
              auto s = std::make_unique<AseEquationOfState>();
              s->v = volumes;
              s->e = energies;
-             s->eos_string = form_of(eos);
+             form_of(eos);
+             s->eos_string = eos;
              return s;
            }),
            py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan")

@@ -86,6 +86,14 @@ Line framed(const char* before, const char* name, const char* after) {
   return Line().text(before).text(name).text(after);
 }
 
+int estimate_lines(LineOutput& out, const char* title, const double* x) {
+  Lines lines(out);
+  lines.put("#");
+  lines.put(title);
+  parameter_lines(lines, x);
+  return lines.result();
+}
+
 }  // namespace
 
 int parameter_block(LineOutput& out, const double x[4]) {
@@ -94,14 +102,13 @@ int parameter_block(LineOutput& out, const double x[4]) {
   return lines.result();
 }
 
-int report_estimate(LineOutput& out, const double x[4]) { return report_estimate(out, default_form(), x); }
+int report_estimate(LineOutput& out, const double x[4], FitStart start) {
+  return start == FitStart::all_points ? estimate_lines(out, SECOND_START_TITLE, x)
+                                       : report_estimate(out, default_form(), x);
+}
 
 int report_estimate(LineOutput& out, const EosForm& form, const double* x) {
-  Lines lines(out);
-  lines.put("#");
-  lines.put(form.start_title);
-  parameter_lines(lines, x);
-  return lines.result();
+  return estimate_lines(out, form.start_title, x);
 }
 
 int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,

@@ -10,6 +10,7 @@
 // that fails. Each returns 0 when every line was taken, or the errno of the
 // line that failed; what to do about a failure is the caller's.
 #pragma once
+#include "eos/default_fit.h"
 #include "report/line_output.h"
 
 struct EosForm;      // eos/forms.h
@@ -18,8 +19,12 @@ struct FormOutcome;  // eos/fit_form.h
 // The five lines of a parameter block from x (E0, V0, B0, BP).
 [[nodiscard]] int parameter_block(LineOutput& out, const double x[4]);
 
-// Lines 1 to 7: the header and the parameter block of the rough estimate.
-[[nodiscard]] int report_estimate(LineOutput& out, const double x[4]);
+// Lines 1 to 7: the header and the parameter block of the default fit's
+// start x. Line 2 is the title of that start: the rough estimate's,
+//   "#  Rough estimate !!! from the 2d order polynomial fit:",
+// or, when the first start failed and the fit came from the second,
+//   "#  Second start !!! least-squares parabola through all points, BP = 4:".
+[[nodiscard]] int report_estimate(LineOutput& out, const double x[4], FitStart start = FitStart::three_points);
 // The same for a form: its start_title and its starting point x (E0, V0,
 // B0, BP). report_estimate(out, x) is this for the default form.
 [[nodiscard]] int report_estimate(LineOutput& out, const EosForm& form, const double* x);

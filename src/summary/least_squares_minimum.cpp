@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "eos/forms.h"
+#include "eos/minimum_allowance.h"
 #include "storage.h"
 
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {
@@ -31,8 +32,7 @@ bool short_of_minimum(const EosForm& form, int n, const double* vol, const doubl
   bool short_of = false;
   for (int k = 0; k < p; ++k) {
     if (!std::isfinite(g[k]) || !std::isfinite(col_sq[k])) return false;
-    double allowance = RESIDUAL_HALF_STEP * abs_sum[k] + NEAR_MINIMUM_COSINE * std::sqrt(col_sq[k]) * std::sqrt(res_sq);
-    if (std::fabs(g[k]) > allowance) short_of = true;
+    if (beyond_minimum_allowance(g[k], abs_sum[k], std::sqrt(col_sq[k]), std::sqrt(res_sq))) short_of = true;
   }
   return short_of;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "eos/default_fit.h"
 #include "eos/forms.h"
 
 namespace {
@@ -175,10 +176,16 @@ bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][PARAM_
   return true;
 }
 
-// Line 2: the title of the starting point, one of the forms' titles.
-bool start_title(LineReader& in, const char** title) {
-  const char* expected = "the title of the rough estimate";
+// Line 2: the title of the starting point, one of the forms' titles, or
+// the default fit's second start's.
+bool start_title(LineReader& in, const char** title, bool* second_start) {
+  const char* expected = "the title of the rough estimate or of the second start";
   if (!in.next(expected)) return false;
+  *second_start = same(in.line(), in.len(), SECOND_START_TITLE);
+  if (*second_start) {
+    *title = SECOND_START_TITLE;
+    return true;
+  }
   for (int k = 0; k < EOS_FORM_COUNT; ++k) {
     if (same(in.line(), in.len(), EOS_FORMS[k].start_title)) {
       *title = EOS_FORMS[k].start_title;
@@ -371,11 +378,11 @@ bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   const char* title = nullptr;
   if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
-  if (!start_title(in, &title)) return false;
+  if (!start_title(in, &title, &out->second_start)) return false;
   if (!in.literal("", "the empty line before the rough estimate")) return false;
   if (!parameter_lines(in, "rough estimate", out->estimate_text, nullptr)) return false;
   if (!info_line(in, &out->info, &out->form)) return false;
-  if (std::strcmp(title, out->form->start_title) != 0) {
+  if (out->second_start ? out->form != &default_form() : std::strcmp(title, out->form->start_title) != 0) {
     *in.why() = std::string("line 2 is not the title of the ") + out->form->title + " form's starting point";
     return false;
   }

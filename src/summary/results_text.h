@@ -50,6 +50,7 @@ struct ResultsText {
   Field vol[MAXPTS];               // data volumes (bohr^3), 1..n
   Field residual[MAXPTS];          // residuals, model minus data (Ry), 1..n
   bool table_overflow = false;     // a field of asterisks in the data table
+  bool second_start = false;       // line 2 says the fit came from the second start
 };
 
 // Reads one number field of w characters with d digits after the point

@@ -31,17 +31,6 @@ bool any_overflow(const Field* f, int n) {
   return false;
 }
 
-// The form's parameters in atomic units from the file's fields: B0 from
-// GPa, and a fifth parameter from the form's own line.
-void fitted_parameters(const ResultsText& r, double* x) {
-  x[0] = r.fitted[0].value;
-  x[1] = r.fitted[1].value;
-  x[2] = r.fitted[2].value / RY_BOHR3_TO_GPA;
-  x[3] = r.fitted[3].value;
-  x[4] = 0.0;
-  if (r.form->extra_read) r.form->extra_read(r.extra.value, x);
-}
-
 // A fifth parameter, when the form has one, must be known too.
 bool extra_known(const ResultsText& r) { return !r.form->extra_read || !r.extra.overflow; }
 
@@ -119,6 +108,15 @@ unsigned flags_of(const ResultsText& r, const SummaryRow& row) {
 }
 
 }  // namespace
+
+void fitted_parameters(const ResultsText& r, double* x) {
+  x[0] = r.fitted[0].value;
+  x[1] = r.fitted[1].value;
+  x[2] = r.fitted[2].value / RY_BOHR3_TO_GPA;
+  x[3] = r.fitted[3].value;
+  x[4] = 0.0;
+  if (r.form->extra_read) r.form->extra_read(r.extra.value, x);
+}
 
 const char* flag_name(int flag) { return FLAG_NAMES[flag]; }
 

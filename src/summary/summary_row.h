@@ -37,6 +37,12 @@ struct SummaryRow {
   unsigned flags = 0;  // bit (1 << flag) for each SummaryFlag set
 };
 
+// The form's parameters in atomic units from the file's fields, as the
+// standard errors take them: E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3) from the
+// printed GPa, BP, and a fifth parameter from the form's own line
+// (MAX_FORM_PARAMS entries; 0 where the form has no fifth).
+void fitted_parameters(const ResultsText& r, double* x);
+
 // Builds the row of a results file.
 //   r       in   the results file as read.
 //   atomic  in   false: energies in eV and volumes in A^3, converted back

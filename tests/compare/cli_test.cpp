@@ -332,6 +332,7 @@ TEST(CompareCli, WrongCommandLines) {
   TempDir dir;
   const std::string a = dir.write("a.txt", "Pd 14.5 160 5\n");
   const std::string summary = dir.write("s.tsv", "file\tV0[A^3]\tB0[GPa]\tBP\nPd.res\t14.5\t160\t5\n");
+  const std::string bad_counts = dir.write("counts", "Al 1\nPd four\n");
   const std::string usage =
       "usage: murnaghan-fit-compare [--json] [--atoms FILE] [--units-a UNITS] [--units-b UNITS] A B\n";
   struct Wrong {
@@ -351,7 +352,10 @@ TEST(CompareCli, WrongCommandLines) {
        PROG + summary + ": a summary, whose header names its units: --units-b is for a reference table\n"},
       {{a, dir.file("missing")}, PROG + dir.file("missing") + ": cannot read: No such file or directory\n"},
       {{dir.path(), a}, PROG + dir.path() + ": cannot read: Is a directory\n"},
+      // A device that never ends is not read until memory runs out.
+      {{a, "/dev/zero"}, PROG + "/dev/zero: cannot read: longer than any table (64 MiB at most)\n"},
       {{"--atoms", dir.file("none"), a, a}, PROG + dir.file("none") + ": cannot read: No such file or directory\n"},
+      {{"--atoms", bad_counts, a, a}, PROG + bad_counts + ":2: the count \"four\" is not a whole number of atoms, 1 or more\n"},
   };
   for (const Wrong& w : wrong) {
     RunResult r = compare(w.args);
@@ -362,6 +366,14 @@ TEST(CompareCli, WrongCommandLines) {
   RunResult help = compare({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, usage);
+  // An output that cannot be written is said, with status 1.
+  RunOptions full;
+  full.program = COMPARE;
+  full.args = {a, a};
+  full.stdout_path = "/dev/full";
+  RunResult no_room = run_program(full);
+  EXPECT_EQ(no_room.status, 1);
+  EXPECT_EQ(no_room.err, PROG + "standard output: No space left on device\n");
   // After --, a name that begins with a dash is a file.
   const std::string dashed = dir.write("-a.txt", "Pd 14.5 160 5\n");
   RunResult r = run(COMPARE, {"--", "-a.txt", a}, dir.path());

@@ -75,6 +75,44 @@ TEST(CompareTable, SummaryJsonWithKeysItDoesNotNeed) {
   EXPECT_EQ(t.rows[1].curve.bp, 4.0);
 }
 
+// JSON's numbers, and the texts that are not one, in the place of V0.
+TEST(CompareTable, SummaryJsonNumbers) {
+  auto row = [](const std::string& v0) {
+    return "[{\"file\": \"a.res\", \"V0\": " + v0 + ", \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}]";
+  };
+  const struct {
+    const char* text;
+    double value;
+  } good[] = {{"1e2", 100.0}, {"1E+2", 100.0}, {"25e-1", 2.5}, {"0.5", 0.5}, {"14.591001340571166", 14.591001340571166}};
+  for (const auto& g : good) {
+    Table t = read_ok(row(g.text));
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].curve.v0, g.value) << g.text;
+  }
+  const struct {
+    const char* text;
+    const char* message;
+  } bad[] = {
+      {"01", "expected '}' to end a row"},
+      {"1.", "a value that is not JSON"},
+      {"-", "a value that is not JSON"},
+      {"1e", "a value that is not JSON"},
+      {"1e+", "a value that is not JSON"},
+      {".5", "\"V0\" is not a number"},
+      {"+1", "\"V0\" is not a number"},
+      {"NaN", "\"V0\" is not a number"},
+      {"1e999", "a number out of the range of a double"},
+      {"true", "\"V0\" is not a number"},
+  };
+  for (const auto& b : bad) {
+    Table t;
+    TableError error;
+    EXPECT_FALSE(read_table(row(b.text), default_reference_units(), &t, &error)) << b.text;
+    EXPECT_EQ(error.message, b.message) << b.text;
+    EXPECT_EQ(error.line, 1);
+  }
+}
+
 TEST(CompareTable, ReferenceTableWithCommentsBlankLinesAndCrlf) {
   const std::string text =
       "# element V0 B0 BP, from an all-electron code\n"

@@ -34,13 +34,14 @@ RunResult batch(const TempDir& dir, const std::vector<std::string>& files, bool 
   return run_program(o);
 }
 
-// The results file a dialogue run writes for the data file name in dir.
-std::string dialogue_results(const TempDir& dir, const std::string& name) {
+// The results file a dialogue run writes for the data file name in dir,
+// ending with status.
+std::string dialogue_results(const TempDir& dir, const std::string& name, int status = 0) {
   RunOptions o;
   o.input = "'" + name + "'\n'dialogue.res'\n";
   o.cwd = dir.path();
   RunResult r = run_program(o);
-  EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+  EXPECT_EQ(r.status, status) << name << ": " << r.err;
   std::string text = read_file(dir.file("dialogue.res"));
   unlink(dir.file("dialogue.res").c_str());
   return text;
@@ -72,6 +73,8 @@ TEST(Batch, ResultsMatchGoldenFilesAndDialogueRunsWithFailuresBetween) {
       {"equal_end_volumes.dat", golden_file("equal_end_volumes.dat"), "equal_end_volumes.txt"},
       {"nan_estimate.dat", golden_file("nan_estimate.dat"), "nan_estimate.txt"},
       {"minus_10000_ry.dat", golden_file("minus_10000_ry.dat"), "minus_10000_ry.txt"},
+      // Its results file is written, and then the fit fails.
+      {"two_volumes.dat", golden_file("two_volumes.dat"), "two_volumes.txt"},
   };
   for (const Good& g : good) dir.write(g.name, read_file(g.source));
   std::string many;
@@ -85,7 +88,8 @@ TEST(Batch, ResultsMatchGoldenFilesAndDialogueRunsWithFailuresBetween) {
 
   const std::vector<std::string> files = {good[0].name, "missing.dat", good[1].name, "bad.dat",  good[2].name,
                                           "few.dat",    good[3].name,  "many.dat",   good[4].name, "blank.dat",
-                                          good[5].name, "folder.dat",  "column1.dat", good[6].name};
+                                          good[5].name, "folder.dat",  "column1.dat", good[6].name,
+                                          good[7].name};
   RunResult r = batch(dir, files);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -96,7 +100,8 @@ TEST(Batch, ResultsMatchGoldenFilesAndDialogueRunsWithFailuresBetween) {
             "murnaghan-fit: many.dat: Number of data points = 402 exceeds 401\n"
             "murnaghan-fit: blank.dat: severe (24): end-of-file during read, unit -5, file data line\n"
             "murnaghan-fit: folder.dat: Error opening file folder.dat\n"
-            "murnaghan-fit: column1.dat: Error reading data in data line 1\n");
+            "murnaghan-fit: column1.dat: Error reading data in data line 1\n"
+            "murnaghan-fit: two_volumes.dat: Fit failed: a fitted parameter is NaN or infinite\n");
   for (const char* failed : {"missing.res", "bad.res", "few.res", "many.res", "blank.res", "folder.res", "column1.res"})
     EXPECT_FALSE(file_exists(dir.file(failed))) << failed;
   for (const Good& g : good) {
@@ -104,7 +109,7 @@ TEST(Batch, ResultsMatchGoldenFilesAndDialogueRunsWithFailuresBetween) {
     std::string res = std::string(g.name).substr(0, std::string(g.name).size() - 4) + ".res";
     std::string text = read_file(dir.file(res));
     EXPECT_EQ(text, read_file(golden_file(g.golden)));
-    EXPECT_EQ(text, dialogue_results(dir, g.name));
+    EXPECT_EQ(text, dialogue_results(dir, g.name, g.name == std::string("two_volumes.dat") ? 1 : 0));
   }
 }
 

@@ -49,22 +49,27 @@ TEST(ResultsFile, WholeRunsMatchTheirGoldenFiles) {
     std::string data;    // data file
     const char* golden;  // expected results file
     int lines;           // 419 + n
+    bool fails;          // a fitted parameter is not finite: status 1, after the whole file
   } cases[] = {
-      {AL_FCC, "al_fcc.txt", 460},
-      {golden_file("pd_fcc_decreasing.dat"), "pd_fcc_decreasing.txt", 434},
-      {golden_file("equal_end_volumes.dat"), "equal_end_volumes.txt", 425},
-      {golden_file("nan_estimate.dat"), "nan_estimate.txt", 425},
-      {golden_file("minus_10000_ry.dat"), "minus_10000_ry.txt", 434},
-      {golden_file("ag_fcc_five_points.dat"), "ag_fcc_five_points.txt", 424},
-      {golden_file("murnaghan_401_points.dat"), "murnaghan_401_points.txt", 820},
+      {AL_FCC, "al_fcc.txt", 460, false},
+      {golden_file("pd_fcc_decreasing.dat"), "pd_fcc_decreasing.txt", 434, false},
+      // Three points that are not three volumes: the second start.
+      {golden_file("equal_end_volumes.dat"), "equal_end_volumes.txt", 425, false},
+      {golden_file("nan_estimate.dat"), "nan_estimate.txt", 425, false},
+      // Two volumes: no start at all.
+      {golden_file("two_volumes.dat"), "two_volumes.txt", 425, true},
+      {golden_file("minus_10000_ry.dat"), "minus_10000_ry.txt", 434, false},
+      {golden_file("ag_fcc_five_points.dat"), "ag_fcc_five_points.txt", 424, false},
+      {golden_file("murnaghan_401_points.dat"), "murnaghan_401_points.txt", 820, false},
   };
   for (const Case& c : cases) {
     TempDir dir;
     dir.write("data.dat", read_file(c.data));
     RunResult r = run_on(dir, "results.txt");
-    EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT) << c.golden;
+    EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT + (c.fails ? " Fit failed: a fitted parameter is NaN or infinite\n" : ""))
+        << c.golden;
     EXPECT_EQ(r.err, "") << c.golden;
-    EXPECT_EQ(r.status, 0) << c.golden;
+    EXPECT_EQ(r.status, c.fails ? 1 : 0) << c.golden;
     std::string want = golden(c.golden);
     EXPECT_EQ(line_count(want), c.lines) << c.golden;
     EXPECT_EQ(read_file(dir.file("results.txt")), want) << c.golden;
@@ -84,7 +89,10 @@ TEST(ResultsFile, LongerExistingFileEndsHoldingOnlyTheNewLines) {
   EXPECT_EQ(read_file(dir.file("results.txt")), golden("ag_fcc_five_points.txt"));
 }
 
-TEST(ResultsFile, RoughEstimateIsInTheFileWhileTheFitRuns) {
+// Line 2 names the start that the reported fit came from, so the file is
+// written once the whole fit is done: while it runs, an existing file still
+// holds what it held.
+TEST(ResultsFile, AnExistingFileIsUntouchedWhileTheFitRuns) {
   TempDir dir;
   dir.write("data.dat", read_file(FIVE));
   dir.write("results.txt", std::string(5000, 'x') + "\n");
@@ -95,12 +103,8 @@ TEST(ResultsFile, RoughEstimateIsInTheFileWhileTheFitRuns) {
   o.env = {"MURNAGHAN_PROBE_FROM=" + dir.file("results.txt"), "MURNAGHAN_PROBE_TO=" + dir.file("during_fit.txt")};
   RunResult r = run_program(o);
   EXPECT_EQ(r.status, 0);
-  // Lines 1 to 7, and nothing of the old content.
-  std::string all = golden("ag_fcc_five_points.txt");
-  size_t end = 0;
-  for (int i = 0; i < 7; ++i) end = all.find('\n', end) + 1;
-  EXPECT_EQ(read_file(dir.file("during_fit.txt")), all.substr(0, end));
-  EXPECT_EQ(read_file(dir.file("results.txt")), all);
+  EXPECT_EQ(read_file(dir.file("during_fit.txt")), std::string(5000, 'x') + "\n");
+  EXPECT_EQ(read_file(dir.file("results.txt")), golden("ag_fcc_five_points.txt"));
 }
 
 TEST(ResultsFile, ReadOnlyExistingFileIsLeftUnchanged) {

@@ -61,8 +61,10 @@ def batch(data, tmp_path, *options):
     its results file."""
     copy = tmp_path / os.path.basename(data)
     shutil.copyfile(data, copy)
-    subprocess.run([os.environ["MURNAGHAN_FIT"], *options, "--batch", str(copy)], check=True,
-                   stderr=subprocess.PIPE)
+    run = subprocess.run([os.environ["MURNAGHAN_FIT"], *options, "--batch", str(copy)], stderr=subprocess.PIPE)
+    # Status 1 with a complete results file: a fit that ended with a
+    # parameter not finite.
+    assert run.returncode == 0 or (run.returncode == 1 and b"Fit failed" in run.stderr), run.stderr
     return copy.with_suffix(".res")
 
 

@@ -34,3 +34,18 @@ def test_plot_draws_into_a_file_or_the_axes_given(tmp_path):
     assert len(ax.lines) == 2 and "murnaghan" in ax.get_title()
     fig, own = pyplot.subplots()
     assert eos.plot(ax=own) is own and len(own.lines) == 2
+
+
+# ASE's names of its forms and the forms they are here.
+ASE_NAMES = [("murnaghan", "murnaghan"), ("birch", "birch-murnaghan"), ("birchmurnaghan", "birch-murnaghan"),
+             ("pouriertarantola", "poirier-tarantola"), ("vinet", "vinet"), ("antonschmidt", "anton-schmidt"),
+             ("sj", "stabilized-jellium"), ("taylor", "taylor"), ("p3", "p3")]
+
+
+@pytest.mark.parametrize("ase_name,form", ASE_NAMES)
+def test_ases_names_are_its_forms(ase_name, form):
+    volumes, energies = read_points(shared_files()[-1])
+    eos = murnaghan_fit.EquationOfState(volumes, energies, eos=ase_name)
+    r = murnaghan_fit.fit(volumes, energies, form)
+    assert eos.fit() == (r.v0, r.e0, r.b0 / 14714.0 * RY_IN_EV / BOHR3_IN_ANGS3) and r.eos == form
+    assert eos.eos_string == ase_name

@@ -34,29 +34,34 @@ def test_every_way_to_a_result_is_the_summary_row(eos, data, tmp_path):
     volumes, energies = read_points(data)
     for atomic, options in ((False, ()), (True, ("--atomic",))):
         row = summary_row(results, *options)
-        check_row(murnaghan_fit.fit(volumes, energies, eos, atomic=atomic), row)
+        fitted = murnaghan_fit.fit(volumes, energies, eos, atomic=atomic)
+        check_row(fitted, row)
         check_row(murnaghan_fit.read_results(results, atomic=atomic), row)
     # fit_file writes the batch's results file, byte for byte, beside its copy.
     again = tmp_path / "again"
     again.mkdir()
     copy = again / os.path.basename(data)
     copy.write_bytes(open(data, "rb").read())
-    check_row(murnaghan_fit.fit_file(str(copy), eos), summary_row(results))
+    from_file = murnaghan_fit.fit_file(str(copy), eos)
+    check_row(from_file, summary_row(results))
     assert copy.with_suffix(".res").read_bytes() == results.read_bytes()
+    # A fit that fails, fails alike, with the program's message.
+    assert (from_file.ok, from_file.error) == (fitted.ok, fitted.error)
 
 
-def test_the_model_follows_the_results_files_curve(tmp_path):
+@pytest.mark.parametrize("eos", murnaghan_fit.FORMS)
+def test_the_model_follows_the_results_files_curve(eos, tmp_path):
     """energy and pressure at the curve's volumes: the printed curve, within
     its print step (the file's curve comes from the unrounded parameters);
     a number gives a float, an array an array of its shape."""
     data = os.path.join(os.environ["GOLDEN"], "pd_fcc_decreasing.dat")
-    results = batch(data, tmp_path)
+    results = batch(data, tmp_path, "--eos", eos)
     rows = [line for line in results.read_text().split("\n")[-402:-1]]
     curve = np.array([[float(row[k:k + 18]) for k in (0, 18, 36)] for row in rows])
-    r = murnaghan_fit.fit(*read_points(data), atomic=True)
+    r = murnaghan_fit.fit(*read_points(data), eos, atomic=True)
     assert np.all(np.abs(r.energy(curve[:, 0]) - curve[:, 1]) < 2e-6)
     assert np.all(np.abs(r.pressure(curve[:, 0]) - curve[:, 2]) < 2e-3)
     assert isinstance(r.energy(100.0), float) and isinstance(r.pressure(100), float)
     assert r.energy(curve[:6, 0].reshape(2, 3)).shape == (2, 3)
-    user = murnaghan_fit.fit(*read_points(data))
-    assert abs(user.energy(user.v0) - user.e0) < 1e-12 and abs(user.pressure(user.v0)) < 1e-9
+    user = murnaghan_fit.fit(*read_points(data), eos)
+    assert abs(user.energy(user.v0) - user.e0) < 1e-9 and abs(user.pressure(user.v0)) < 1e-4

@@ -52,7 +52,7 @@ def test_fit_many_is_fit_one_curve_at_a_time(threads, atomic):
         if isinstance(want, str):
             assert not result.ok and result.error == want and np.isnan(result.v0), i
         else:
-            assert result.ok and same(result.as_dict(), want), i
+            assert same(result.as_dict(), want), i  # a failed fit's message among the rest
 
 
 def test_fit_many_of_nothing_and_of_a_numpy_stack():

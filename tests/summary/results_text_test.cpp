@@ -48,16 +48,19 @@ TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
     const char* name;
     int n;
     int info;
+    bool second_start;
   };
-  for (Case c : {Case{"ag_fcc_five_points.txt", 5, 2}, Case{"al_fcc.txt", 41, 3}, Case{"equal_end_volumes.txt", 6, 4},
-                 Case{"minus_10000_ry.txt", 15, 2}, Case{"murnaghan_401_points.txt", 401, 2},
-                 Case{"nan_estimate.txt", 6, 4}, Case{"pd_fcc_decreasing.txt", 15, 1}}) {
+  for (Case c : {Case{"ag_fcc_five_points.txt", 5, 2, false}, Case{"al_fcc.txt", 41, 3, false},
+                 Case{"equal_end_volumes.txt", 6, 3, true}, Case{"minus_10000_ry.txt", 15, 2, false},
+                 Case{"murnaghan_401_points.txt", 401, 2, false}, Case{"nan_estimate.txt", 6, 1, true},
+                 Case{"two_volumes.txt", 6, 4, false}, Case{"pd_fcc_decreasing.txt", 15, 1, false}}) {
     SCOPED_TRACE(c.name);
     std::string text = golden(c.name);
     ResultsText r;
     ASSERT_EQ(refusal(text, &r), "");
     EXPECT_EQ(r.n, c.n);
     EXPECT_EQ(r.info, c.info);
+    EXPECT_EQ(r.second_start, c.second_start);
     EXPECT_EQ(static_cast<int>(lines_of(text).size()), 419 + r.n);
     // The fitted fields as written, and the estimate's.
     std::vector<std::string> lines = lines_of(text);
@@ -247,7 +250,7 @@ TEST(ResultsText, WhatTheReasonSaysAtTheEndOfEachPart) {
     const char* why;
   };
   for (Case c : {
-           Case{1, "cut short after line 1 (expected: the title of the rough estimate)"},
+           Case{1, "cut short after line 1 (expected: the title of the rough estimate or of the second start)"},
            Case{7, "cut short after line 7 (expected: the line of the fit's info code)"},
            Case{12, "cut short after line 12 (expected: a data row or the empty line after the data table)"},
            Case{16, "cut short after line 16 (expected: the V0 line of the fitted parameters)"},
@@ -272,7 +275,7 @@ TEST(ResultsText, LinesOfTheWrongShape) {
   };
   for (Case c : {
            Case{1, "# Pd fcc crystal", "line 1 is not the first line of a results file, \"#\""},
-           Case{2, "#  Rough estimate from the 2d order polynomial fit:", "line 2 is not the title of the rough estimate"},
+           Case{2, "#  Rough estimate from the 2d order polynomial fit:", "line 2 is not the title of the rough estimate or of the second start"},
            Case{3, " ", "line 3 is not the empty line before the rough estimate"},
            Case{4, "#  Equilibrium volume, A0^3 : 102.701773",
                 "line 4 is not the V0 line of the rough estimate (its label and a number field of 12 characters or more)"},
@@ -329,7 +332,7 @@ TEST(ResultsText, OtherFilesAreRefusedAtTheirFirstLine) {
   std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
   EXPECT_EQ(refusal(png).rfind("line 1 is not the first line of a results file", 0), 0u);
   EXPECT_EQ(refusal(std::string(100, '\0')), "cut short in line 1: no line feed at its end");
-  EXPECT_EQ(refusal("#\n"), "cut short after line 1 (expected: the title of the rough estimate)");
+  EXPECT_EQ(refusal("#\n"), "cut short after line 1 (expected: the title of the rough estimate or of the second start)");
 }
 
 TEST(ResultsText, AsterisksInTheDataTableAreMarked) {

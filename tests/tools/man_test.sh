@@ -119,6 +119,7 @@ done <<'EOF'
 "only in "|only in FILE: SYSTEM
 "no system is in both tables"|no system is in both tables
 ": cannot read: "|FILE: cannot read: reason
+"longer than any table ("|longer than any table (64 MiB at most)
 "the header has no column "|the header has no column NAME
 "the header names the column "|the header names the column NAME twice
 "no unit"|the header's V0 has no unit (a summary's: A^3, bohr^3)
