@@ -67,6 +67,32 @@ TEST(EosOption, EveryFormOnEitherSideOfBatchAndInTheDialogue) {
   }
 }
 
+// Energies that only fall have no minimum: every form's results file is
+// written in full, with parameters that are not finite, and the run fails
+// as the default's does, in a batch and in the dialogue.
+TEST(EosOption, AFitWithoutAMinimumFails) {
+  const std::string falling = "# falling\n 10 -1\n 11 -2\n 12 -3\n 13 -4\n 14 -5\n 15 -6\n";
+  for (int k = 1; k < EOS_FORM_COUNT; ++k) {
+    const EosForm& f = EOS_FORMS[k];
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    dir.write("fall.dat", falling);
+    RunResult batch = run(dir, {"--eos", f.name, "--batch", "fall.dat"});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.err, "murnaghan-fit: fall.dat: Fit failed: a fitted parameter is NaN or infinite\n");
+    const std::string text = read_file(dir.file("fall.res"));
+    EXPECT_EQ(lines_of(text), 419 + 6 + (f.extra_label ? 1 : 0));
+    // NaN from the polynomial forms; Vinet and Anton-Schmidt start from
+    // the parabola, whose vertex lies at infinity, and stay there.
+    EXPECT_TRUE(text.find("#  Equilibrium volume, A0^3 :         NaN\n") != std::string::npos ||
+                text.find("#  Equilibrium volume, A0^3 :    Infinity\n") != std::string::npos);
+    RunResult dialogue = run(dir, {"--eos", f.name}, "fall.dat\nfall2.res\n");
+    EXPECT_EQ(dialogue.status, 1);
+    EXPECT_NE(dialogue.out.find(" Fit failed: a fitted parameter is NaN or infinite\n"), std::string::npos);
+    EXPECT_EQ(read_file(dir.file("fall2.res")), text);
+  }
+}
+
 TEST(EosOption, MurnaghanByNameIsTheDefault) {
   TempDir dir;
   dir.write("plain.dat", read_file(PD_FCC));
