@@ -4,8 +4,11 @@
 // reader and made into its row. Nothing here keeps global state: any
 // number of threads may fit curves at once.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "eos/forms.h"
 #include "summary/results_text.h"
@@ -60,6 +63,45 @@ struct Curve {
   int n;
   const double* volumes;
   const double* energies;
+};
+
+// A batch of count curves fitted on threads while they are handed over:
+// the threads start at once, and each fits the next curve that has come.
+// Every result goes to the index of its curve in out, and does not depend
+// on the number of threads.
+class CurveBatch {
+ public:
+  // Starts threads - 1 threads (threads at least 1); this thread is the
+  // last of them, in finish.
+  CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out);
+  // Abandons the batch when it was not finished.
+  ~CurveBatch();
+  CurveBatch(const CurveBatch&) = delete;
+  CurveBatch& operator=(const CurveBatch&) = delete;
+
+  // The next curve, in order (count of them in all); its points must stay
+  // where they are until finish returns.
+  void add(const Curve& curve);
+  // Fits on this thread too, once every curve has been added, and returns
+  // when every curve is fitted.
+  void finish();
+  // Stops the threads after the curves they are fitting; their results
+  // are then incomplete. For a caller that cannot add every curve.
+  void abandon();
+
+ private:
+  void work();
+  void join();
+
+  const EosForm& form_;
+  bool atomic_;
+  size_t count_;
+  std::vector<Curve> curves_;
+  CurveResult* out_;
+  std::atomic<size_t> added_{0};
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> abandoned_{false};
+  std::vector<std::thread> pool_;
 };
 
 // fit_curves: fit_curve on each of count curves, on the given number of

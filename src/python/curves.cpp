@@ -1,43 +1,68 @@
 // Many curves on several threads. Each thread takes the next curve not yet
 // taken and writes its result at the curve's index: which thread fits a
 // curve changes nothing in its result, since a fit depends only on its
-// points.
-#include <atomic>
-#include <system_error>
+// points. The curves may still be arriving while the first are fitted: a
+// thread waits for the curve it took.
 #include <new>
-#include <thread>
-#include <vector>
+#include <system_error>
 
 #include "python/curve.h"
 
-namespace {
+CurveBatch::CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out)
+    : form_(form), atomic_(atomic), count_(count), curves_(count), out_(out) {
+  // A thread that the system refuses leaves the work to those that started.
+  try {
+    for (int t = 1; t < threads; ++t) pool_.emplace_back(&CurveBatch::work, this);
+  } catch (const std::system_error&) {
+  }
+}
 
-void work(const EosForm* form, const Curve* curves, size_t count, bool atomic, CurveResult* out,
-          std::atomic<size_t>* next) {
-  for (size_t i = next->fetch_add(1); i < count; i = next->fetch_add(1)) {
+CurveBatch::~CurveBatch() {
+  if (!pool_.empty()) {
+    abandon();
+    join();
+  }
+}
+
+void CurveBatch::add(const Curve& curve) {
+  size_t k = added_.load(std::memory_order_relaxed);
+  curves_[k] = curve;
+  added_.store(k + 1, std::memory_order_release);
+}
+
+void CurveBatch::finish() {
+  work();
+  join();
+}
+
+void CurveBatch::abandon() { abandoned_.store(true, std::memory_order_release); }
+
+void CurveBatch::join() {
+  for (std::thread& t : pool_) t.join();
+  pool_.clear();
+}
+
+void CurveBatch::work() {
+  for (size_t i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
+    while (i >= added_.load(std::memory_order_acquire)) {
+      if (abandoned_.load(std::memory_order_acquire)) return;
+      std::this_thread::yield();
+    }
+    const Curve& c = curves_[i];
     try {
-      fit_curve(*form, curves[i].n, curves[i].volumes, curves[i].energies, atomic, &out[i]);
+      fit_curve(form_, c.n, c.volumes, c.energies, atomic_, &out_[i]);
     } catch (const std::bad_alloc&) {
       // Only a failure's message allocates; without memory for it the
       // curve still gets a result (a text short enough to need no memory),
       // and the others go on.
-      out[i].status = CurveResult::refused;
-      out[i].error = "out of memory";
+      out_[i].status = CurveResult::refused;
+      out_[i].error = "out of memory";
     }
   }
 }
 
-}  // namespace
-
 void fit_curves(const EosForm& form, const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out) {
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> pool;
-  // This thread is one of them; the others are started first. A thread
-  // that the system refuses leaves the work to those that started.
-  try {
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work, &form, curves, count, atomic, out, &next);
-  } catch (const std::system_error&) {
-  }
-  work(&form, curves, count, atomic, out, &next);
-  for (std::thread& t : pool) t.join();
+  CurveBatch batch(form, atomic, count, threads, out);
+  for (size_t i = 0; i < count; ++i) batch.add(curves[i]);
+  batch.finish();
 }

@@ -59,15 +59,20 @@ struct Points {
 // nothing for fit's one curve (index -1).
 std::string curve_name(long index) { return index < 0 ? std::string() : "curve " + std::to_string(index) + ": "; }
 
-// One array of numbers: anything numpy takes for a one-dimensional array of
-// integers or floating-point numbers. Strings, objects, booleans and
-// complex numbers are refused rather than converted. An array of doubles
-// is taken as it is, without a call of numpy.
-std::vector<double> numbers(py::handle values, const char* what, long index) {
+// One array of numbers, into out: anything numpy takes for a
+// one-dimensional array of integers or floating-point numbers. Strings,
+// objects, booleans and complex numbers are refused rather than converted.
+// A contiguous array of doubles is copied as it is, without numpy.
+void numbers(py::handle values, const char* what, long index, std::vector<double>& out) {
   using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
   py::array a;
   if (py::array_t<double>::check_(values)) {
     a = py::reinterpret_borrow<py::array>(values);
+    if (a.ndim() == 1 && a.strides(0) == static_cast<py::ssize_t>(sizeof(double))) {
+      const double* p = static_cast<const double*>(a.data());
+      out.assign(p, p + a.shape(0));
+      return;
+    }
   } else {
     // Kept for the life of the process, never destroyed: the interpreter
     // may be gone by the time static objects are.
@@ -88,14 +93,27 @@ std::vector<double> numbers(py::handle values, const char* what, long index) {
                           std::to_string(a.ndim()) + " dimensions");
   Doubles d = Doubles::ensure(a);
   if (!d) throw py::error_already_set();
-  return std::vector<double>(d.data(), d.data() + d.size());
+  out.assign(d.data(), d.data() + d.size());
 }
 
-Points points(py::handle volumes, py::handle energies, long index = -1) {
-  Points p{numbers(volumes, "volumes", index), numbers(energies, "energies", index)};
+std::vector<double> numbers(py::handle values, const char* what, long index) {
+  std::vector<double> out;
+  numbers(values, what, index, out);
+  return out;
+}
+
+// The points of one curve, into p.
+void take_points(py::handle volumes, py::handle energies, long index, Points& p) {
+  numbers(volumes, "volumes", index, p.volumes);
+  numbers(energies, "energies", index, p.energies);
   if (p.volumes.size() != p.energies.size())
     throw py::value_error(curve_name(index) + "volumes and energies differ in length: " +
                           std::to_string(p.volumes.size()) + " and " + std::to_string(p.energies.size()));
+}
+
+Points points(py::handle volumes, py::handle energies) {
+  Points p;
+  take_points(volumes, energies, -1, p);
   return p;
 }
 
@@ -244,32 +262,39 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool
   return r;
 }
 
+// The curves are taken one by one while the first are already being
+// fitted: the threads start before the first curve is taken.
 py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
   const EosForm& form = form_of(eos);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
-  std::vector<Points> data;
-  long index = 0;
-  for (py::handle item : curves) {
-    if (!py::isinstance<py::sequence>(item) || py::len(item) != 2)
-      throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
-    py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
-    data.push_back(points(pair[0], pair[1], index++));
-  }
-  std::vector<Curve> work;
-  work.reserve(data.size());
-  for (const Points& p : data) work.push_back(curve_of(p));
-  std::vector<CurveResult> out(data.size());
+  auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
+  if (!items) throw py::error_already_set();
+  const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
+  PyObject** item = PySequence_Fast_ITEMS(items.ptr());
+  std::vector<Points> data(count);
+  std::vector<CurveResult> out(count);
   int t = threads == 0 ? available_cores() : threads;
-  if (static_cast<size_t>(t) > work.size()) t = work.empty() ? 1 : static_cast<int>(work.size());
+  if (static_cast<size_t>(t) > count) t = count == 0 ? 1 : static_cast<int>(count);
   {
+    CurveBatch batch(form, atomic, count, t, out.data());
+    for (size_t k = 0; k < count; ++k) {
+      py::handle pair = item[k];
+      long index = static_cast<long>(k);
+      if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
+        take_points(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, data[k]);
+      } else {
+        if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2)
+          throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
+        py::sequence s = py::reinterpret_borrow<py::sequence>(pair);
+        take_points(s[0], s[1], index, data[k]);
+      }
+      batch.add(curve_of(data[k]));
+    }
     py::gil_scoped_release unlocked;
-    fit_curves(form, work.data(), work.size(), t, atomic, out.data());
+    batch.finish();
   }
-  py::list results(out.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    Result r{std::move(out[i]), atomic};
-    results[i] = py::cast(std::move(r));
-  }
+  py::list results(count);
+  for (size_t i = 0; i < count; ++i) results[i] = py::cast(Result{std::move(out[i]), atomic});
   return results;
 }
 
