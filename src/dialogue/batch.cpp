@@ -24,6 +24,7 @@
 #include "dialogue/paths.h"
 #include "eos/default_fit.h"
 #include "eos/fit.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "escape.h"
 #include "io.h"
@@ -227,6 +228,8 @@ int fit_and_report(ResultsFile& file, const EosForm& form, bool* failed, const c
     FitStorage s = run_fit_storage();
     form.fit(s);
     (void)report_fit(report, form, info, npts, vol, ene, Y, X);
+    *message = form_fit_failure(form, X);
+    *failed = *message != nullptr;
   }
   return write_results(file, report);
 }

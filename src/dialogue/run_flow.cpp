@@ -14,6 +14,7 @@
 #include "dialogue/paths.h"
 #include "eos/default_fit.h"
 #include "eos/fit.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "io.h"
 #include "report/report.h"
@@ -111,6 +112,10 @@ void run(const EosForm& form) {
     FitStorage s = run_fit_storage();
     form.fit(s);
     end_if_report_failed(report_fit(results, form, info, npts, vol, ene, Y, X));
+    if (const char* failure = form_fit_failure(form, X)) {
+      say(failure);
+      failed_end();
+    }
   }
   plain_end();
 }

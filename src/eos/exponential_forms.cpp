@@ -10,6 +10,23 @@ namespace {
 constexpr double SERIES_LIMIT = 0.5;
 constexpr int SERIES_TERMS = 22;  // 0.5^22 / 24! is far below one ulp
 
+// The series' coefficients (j+1)/(j+2)!, h = sum_j c_j z^j, and j c_j for h'.
+struct Series {
+  double c[SERIES_TERMS];
+  double dc[SERIES_TERMS];
+};
+constexpr Series make_series() {
+  Series s{};
+  double fact = 2.0;  // (j+2)!
+  for (int j = 0; j < SERIES_TERMS; ++j) {
+    s.c[j] = (j + 1) / fact;
+    s.dc[j] = j * s.c[j];
+    fact *= j + 3;
+  }
+  return s;
+}
+constexpr Series SERIES = make_series();
+
 // The Vinet strain q = 1 - (V/V0)^(1/3), with x = 1 - q beside it.
 void vinet_strain(double v0, double V, double* q, double* x) {
   *q = -std::expm1(std::log1p((V - v0) / v0) / 3.0);
@@ -22,16 +39,10 @@ void exponential_h(double z, double* h, double* dh) {
   if (std::fabs(z) < SERIES_LIMIT) {
     // h = sum_j (j+1) z^j / (j+2)!,  h' = sum_j j (j+1) z^(j-1) / (j+2)!,
     // summed from the smallest term up.
-    double coef[SERIES_TERMS];
-    double fact = 2.0;  // (j+2)!
-    for (int j = 0; j < SERIES_TERMS; ++j) {
-      coef[j] = (j + 1) / fact;
-      fact *= j + 3;
-    }
     double s = 0.0, ds = 0.0;
     for (int j = SERIES_TERMS - 1; j >= 0; --j) {
-      s = s * z + coef[j];
-      if (j >= 1) ds = ds * z + j * coef[j];
+      s = s * z + SERIES.c[j];
+      if (j >= 1) ds = ds * z + SERIES.dc[j];
     }
     *h = s;
     *dh = ds;

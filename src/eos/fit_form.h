@@ -11,9 +11,15 @@ struct FormOutcome {
   double y[MAXPTS] = {};               // the residuals of x, model minus data (Ry)
   int info = 0;                        // the fit's result code
   int nfev = 0;                        // its evaluations of the residuals
+  const char* failure = nullptr;       // form_fit_failure's verdict on x
 };
 
-// fit_form: form.start, then form.fit, on n points (5 <= n <= 401) in
+// The verdict on a fit of a form, as on the default fit: it failed when a
+// fitted parameter (of form.nparams) is not finite. Returns the message,
+// FIT_FAILURE_TEXT, or null when the fit stands.
+const char* form_fit_failure(const EosForm& form, const double* x);
+
+// fit_form: form.start, then form.fit, then the verdict, on n points (5 <= n <= 401) in
 // bohr^3 and Ry, with work as the solver's space. Reads and writes nothing
 // else; fits in several threads with their own out and work share nothing.
 void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FitWork& work);

@@ -84,6 +84,7 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
       fit_form(form, n, vol, ene, outcome, work);
       (void)report_estimate(lines, form, outcome.start);
       (void)report_fit_table(lines, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
+      failure = outcome.failure;
     }
   }
   SummaryEnvironment environment;

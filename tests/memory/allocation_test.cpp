@@ -17,6 +17,8 @@
 #include "dialogue/data_reader.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "eos/fit_form.h"
+#include "eos/forms.h"
 #include "eos/murnaghan.h"
 #include "io.h"
 #include "report/report.h"
@@ -146,6 +148,24 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
       << "report";
   EXPECT_EQ(written, 0);
   ::close(file.fd);
+}
+
+// Every other form: its start, its fit (the linear solves on fixed-size
+// matrices, lmder) and the rendering of its results file, on 401 points.
+TEST(Allocation, NoFormsFitOrReportAllocates) {
+  std::string text = data_file();
+  InputStream in(text.data(), text.size());
+  ASSERT_EQ(read_data_lines(in).kind, DataReadResult::ok);
+  static FormOutcome out;
+  static FitWork work;
+  static ResultsBuffer buffer;
+  for (int k = 0; k < EOS_FORM_COUNT; ++k) {
+    const EosForm& f = EOS_FORMS[k];
+    EXPECT_EQ(allocations_of([&] { fit_form(f, npts, vol, ene, out, work); }), 0) << f.name << " fit";
+    EXPECT_GE(out.info, 1) << f.name;
+    buffer.size = 0;
+    EXPECT_EQ(allocations_of([&] { (void)report_outcome(buffer, f, npts, vol, ene, out); }), 0) << f.name << " report";
+  }
 }
 
 // The counting itself works: one allocation is seen from C++ and from C.

@@ -58,7 +58,12 @@ expect 'data line: a data line holds fewer than two values'
 # licence asks of the end-user documentation.
 while IFS= read -r option; do
   expect "$option"
-done < <(sed -n 's/.*strcmp(argv\[i\], "\(--[a-z]*\)").*/\1/p' "$dialogue/main.cpp")
+done < <(sed -n 's/.*strcmp(argv\[i\], "\(--[a-z]*\)").*/\1/p' "$dialogue/options.cpp")
+expect "--eos name"
+# Every form of --eos by each of its names, from the table of forms.
+forms=$(sed -n 's/^    {"\([a-z0-9-]*\)", {\([^}]*\)}.*/\1 \2/p' "$SOURCE/src/eos/forms.cpp" | tr -d '",' | sed 's/nullptr//')
+[ "$(echo "$forms" | wc -l)" -eq 9 ] || fail "not 9 forms in the table: $forms"
+for name in $forms; do expect "$name"; done
 expect "This product includes software developed by the University of Chicago, as Operator of Argonne National Laboratory."
 # The summary: its usage, fields, flags and reasons for refusing a file.
 summary=$SOURCE/src/summary
@@ -69,7 +74,7 @@ usage=$(sed -n 's/.*USAGE\[\] = "usage: \(.*\)\\n";/\1/p' "$summary/main.cpp")
 expect "$usage"
 names=$(quoted_in 'QUANTITY_NAMES\[Q_COUNT\] = {' "$summary/output.cpp")
 [ "$(echo "$names" | wc -l)" -eq 9 ] || fail "not 9 number fields in the sources: $names"
-for name in file n info $names flags units; do expect "$name"; done
+for name in file n info $names flags units eos; do expect "$name"; done
 flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$summary/summary_row.cpp")
 [ "$(echo "$flags" | wc -l)" -eq 8 ] || fail "not 8 flags in the sources: $flags"
 for flag in $flags; do expect "$flag"; done
@@ -83,7 +88,7 @@ done <<'EOF'
 "cannot read"|cannot read: reason
 "is a directory"|is a directory
 "empty file, not a results file"|empty file, not a results file
-"longer than any results file ("|longer than any results file (52201 bytes at most)
+"longer than any results file ("|longer than any results file (52274 bytes at most)
 "cut short after line "|cut short after line K (expected: what)
 "cut short in line "|cut short in line K: no line feed at its end
 ": no line feed at its end"|cut short in line K: no line feed at its end

@@ -87,6 +87,39 @@ group_example() {
   grep -qF "$label" <<<"$script" || fail "the title does not show the wide '$label'"
 }
 
+group_forms() {
+  # Every form's results file is drawn and named in the title: the form as
+  # the results file names it, the solver of its code, its own parameter.
+  cp "$SOURCE/examples/pd_fcc.dat" "$tmp/"
+  local -a forms=(
+    "murnaghan|Murnaghan fit:|lmdif info code 1|"
+    "birch|Birch-Murnaghan fit:|info code 1|"
+    "birch-murnaghan-4|4th order Birch-Murnaghan fit:|info code 1|d2B/dP2 = "
+    "vinet|Vinet fit:|lmder info code|"
+    "poirier-tarantola|Poirier-Tarantola fit:|info code 1|"
+    "anton-schmidt|Anton-Schmidt fit:|lmder info code|n = "
+    "sj|stabilized jellium fit:|info code 1|"
+    "taylor|Taylor fit:|info code 1|"
+    "p3|cubic polynomial (p3) fit:|info code 1|"
+  )
+  local entry name title code extra script
+  for entry in "${forms[@]}"; do
+    IFS='|' read -r name title code extra <<<"$entry"
+    "$PROGRAM" --eos "$name" --batch "$tmp/pd_fcc.dat" || { fail "--eos $name ended with $?"; continue; }
+    cp "$tmp/pd_fcc.res" "$tmp/$name.res"
+    script=$("$plot" --script "$tmp/$name.res") || { fail "$name: --script ended with $?"; continue; }
+    grep -qF "$title    V_0 = $(fitted "$tmp/$name.res" Equilibrium) bohr^3" <<<"$script" ||
+      grep -qF "$title  V_0 = $(fitted "$tmp/$name.res" Equilibrium) bohr^3" <<<"$script" ||
+      fail "$name: the title does not name the form and its V0: $(grep 'multiplot title' <<<"$script")"
+    grep -qF "$code" <<<"$script" || fail "$name: no '$code'"
+    [ -z "$extra" ] || grep -qF "$extra" <<<"$script" || fail "$name: no '$extra'"
+    [ "$(datablock "$script" data | wc -l)" -eq 15 ] || fail "$name: the data table is not 15 rows"
+    [ "$(datablock "$script" curve | wc -l)" -eq 401 ] || fail "$name: the curve is not 401 rows"
+  done
+  "$plot" "$tmp/birch-murnaghan-4.res" || fail "plot-results of a fourth order fit ended with $?"
+  check_picture "$tmp/birch-murnaghan-4.res.png"
+}
+
 group_fields() {
   # Fields that touch, and fields without a finite number, are cut by column.
   make_results "$tmp/odd.res" -0.0002824095 107.712574 33.5438113 -0.1750414 \
