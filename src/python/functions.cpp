@@ -68,14 +68,19 @@ Result read_results(py::handle path_object, bool atomic) {
   auto text = std::make_unique<ResultsText>();
   std::string why;
   int err = 0;
-  if (!read_results_file(path, text.get(), why, &err)) {
+  Result r;
+  r.atomic = atomic;
+  bool read;
+  {
+    // The summary's reading and row, in its environment throughout.
+    SummaryEnvironment environment;
+    read = read_results_file(path, text.get(), why, &err);
+    if (read) curve_result_of(*text, atomic, &r.curve);
+  }
+  if (!read) {
     if (err != 0) raise_os_error(err, std::strerror(err), path);
     throw py::value_error(path + ": " + why);
   }
-  Result r;
-  r.atomic = atomic;
-  SummaryEnvironment environment;
-  curve_result_of(*text, atomic, &r.curve);
   return r;
 }
 
