@@ -4,9 +4,8 @@
 
 #include <sched.h>
 
+#include <climits>
 #include <thread>
-
-#include "storage.h"
 
 namespace binding {
 
@@ -22,7 +21,6 @@ const EosForm& form_of(const std::string& name) {
   for (const std::string& known : known_forms()) list += (list.empty() ? "" : ", ") + known;
   throw py::value_error("unknown equation of state '" + name + "'; known: " + list);
 }
-
 
 std::string curve_name(long index) { return index < 0 ? std::string() : "curve " + std::to_string(index) + ": "; }
 
@@ -84,9 +82,10 @@ Points points(py::handle volumes, py::handle energies) {
 }
 
 Curve curve_of(const Points& p) {
-  // More points than an int holds are more than the program takes anyway.
+  // The count as the program would name it in its message, up to what an
+  // int holds.
   size_t n = p.volumes.size();
-  return Curve{n > static_cast<size_t>(MAXPTS) + 1 ? MAXPTS + 1 : static_cast<int>(n), p.volumes.data(),
+  return Curve{n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n), p.volumes.data(),
                p.energies.data()};
 }
 
