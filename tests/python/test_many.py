@@ -32,21 +32,26 @@ def curves():
 CURVES = curves()
 
 
-def one_at_a_time(atomic):
+def one_at_a_time(eos, atomic):
     out = []
     for v, e in CURVES:
         try:
-            out.append(murnaghan_fit.fit(v, e, atomic=atomic).as_dict())
+            out.append(murnaghan_fit.fit(v, e, eos, atomic=atomic).as_dict())
         except ValueError as refused:
             out.append(str(refused))
     return out
 
 
-@pytest.mark.parametrize("atomic", [False, True])
-@pytest.mark.parametrize("threads", [1, 2, 0, 64])
-def test_fit_many_is_fit_one_curve_at_a_time(threads, atomic):
-    expected = one_at_a_time(atomic)
-    got = murnaghan_fit.fit_many(CURVES, threads=threads, atomic=atomic)
+# Every form, each on 1, 2, all and more threads than curves need; the
+# default form in both units.
+CASES = [(eos, threads, False) for eos in murnaghan_fit.FORMS for threads in (1, 2, 0, 64)]
+CASES += [("murnaghan", threads, True) for threads in (1, 2, 0)]
+
+
+@pytest.mark.parametrize("eos,threads,atomic", CASES)
+def test_fit_many_is_fit_one_curve_at_a_time(eos, threads, atomic):
+    expected = one_at_a_time(eos, atomic)
+    got = murnaghan_fit.fit_many(CURVES, eos, threads=threads, atomic=atomic)
     assert len(got) == len(CURVES)
     for i, (result, want) in enumerate(zip(got, expected)):
         if isinstance(want, str):

@@ -76,6 +76,15 @@ group_example() {
                "BP = $(fitted "$tmp/al_fcc.res" BP)"; do
     grep -qF "$label" <<<"$script" || fail "the title does not show the fitted '$label'"
   done
+
+  # A fit from the second start, and an E0 too wide for its field, written
+  # whole after the colon.
+  local golden=$SOURCE/tests/e2e/golden
+  "$plot" --script "$golden/nan_estimate.txt" >/dev/null || fail "second start: plot-results ended with $?"
+  script=$("$plot" --script "$golden/minus_10000_ry.txt") || fail "a wide E0: plot-results ended with $?"
+  label="E_0 = $(fitted "$golden/minus_10000_ry.txt" Minimum) Ry"
+  [ "$label" = "E_0 = -10000.000287 Ry" ] || fail "the golden file's E0 is not -10000.000287 but '$label'"
+  grep -qF "$label" <<<"$script" || fail "the title does not show the wide '$label'"
 }
 
 group_forms() {

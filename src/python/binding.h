@@ -1,0 +1,82 @@
+// What the files of the module share: its arguments taken from Python,
+// its result objects, and the binders of each part. The module is a skin
+// over curve.h: it turns Python's arguments into arrays of doubles, lets go
+// of the interpreter's lock while curves are fitted, and turns failures
+// into exceptions.
+#pragma once
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <vector>
+
+#include "eos/forms.h"
+#include "python/curve.h"
+
+namespace py = pybind11;
+
+namespace binding {
+
+// arguments.cpp: forms by name, points from Python's objects, files.
+
+// The canonical names of the forms, the default first.
+std::vector<std::string> known_forms();
+// The form of a canonical name or an alias (ASE's and pymatgen's spellings
+// among them); ValueError naming the form and the known ones.
+const EosForm& form_of(const std::string& name);
+
+// The points of one curve, copied out of Python's objects.
+struct Points {
+  std::vector<double> volumes, energies;
+};
+// The text that names a curve of fit_many in a message ("curve 12: "), or
+// nothing for fit's one curve (index -1).
+std::string curve_name(long index);
+// One array of numbers, into out or returned: anything numpy takes for a
+// one-dimensional array of integers or floating-point numbers; ValueError
+// for anything else, naming what (e.g. "volumes") of curve index.
+void numbers(py::handle values, const char* what, long index, std::vector<double>& out);
+std::vector<double> numbers(py::handle values, const char* what, long index);
+// The points of one curve, into p; ValueError when they are no curve.
+void take_points(py::handle volumes, py::handle energies, long index, Points& p);
+Points points(py::handle volumes, py::handle energies);
+// The curve of the points, for curve.h.
+Curve curve_of(const Points& p);
+// The processors this process may run on.
+int available_cores();
+// A path given as a string or a path object.
+std::string path_of(py::handle path);
+// OSError(errno, text, path), which Python makes FileNotFoundError,
+// PermissionError, ... by its errno; a plain OSError naming the path when
+// there is no errno.
+[[noreturn]] void raise_os_error(int err, const std::string& text, const std::string& path);
+
+// result.cpp: the result object.
+
+struct Result {
+  CurveResult curve;
+  bool atomic = false;
+};
+// The form's canonical name.
+const char* eos_of(const Result& r);
+// A number of the row; NaN when it is not known.
+double quantity(const Result& r, RowQuantity q);
+// The fitted energy (pressure when pressure) at v, a number or an array.
+py::object evaluate(const Result& r, py::handle v, bool pressure);
+void bind_result(py::module_& m);
+
+// functions.cpp: fit, fit_many, read_results, fit_file.
+Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool atomic);
+void bind_functions(py::module_& m);
+
+// measures.cpp: the comparison's measures.
+// A result's B0 in eV/A^3, back through the program's own factors, as the
+// comparison takes a summary's GPa.
+double program_ev_per_angs3(double b0_gpa);
+void bind_measures(py::module_& m);
+
+// equation_of_state.cpp: ASE's EquationOfState.
+void bind_equation_of_state(py::module_& m);
+
+}  // namespace binding

@@ -1,0 +1,138 @@
+// The module's functions on curves and files: fit, fit_many, read_results
+// and fit_file.
+#include "python/binding.h"
+
+#include <cstring>
+#include <memory>
+
+#include "dialogue/batch.h"
+#include "python/fp_scope.h"
+#include "summary/summarise.h"
+
+namespace binding {
+
+Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool atomic) {
+  Result r;
+  const EosForm& form = form_of(eos);
+  r.atomic = atomic;
+  Points p = points(volumes, energies);
+  Curve c = curve_of(p);
+  {
+    py::gil_scoped_release unlocked;
+    fit_curve(form, c.n, c.volumes, c.energies, atomic, &r.curve);
+  }
+  if (r.curve.status == CurveResult::refused) throw py::value_error(r.curve.error);
+  return r;
+}
+
+namespace {
+
+// The curves are taken one by one while the first are already being
+// fitted: the threads start before the first curve is taken.
+py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
+  const EosForm& form = form_of(eos);
+  if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
+  auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
+  if (!items) throw py::error_already_set();
+  const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
+  PyObject** item = PySequence_Fast_ITEMS(items.ptr());
+  std::vector<Points> data(count);
+  std::vector<CurveResult> out(count);
+  int t = threads == 0 ? available_cores() : threads;
+  if (static_cast<size_t>(t) > count) t = count == 0 ? 1 : static_cast<int>(count);
+  {
+    CurveBatch batch(form, atomic, count, t, out.data());
+    for (size_t k = 0; k < count; ++k) {
+      py::handle pair = item[k];
+      long index = static_cast<long>(k);
+      if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
+        take_points(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, data[k]);
+      } else {
+        if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2)
+          throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
+        py::sequence s = py::reinterpret_borrow<py::sequence>(pair);
+        take_points(s[0], s[1], index, data[k]);
+      }
+      batch.add(curve_of(data[k]));
+    }
+    py::gil_scoped_release unlocked;
+    batch.finish();
+  }
+  py::list results(count);
+  for (size_t i = 0; i < count; ++i) results[i] = py::cast(Result{std::move(out[i]), atomic});
+  return results;
+}
+
+Result read_results(py::handle path_object, bool atomic) {
+  std::string path = path_of(path_object);
+  auto text = std::make_unique<ResultsText>();
+  std::string why;
+  int err = 0;
+  Result r;
+  r.atomic = atomic;
+  bool read;
+  {
+    // The summary's reading and row, in its environment throughout.
+    SummaryEnvironment environment;
+    read = read_results_file(path, text.get(), why, &err);
+    if (read) curve_result_of(*text, atomic, &r.curve);
+  }
+  if (!read) {
+    if (err != 0) raise_os_error(err, std::strerror(err), path);
+    throw py::value_error(path + ": " + why);
+  }
+  return r;
+}
+
+Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
+  const EosForm& form = form_of(eos);
+  std::string path = path_of(path_object);
+  const char* results = nullptr;
+  const char* message = nullptr;
+  int err = 0;
+  BatchFailure failure;
+  {
+    FitEnvironment environment;
+    failure = fit_batch_file(path.c_str(), &results, &message, &err, form);
+  }
+  switch (failure) {
+    case BatchFailure::none:
+      return read_results(py::str(std::string(results)), atomic);
+    case BatchFailure::fit: {
+      // Its results file is complete: what it shows, NaN and all, with the
+      // message the batch gives for it.
+      std::string text = message;
+      Result r = read_results(py::str(std::string(results)), atomic);
+      r.curve.status = CurveResult::failed;
+      r.curve.error = text;
+      return r;
+    }
+    case BatchFailure::data:
+      throw py::value_error(path + ": " + message);
+    case BatchFailure::open:
+    case BatchFailure::read:
+    case BatchFailure::write:
+      break;
+  }
+  raise_os_error(err, message, path);
+}
+
+}  // namespace
+
+void bind_functions(py::module_& m) {
+  m.def("fit", &fit, py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(),
+        py::arg("atomic") = false, "Fits one curve: volumes (A^3) and energies (eV), one per point.");
+  m.def("fit_many", &fit_many, py::arg("curves"), py::arg("eos") = "murnaghan", py::arg("threads") = 0,
+        py::kw_only(), py::arg("atomic") = false,
+        "Fits each (volumes, energies) pair of curves, on threads threads (0: every core); the results in the "
+        "curves' order.");
+  m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
+        "The result of a murnaghan-fit results file, as the summary reads it.");
+  m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
+        py::arg("atomic") = false,
+        "Fits a data file as murnaghan-fit --batch does, writing its results file beside it, and returns the "
+        "result.");
+  m.attr("FORMS") = py::tuple(py::cast(known_forms()));
+}
+
+}  // namespace binding
