@@ -75,7 +75,7 @@ std::vector<Curve> curves() {
 void BM_fit(benchmark::State& state, const EosForm* form) {
   const std::vector<Curve> all = curves();
   FormOutcome out;
-  FitWork work;
+  FormWork work;
   double seconds = 0.0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();

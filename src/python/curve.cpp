@@ -81,7 +81,7 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
       if (fitted.failed) failure = fitted.message;
     } else {
       FormOutcome outcome;
-      FitWork work;
+      FormWork work;
       fit_form(form, n, vol, ene, outcome, work);
       (void)report_estimate(lines, form, outcome.start);
       (void)report_fit_table(lines, form, outcome.info, n, vol, ene, outcome.y, outcome.x);

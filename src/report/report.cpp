@@ -166,7 +166,8 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
 
 int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                    const FormOutcome& outcome) {
-  int err = report_estimate(out, form, outcome.start);
+  int err = &form == &default_form() ? report_estimate(out, outcome.start, outcome.start_kind)
+                                      : report_estimate(out, form, outcome.start);
   if (err != 0) return err;
   return report_fit(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
 }

@@ -54,8 +54,10 @@ struct FormOutcome;  // eos/fit_form.h
 [[nodiscard]] int report_curve(LineOutput& out, int n, const double* vol, const double x[4]);
 [[nodiscard]] int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x);
 
-// The whole results file of one fit of a form to n points (bohr^3, Ry):
-// report_estimate of outcome.start, then report_fit. Holds no state, so
+// The whole results file of one fit of a form (fit_form) to n points
+// (bohr^3, Ry): report_estimate of outcome.start (with the title of the
+// default fit's start where it came from the second), then report_fit: the
+// bytes a run writes for those points. Holds no state, so
 // fits in several threads may each render their own.
 [[nodiscard]] int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                                  const FormOutcome& outcome);

@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/data_reader.h"
+#include "dialogue/fpenv.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "harness.h"
+#include "io.h"
+#include "report/report.h"
+#include "report/results_file.h"
+#include "storage.h"
 
 namespace {
 
@@ -90,6 +97,36 @@ TEST(EosOption, AFitWithoutAMinimumFails) {
     EXPECT_EQ(dialogue.status, 1);
     EXPECT_NE(dialogue.out.find(" Fit failed: a fitted parameter is NaN or infinite\n"), std::string::npos);
     EXPECT_EQ(read_file(dir.file("fall2.res")), text);
+  }
+}
+
+// The entry for callers with their own memory (the Python module's):
+// fit_form and report_outcome on the points as the data reader gives them
+// make the file a batch writes, byte for byte, for every form; among the
+// data sets one whose first start fails and one far from zero.
+TEST(EosOption, FitFormAndReportOutcomeWriteWhatABatchWrites) {
+  set_fp_environment();
+  const std::string sets[] = {PD_FCC, std::string(GOLDEN_DIR) + "/nan_estimate.dat",
+                              std::string(GOLDEN_DIR) + "/minus_10000_ry.dat"};
+  static FormOutcome out;
+  static FormWork work;
+  static ResultsBuffer buffer;
+  for (const std::string& path : sets) {
+    const std::string data = read_file(path);
+    clear_storage();
+    InputStream in(data.data(), data.size());
+    ASSERT_EQ(read_data_lines(in).kind, DataReadResult::ok) << path;
+    for (int k = 0; k < EOS_FORM_COUNT; ++k) {
+      const EosForm& f = EOS_FORMS[k];
+      SCOPED_TRACE(path + ", " + f.name);
+      TempDir dir;
+      dir.write("x.dat", data);
+      run(dir, {"--eos", f.name, "--batch", "x.dat"});
+      fit_form(f, npts, vol, ene, out, work);
+      buffer.size = 0;
+      ASSERT_EQ(report_outcome(buffer, f, npts, vol, ene, out), 0);
+      EXPECT_EQ(std::string(buffer.text, buffer.size), read_file(dir.file("x.res")));
+    }
   }
 }
 

@@ -94,7 +94,7 @@ TEST(FormFit, RecoversTheParametersOfItsOwnCurve) {
       f.energy(c.x, vol[i], &ene[i], &P);
     }
     FormOutcome out;
-    FitWork work;
+    FormWork work;
     fit_form(f, REAL_POINTS, vol, ene, out, work);
     EXPECT_GE(out.info, 1);
     EXPECT_LE(out.info, 4);
@@ -171,7 +171,7 @@ TEST(FormFit, BirchMurnaghanIsTheExactLeastSquaresCubic) {
       Real v0, b0, bp;
       exact_cubic_fit(vol, ene, &v0, &b0, &bp);
       FormOutcome out;
-      FitWork work;
+      FormWork work;
       fit_form(form("birch-murnaghan"), REAL_POINTS, vol, ene, out, work);
       EXPECT_EQ(out.info, 1);
       EXPECT_LT(relative(out.x[1], static_cast<double>(v0)), 1e-6) << "V0";
@@ -202,7 +202,7 @@ TEST(FormFit, NoStartReachesASmallerSumOfSquares) {
       double vol[REAL_POINTS], ene[REAL_POINTS];
       real_curve(c, 3, vol, ene);
       FormOutcome out;
-      FitWork work;
+      FormWork work;
       fit_form(f, REAL_POINTS, vol, ene, out, work);
       const Real fitted = sum_of_squares(out.y, REAL_POINTS);
       double spread = 0.0;
@@ -228,13 +228,13 @@ TEST(FormFit, FitsInThreadsShareNothing) {
   real_curve(REAL_CURVES[3], 1, vol, ene);
   std::vector<FormOutcome> serial(EOS_FORM_COUNT), threaded(EOS_FORM_COUNT);
   for (int i = 0; i < EOS_FORM_COUNT; ++i) {
-    FitWork work;
+    FormWork work;
     fit_form(EOS_FORMS[i], REAL_POINTS, vol, ene, serial[i], work);
   }
   std::vector<std::thread> threads;
   for (int i = 0; i < EOS_FORM_COUNT; ++i)
     threads.emplace_back([&, i] {
-      FitWork work;
+      FormWork work;
       for (int r = 0; r < 50; ++r) fit_form(EOS_FORMS[i], REAL_POINTS, vol, ene, threaded[i], work);
     });
   for (std::thread& t : threads) t.join();
@@ -259,7 +259,7 @@ TEST(FormFit, DataWithoutAMinimumGiveNaNAndInfoZero) {
     for (const double* e : {static_cast<const double*>(ene), nan_at_3}) {
       SCOPED_TRACE(name);
       FormOutcome out;
-      FitWork work;
+      FormWork work;
       fit_form(form(name), 7, vol, e, out, work);
       EXPECT_EQ(out.info, 0);
       EXPECT_TRUE(std::isnan(out.x[1]));

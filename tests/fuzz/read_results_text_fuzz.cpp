@@ -3,8 +3,9 @@
 //   verdict and the same reason;
 // - a failed read always says what is wrong;
 // - a text read as a complete results file is one: 5 to 401 points, an
-//   info code of 0 to 8, no more bytes than the largest results file, and
-//   exactly 419 + n lines, the last one ended;
+//   info code of 0 to 8, no more bytes than the largest results file, a
+//   form of the program's, and exactly 419 + n lines (420 + n for a form
+//   with a line of its own), the last one ended;
 // - nothing is complete that is cut short or followed by more: the same
 //   text less its last byte, or with one more line, is refused.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "fuzz_check.h"
+#include "eos/forms.h"
 #include "summary/results_text.h"
 
 namespace {
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(size > 0 && text[size - 1] == '\n');
   size_t lines = 0;
   for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
-  FUZZ_CHECK(lines == 419u + static_cast<size_t>(out.n));
+  FUZZ_CHECK(out.form != nullptr);
+  FUZZ_CHECK(lines == 419u + static_cast<size_t>(out.n) + (out.form->extra_label ? 1u : 0u));
 
   // A copy of exactly the shorter length, so that a read past its end is caught.
   std::unique_ptr<char[]> shorter(new char[size - 1]);

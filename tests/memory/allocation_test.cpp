@@ -157,7 +157,7 @@ TEST(Allocation, NoFormsFitOrReportAllocates) {
   InputStream in(text.data(), text.size());
   ASSERT_EQ(read_data_lines(in).kind, DataReadResult::ok);
   static FormOutcome out;
-  static FitWork work;
+  static FormWork work;
   static ResultsBuffer buffer;
   for (int k = 0; k < EOS_FORM_COUNT; ++k) {
     const EosForm& f = EOS_FORMS[k];

@@ -29,7 +29,7 @@ struct Fitted {
 // A curve fitted by the form, rendered as the program writes it and
 // summarised in atomic units.
 void fit_and_summarise(const EosForm& form, const double* vol, const double* ene, Fitted* f) {
-  FitWork work;
+  FormWork work;
   fit_form(form, REAL_POINTS, vol, ene, f->out, work);
   static ResultsBuffer buffer;
   buffer.size = 0;
@@ -45,7 +45,7 @@ void numbers_with(const EosForm& form, const double* vol, const double* ene, int
   for (int k = 0; k < REAL_POINTS; ++k) moved[k] = ene[k];
   moved[i] += d;
   FormOutcome out;
-  FitWork work;
+  FormWork work;
   fit_form(form, REAL_POINTS, vol, moved, out, work);
   for (int k = 0; k < 4; ++k) x[k] = out.x[k];
 }
@@ -101,7 +101,7 @@ TEST(SummaryForms, TitlesAndOwnLinesMustAgree) {
   auto render = [&](const char* name) {
     const EosForm& form = *find_form(name);
     FormOutcome out;
-    FitWork work;
+    FormWork work;
     fit_form(form, REAL_POINTS, vol, ene, out, work);
     static ResultsBuffer buffer;
     buffer.size = 0;
