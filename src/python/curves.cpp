@@ -54,6 +54,7 @@ void CurveBatch::join() {
 
 void CurveBatch::work() {
   for (size_t i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
+    if (abandoned_.load(std::memory_order_acquire)) return;
     while (i >= added_.load(std::memory_order_acquire)) {
       if (abandoned_.load(std::memory_order_acquire)) return;
       std::this_thread::yield();
