@@ -4,9 +4,9 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <climits>
 #include <thread>
-
-#include "storage.h"
 
 namespace binding {
 
@@ -23,71 +23,92 @@ const EosForm& form_of(const std::string& name) {
   throw py::value_error("unknown equation of state '" + name + "'; known: " + list);
 }
 
-
 std::string curve_name(long index) { return index < 0 ? std::string() : "curve " + std::to_string(index) + ": "; }
 
-// One array of numbers, into out: anything numpy takes for a
-// one-dimensional array of integers or floating-point numbers. Strings,
-// objects, booleans and complex numbers are refused rather than converted.
-// A contiguous array of doubles is copied as it is, without numpy.
-void numbers(py::handle values, const char* what, long index, std::vector<double>& out) {
-  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
-  py::array a;
-  if (py::array_t<double>::check_(values)) {
-    a = py::reinterpret_borrow<py::array>(values);
-    if (a.ndim() == 1 && a.strides(0) == static_cast<py::ssize_t>(sizeof(double))) {
-      const double* p = static_cast<const double*>(a.data());
-      out.assign(p, p + a.shape(0));
-      return;
-    }
-  } else {
-    // Kept for the life of the process, never destroyed: the interpreter
-    // may be gone by the time static objects are.
-    static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
-    try {
-      a = (*asarray)(values);
-    } catch (py::error_already_set& e) {
-      throw py::value_error(curve_name(index) + what + " are not an array of numbers: " +
-                            std::string(py::str(e.value())));
-    }
-    char kind = a.dtype().kind();
-    if (kind != 'f' && kind != 'i' && kind != 'u')
-      throw py::value_error(curve_name(index) + what + " are not numbers (numpy dtype " +
-                            std::string(py::str(a.dtype())) + ")");
+double* PointStore::take(size_t n) {
+  if (used_ + n > size_) {
+    size_ = n > 65536 ? n : 65536;
+    blocks_.emplace_back(new double[size_]);
+    used_ = 0;
   }
+  double* p = blocks_.back().get() + used_;
+  used_ += n;
+  return p;
+}
+
+namespace {
+
+// The data of a one-dimensional, contiguous array of doubles in this
+// machine's byte order, read straight from numpy's array, or null for any
+// other object: the common case, taken without a call of numpy.
+const double* plain_doubles(py::handle h, size_t* n) {
+  const py::detail::npy_api& api = py::detail::npy_api::get();
+  if (!api.PyArray_Check_(h.ptr())) return nullptr;
+  const py::detail::PyArray_Proxy* a = py::detail::array_proxy(h.ptr());
+  const py::detail::PyArrayDescr_Proxy* d = py::detail::array_descriptor_proxy(a->descr);
+  if (d->type_num != py::detail::npy_api::NPY_DOUBLE_ || d->byteorder == '>' || a->nd != 1 ||
+      (a->strides[0] != static_cast<py::ssize_t>(sizeof(double)) && a->dimensions[0] > 1))
+    return nullptr;
+  *n = static_cast<size_t>(a->dimensions[0]);
+  return reinterpret_cast<const double*>(a->data);
+}
+
+}  // namespace
+
+std::vector<double> numbers(py::handle values, const char* what, long index) {
+  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+  size_t n;
+  if (const double* p = plain_doubles(values, &n)) return std::vector<double>(p, p + n);
+  py::array a;
+  // Kept for the life of the process, never destroyed: the interpreter may
+  // be gone by the time static objects are.
+  static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
+  try {
+    a = (*asarray)(values);
+  } catch (py::error_already_set& e) {
+    throw py::value_error(curve_name(index) + what + " are not an array of numbers: " +
+                          std::string(py::str(e.value())));
+  }
+  // Strings, objects, booleans and complex numbers are refused rather than
+  // converted.
+  char kind = a.dtype().kind();
+  if (kind != 'f' && kind != 'i' && kind != 'u')
+    throw py::value_error(curve_name(index) + what + " are not numbers (numpy dtype " +
+                          std::string(py::str(a.dtype())) + ")");
   if (a.ndim() != 1)
     throw py::value_error(curve_name(index) + what + " must be a one-dimensional sequence, not of " +
                           std::to_string(a.ndim()) + " dimensions");
   Doubles d = Doubles::ensure(a);
   if (!d) throw py::error_already_set();
-  out.assign(d.data(), d.data() + d.size());
+  return std::vector<double>(d.data(), d.data() + d.size());
 }
 
-std::vector<double> numbers(py::handle values, const char* what, long index) {
-  std::vector<double> out;
-  numbers(values, what, index, out);
-  return out;
+namespace {
+
+// One array of a curve into store: its data, and its count in *n.
+double* take_numbers(py::handle values, const char* what, long index, PointStore& store, size_t* n) {
+  const double* p = plain_doubles(values, n);
+  std::vector<double> converted;
+  if (!p) {
+    converted = numbers(values, what, index);
+    p = converted.data();
+    *n = converted.size();
+  }
+  double* copy = store.take(*n);
+  std::copy(p, p + *n, copy);
+  return copy;
 }
 
-void take_points(py::handle volumes, py::handle energies, long index, Points& p) {
-  numbers(volumes, "volumes", index, p.volumes);
-  numbers(energies, "energies", index, p.energies);
-  if (p.volumes.size() != p.energies.size())
-    throw py::value_error(curve_name(index) + "volumes and energies differ in length: " +
-                          std::to_string(p.volumes.size()) + " and " + std::to_string(p.energies.size()));
-}
+}  // namespace
 
-Points points(py::handle volumes, py::handle energies) {
-  Points p;
-  take_points(volumes, energies, -1, p);
-  return p;
-}
-
-Curve curve_of(const Points& p) {
-  // More points than an int holds are more than the program takes anyway.
-  size_t n = p.volumes.size();
-  return Curve{n > static_cast<size_t>(MAXPTS) + 1 ? MAXPTS + 1 : static_cast<int>(n), p.volumes.data(),
-               p.energies.data()};
+Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store) {
+  size_t nv, ne;
+  double* v = take_numbers(volumes, "volumes", index, store, &nv);
+  double* e = take_numbers(energies, "energies", index, store, &ne);
+  if (nv != ne)
+    throw py::value_error(curve_name(index) + "volumes and energies differ in length: " + std::to_string(nv) +
+                          " and " + std::to_string(ne));
+  return Curve{nv > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(nv), v, e};
 }
 
 int available_cores() {

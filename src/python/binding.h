@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,23 +27,29 @@ std::vector<std::string> known_forms();
 // among them); ValueError naming the form and the known ones.
 const EosForm& form_of(const std::string& name);
 
-// The points of one curve, copied out of Python's objects.
-struct Points {
-  std::vector<double> volumes, energies;
+// Room for the points of curves copied out of Python's objects: blocks
+// that never move once taken, so that a curve's points stay where they are
+// while more curves are added.
+class PointStore {
+ public:
+  // Room for n doubles.
+  double* take(size_t n);
+
+ private:
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  size_t used_ = 0, size_ = 0;
 };
 // The text that names a curve of fit_many in a message ("curve 12: "), or
 // nothing for fit's one curve (index -1).
 std::string curve_name(long index);
-// One array of numbers, into out or returned: anything numpy takes for a
-// one-dimensional array of integers or floating-point numbers; ValueError
-// for anything else, naming what (e.g. "volumes") of curve index.
-void numbers(py::handle values, const char* what, long index, std::vector<double>& out);
+// One array of numbers: anything numpy takes for a one-dimensional array of
+// integers or floating-point numbers; ValueError for anything else, naming
+// what (e.g. "volumes") of curve index.
 std::vector<double> numbers(py::handle values, const char* what, long index);
-// The points of one curve, into p; ValueError when they are no curve.
-void take_points(py::handle volumes, py::handle energies, long index, Points& p);
-Points points(py::handle volumes, py::handle energies);
-// The curve of the points, for curve.h.
-Curve curve_of(const Points& p);
+// The points of one curve, copied into store; ValueError when they are no
+// curve. The count is the true one (up to what an int holds), for the
+// program's message of too many points.
+Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store);
 // The processors this process may run on.
 int available_cores();
 // A path given as a string or a path object.

@@ -33,7 +33,8 @@ void refuse(CurveResult* out, std::string why) {
 }
 
 // The program's limits on the number of points, in its words; then a value
-// that is not finite, which a data file may hold but which no fit survives.
+// that is not finite, which a data file may hold (its fit then fails) but
+// which is refused here before any fit, as no sound fit can come of it.
 bool points_accepted(int n, const double* volumes, const double* energies, CurveResult* out) {
   if (n < 5 || n > MAXPTS) {
     DataReadResult r{n < 5 ? DataReadResult::too_few : DataReadResult::too_many, n, 0};

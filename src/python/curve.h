@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,14 +66,16 @@ struct Curve {
   const double* energies;
 };
 
-// A batch of count curves fitted on threads while they are handed over:
+// A batch of count curves fitted on threads while they are handed over,
+// and whose results may be taken while the rest are still being fitted:
 // the threads start at once, and each fits the next curve that has come.
 // Every result goes to the index of its curve in out, and does not depend
 // on the number of threads.
 class CurveBatch {
  public:
-  // Starts threads - 1 threads (threads at least 1); this thread is the
-  // last of them, in finish.
+  // With threads >= 2, starts that many threads, which fit every curve,
+  // leaving this thread free to add curves and take results. With 1, starts
+  // none: finish fits every curve on this thread.
   CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out);
   // Abandons the batch when it was not finished.
   ~CurveBatch();
@@ -82,8 +85,12 @@ class CurveBatch {
   // The next curve, in order (count of them in all); its points must stay
   // where they are until finish returns.
   void add(const Curve& curve);
-  // Fits on this thread too, once every curve has been added, and returns
-  // when every curve is fitted.
+  // Whether the result of curve i is complete; wait(i) returns once it is.
+  // A complete result is no longer touched by the batch.
+  bool done(size_t i) const;
+  void wait(size_t i) const;
+  // Once every curve has been added: fits them on this thread when no
+  // thread was started, and returns when every curve is fitted.
   void finish();
   // Stops the threads after the curves they are fitting; their results
   // are then incomplete. For a caller that cannot add every curve.
@@ -98,13 +105,9 @@ class CurveBatch {
   size_t count_;
   std::vector<Curve> curves_;
   CurveResult* out_;
+  std::unique_ptr<std::atomic<bool>[]> done_;
   std::atomic<size_t> added_{0};
   std::atomic<size_t> next_{0};
   std::atomic<bool> abandoned_{false};
   std::vector<std::thread> pool_;
 };
-
-// fit_curves: fit_curve on each of count curves, on the given number of
-// threads (at least 1), each result at the index of its curve. The results
-// do not depend on the number of threads.
-void fit_curves(const EosForm& form, const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out);

@@ -1,18 +1,22 @@
 // Many curves on several threads. Each thread takes the next curve not yet
 // taken and writes its result at the curve's index: which thread fits a
 // curve changes nothing in its result, since a fit depends only on its
-// points. The curves may still be arriving while the first are fitted: a
-// thread waits for the curve it took.
+// points. The curves may still be arriving while the first are fitted (a
+// thread waits for the curve it took), and each result is marked complete
+// as soon as it is, for a caller that takes results while others are fitted.
 #include <new>
 #include <system_error>
 
 #include "python/curve.h"
 
 CurveBatch::CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out)
-    : form_(form), atomic_(atomic), count_(count), curves_(count), out_(out) {
-  // A thread that the system refuses leaves the work to those that started.
+    : form_(form), atomic_(atomic), count_(count), curves_(count), out_(out), done_(new std::atomic<bool>[count]) {
+  for (size_t i = 0; i < count; ++i) done_[i].store(false, std::memory_order_relaxed);
+  // A thread that the system refuses leaves the work to those that started
+  // (and to finish, when none did).
+  if (threads < 2) return;
   try {
-    for (int t = 1; t < threads; ++t) pool_.emplace_back(&CurveBatch::work, this);
+    for (int t = 0; t < threads; ++t) pool_.emplace_back(&CurveBatch::work, this);
   } catch (const std::system_error&) {
   }
 }
@@ -30,8 +34,14 @@ void CurveBatch::add(const Curve& curve) {
   added_.store(k + 1, std::memory_order_release);
 }
 
+bool CurveBatch::done(size_t i) const { return done_[i].load(std::memory_order_acquire); }
+
+void CurveBatch::wait(size_t i) const {
+  while (!done(i)) std::this_thread::yield();
+}
+
 void CurveBatch::finish() {
-  work();
+  if (pool_.empty()) work();
   join();
 }
 
@@ -58,11 +68,6 @@ void CurveBatch::work() {
       out_[i].status = CurveResult::refused;
       out_[i].error = "out of memory";
     }
+    done_[i].store(true, std::memory_order_release);
   }
-}
-
-void fit_curves(const EosForm& form, const Curve* curves, size_t count, int threads, bool atomic, CurveResult* out) {
-  CurveBatch batch(form, atomic, count, threads, out);
-  for (size_t i = 0; i < count; ++i) batch.add(curves[i]);
-  batch.finish();
 }

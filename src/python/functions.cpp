@@ -15,8 +15,8 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool
   Result r;
   const EosForm& form = form_of(eos);
   r.atomic = atomic;
-  Points p = points(volumes, energies);
-  Curve c = curve_of(p);
+  PointStore store;
+  Curve c = take_curve(volumes, energies, -1, store);
   {
     py::gil_scoped_release unlocked;
     fit_curve(form, c.n, c.volumes, c.energies, atomic, &r.curve);
@@ -28,7 +28,8 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool
 namespace {
 
 // The curves are taken one by one while the first are already being
-// fitted: the threads start before the first curve is taken.
+// fitted (the threads start before the first curve is taken), and their
+// result objects made while the last are.
 py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
   const EosForm& form = form_of(eos);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
@@ -36,7 +37,7 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
   if (!items) throw py::error_already_set();
   const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
   PyObject** item = PySequence_Fast_ITEMS(items.ptr());
-  std::vector<Points> data(count);
+  PointStore store;
   std::vector<CurveResult> out(count);
   int t = threads == 0 ? available_cores() : threads;
   if (static_cast<size_t>(t) > count) t = count == 0 ? 1 : static_cast<int>(count);
@@ -46,21 +47,31 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
       py::handle pair = item[k];
       long index = static_cast<long>(k);
       if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
-        take_points(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, data[k]);
+        batch.add(take_curve(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, store));
       } else {
         if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2)
           throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
         py::sequence s = py::reinterpret_borrow<py::sequence>(pair);
-        take_points(s[0], s[1], index, data[k]);
+        batch.add(take_curve(s[0], s[1], index, store));
       }
-      batch.add(curve_of(data[k]));
     }
-    py::gil_scoped_release unlocked;
+    if (t == 1) {
+      py::gil_scoped_release unlocked;
+      batch.finish();
+    }
+    // The result objects are made as the curves are fitted, each as soon
+    // as it is complete; the interpreter's lock is let go while waiting.
+    py::list results(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (!batch.done(i)) {
+        py::gil_scoped_release unlocked;
+        batch.wait(i);
+      }
+      results[i] = py::cast(Result{std::move(out[i]), atomic});
+    }
     batch.finish();
+    return results;
   }
-  py::list results(count);
-  for (size_t i = 0; i < count; ++i) results[i] = py::cast(Result{std::move(out[i]), atomic});
-  return results;
 }
 
 Result read_results(py::handle path_object, bool atomic) {

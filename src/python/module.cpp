@@ -8,6 +8,7 @@ PYBIND11_MODULE(murnaghan_fit, m) {
       "EquationOfState class that stands in for ASE's. Volumes in A^3 and energies in eV in; results in eV, "
       "A^3 and GPa (atomic=True: Ry, bohr^3 and GPa), the numbers of murnaghan-fit-summary's row.";
 
+  m.attr("__version__") = MURNAGHAN_VERSION;
   binding::bind_result(m);
   binding::bind_functions(m);
   binding::bind_measures(m);

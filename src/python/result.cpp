@@ -121,9 +121,11 @@ void bind_result(py::module_& m) {
       .def_property_readonly("flags", &flags_of, "the summary's flags, in its order")
       .def_property_readonly("units", &units_of, "'eV,A^3,GPa' or 'Ry,bohr^3,GPa'")
       .def_property_readonly("params", &params_of, "the form's own parameters, by name")
-      .def_property_readonly("error", &error_of, "why the curve was not fitted; None when it was")
+      .def_property_readonly("error", &error_of,
+                             "the program's message for a fit that failed, or why the points were refused; "
+                             "None otherwise")
       .def_property_readonly("ok", [](const Result& r) { return r.curve.status == CurveResult::fitted; },
-                             "whether the curve was fitted")
+                             "whether the curve was fitted, and its fit did not fail")
       .def("energy", [](const Result& r, py::handle v) { return evaluate(r, v, false); }, py::arg("v"),
            "the fitted energy at volume v (a number or an array), in the result's units")
       .def("pressure", [](const Result& r, py::handle v) { return evaluate(r, v, true); }, py::arg("v"),

@@ -15,8 +15,8 @@ E = [0.106, 0.051, 0.017, 0.001, 0.004, 0.021]
 BAD_POINTS = [
     ("lengths differ", V, E[:-1], "murnaghan", "differ in length: 6 and 5"),
     ("too few points", V[:4], E[:4], "murnaghan", "Number of data points = 4 is too small for a reasonable fit"),
-    ("too many points", np.linspace(10, 20, 402), np.linspace(-1, 1, 402) ** 2, "murnaghan",
-     "Number of data points = 402 exceeds 401"),
+    ("too many points", np.linspace(10, 20, 450), np.linspace(-1, 1, 450) ** 2, "murnaghan",
+     "Number of data points = 450 exceeds 401"),
     ("a NaN volume", V[:2] + [float("nan")] + V[3:], E, "murnaghan", "volume 3 is not a finite number (nan)"),
     ("an infinite energy", V, E[:5] + [-float("inf")], "murnaghan", "energy 6 is not a finite number (-inf)"),
     ("text", [str(v) for v in V], E, "murnaghan", "volumes are not numbers"),
