@@ -84,7 +84,6 @@ const OwnCurve OWN_CURVES[] = {
 
 TEST(FormFit, RecoversTheParametersOfItsOwnCurve) {
   for (const OwnCurve& c : OWN_CURVES) {
-    if (std::strcmp(c.form, "murnaghan") == 0) continue;  // its fit has tests of its own
     SCOPED_TRACE(c.form);
     const EosForm& f = form(c.form);
     double vol[REAL_POINTS], ene[REAL_POINTS];
@@ -100,7 +99,9 @@ TEST(FormFit, RecoversTheParametersOfItsOwnCurve) {
     EXPECT_LE(out.info, 4);
     EXPECT_NEAR(out.x[0], c.x[0], 1e-8 * c.x[2] * c.x[1]) << "E0";
     for (int k = 1; k < f.nparams; ++k) EXPECT_LT(relative(out.x[k], c.x[k]), 1e-8) << "parameter " << k + 1;
-    for (int i = 0; i < REAL_POINTS; ++i) EXPECT_LT(std::fabs(out.y[i]), 1e-11) << "residual " << i + 1;
+    // Far below the print step of 1e-8 Ry; lmdif's tolerances leave the
+    // default form's a few 1e-11.
+    for (int i = 0; i < REAL_POINTS; ++i) EXPECT_LT(std::fabs(out.y[i]), 1e-10) << "residual " << i + 1;
   }
 }
 

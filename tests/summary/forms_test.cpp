@@ -53,7 +53,6 @@ void numbers_with(const EosForm& form, const double* vol, const double* ene, int
 TEST(SummaryForms, EveryFormsResultsFile) {
   for (int fi = 0; fi < EOS_FORM_COUNT; ++fi) {
     const EosForm& form = EOS_FORMS[fi];
-    if (&form == &default_form()) continue;  // its summary has tests of its own
     for (const RealCurve& c : {REAL_CURVES[0], REAL_CURVES[3]}) {
       SCOPED_TRACE(std::string(form.name) + ", E0 " + std::to_string(c.e0_ev) + " eV");
       double vol[REAL_POINTS], ene[REAL_POINTS];
