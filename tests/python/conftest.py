@@ -12,8 +12,6 @@ import shutil
 import struct
 import subprocess
 
-import pytest
-
 
 def data_files():
     """The data sets the tables run over: the golden data files (a NaN

@@ -1,12 +1,9 @@
 """Bad input: a clear exception, raised before anything is fitted or
 written, and the interpreter's floating-point environment left as it was."""
-import os
-
 import numpy as np
 import pytest
 
 import murnaghan_fit
-from conftest import data_files, read_points
 
 V = [14.66, 15.25, 15.85, 16.47, 17.11, 17.76]
 E = [0.106, 0.051, 0.017, 0.001, 0.004, 0.021]
@@ -31,7 +28,7 @@ BAD_POINTS = [
 
 @pytest.mark.parametrize("what,volumes,energies,eos,text", BAD_POINTS, ids=[c[0] for c in BAD_POINTS])
 def test_bad_points_are_refused_by_name(what, volumes, energies, eos, text):
-    with pytest.raises(ValueError, match=None) as refused:
+    with pytest.raises(ValueError) as refused:
         murnaghan_fit.fit(volumes, energies, eos)
     assert text in str(refused.value)
     with pytest.raises(ValueError) as refused:

@@ -30,6 +30,7 @@ def check_row(result, row):
 @pytest.mark.parametrize("eos", murnaghan_fit.FORMS)
 @pytest.mark.parametrize("data", data_files(), ids=os.path.basename)
 def test_every_way_to_a_result_is_the_summary_row(eos, data, tmp_path):
+    # The default form as users run it, with no option.
     results = batch(data, tmp_path, "--eos", eos) if eos != "murnaghan" else batch(data, tmp_path)
     volumes, energies = read_points(data)
     for atomic, options in ((False, ()), (True, ("--atomic",))):

@@ -1,7 +1,6 @@
 """fit_many: the results of fit one curve at a time, to the last bit, in
 the curves' order, whatever the number of threads; a curve that cannot be
 fitted carries its message and leaves the others alone."""
-import os
 
 import numpy as np
 import pytest
