@@ -27,7 +27,10 @@ std::string curve_name(long index) { return index < 0 ? std::string() : "curve "
 
 double* PointStore::take(size_t n) {
   if (used_ + n > size_) {
-    size_ = n > 65536 ? n : 65536;
+    // Blocks of 8 kB at first (one curve's), doubling up to 512 kB (many
+    // curves'), or as large as n needs.
+    size_t want = blocks_.empty() ? 1024 : std::min<size_t>(2 * size_, 65536);
+    size_ = std::max(n, want);
     blocks_.emplace_back(new double[size_]);
     used_ = 0;
   }
