@@ -104,24 +104,13 @@ class LineReader {
   // it for curve row j > 0: the text is made only when it is needed). At
   // the end of the text or in a last line without a line feed, says that
   // the file is cut short and returns false.
-  bool next(const char* expected, int row = 0) {
-    if (p_ == end_) {
-      if (number_ == 0)
-        *why_ = "empty file, not a results file";
-      else
-        *why_ = "cut short after line " + std::to_string(number_) + " (expected: " + described(expected, row) + ")";
-      return false;
-    }
-    ++number_;
-    const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
-    if (!nl) {
-      *why_ = "cut short in line " + std::to_string(number_) + ": no line feed at its end";
-      return false;
-    }
-    line_ = p_;
-    len_ = static_cast<int>(nl - p_);
-    p_ = nl + 1;
-    return true;
+  bool next(const char* expected, int row = 0) { return take() || cut_short(expected, row); }
+
+  // The same for an expected text that describe() makes, only when the
+  // line is missing: a file read whole builds none of them.
+  template <class Describe>
+  bool next_described(Describe describe) {
+    return take() || cut_short(describe().c_str(), 0);
   }
 
   // Says that the line just taken is not `expected`; returns false.
@@ -148,6 +137,33 @@ class LineReader {
   std::string* why() { return why_; }
 
  private:
+  // Takes the next line when a whole one, with its line feed, follows.
+  bool take() {
+    if (p_ == end_) return false;
+    const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+    if (!nl) return false;
+    ++number_;
+    line_ = p_;
+    len_ = static_cast<int>(nl - p_);
+    p_ = nl + 1;
+    return true;
+  }
+
+  // Why no line could be taken: the end of the text where `expected`
+  // should follow, or a last line without its line feed. Returns false.
+  bool cut_short(const char* expected, int row) {
+    if (p_ == end_) {
+      if (number_ == 0)
+        *why_ = "empty file, not a results file";
+      else
+        *why_ = "cut short after line " + std::to_string(number_) + " (expected: " + described(expected, row) + ")";
+    } else {
+      ++number_;
+      *why_ = "cut short in line " + std::to_string(number_) + ": no line feed at its end";
+    }
+    return false;
+  }
+
   const char* p_;
   const char* end_;
   std::string* why_;
@@ -160,15 +176,15 @@ class LineReader {
 // and its field, as written and, when values is not null, as read.
 bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][PARAM_TEXT_MAX + 1], Field* values) {
   for (const ParameterLine& p : PARAMETER_LINES) {
-    std::string expected = std::string("the ") + p.name + " line of the " + block;
-    if (!in.next(expected.c_str())) return false;
+    auto expected = [&p, block] { return std::string("the ") + p.name + " line of the " + block; };
+    if (!in.next_described(expected)) return false;
     int label = static_cast<int>(std::strlen(p.label));
     const char* field = in.line() + label;
     int len = in.len() - label;
     Field value;
     if (len < 1 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
         !read_parameter(field, len, LONGEST_LINE - label, &value))
-      return in.wrong(expected + " (its label and a number field of 12 characters or more)");
+      return in.wrong(expected() + " (its label and a number field of 12 characters or more)");
     std::memcpy(text[p.entry], field, static_cast<size_t>(len));
     text[p.entry][len] = '\0';
     if (values) values[p.entry] = value;
