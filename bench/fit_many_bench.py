@@ -9,7 +9,7 @@ least 0.7 times the number of cores faster than one thread.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/fit_many_bench.py [CURVES]
 
-Each figure is the best of three runs (of one run for ASE's loop, which is
+Each figure is the best of five runs (of one run for ASE's loop, which is
 slow). Timing is measured here, never in a test.
 """
 import os
@@ -74,8 +74,8 @@ def main(argv):
     for form in ("murnaghan", "birch-murnaghan"):
         for family, e0_range in FAMILIES:
             data = curves(count, e0_range)
-            one = best_of(3, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count
-            every = best_of(3, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
+            one = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count
+            every = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
             ase = ase_loop(data, ASE_NAMES[form])
             ase_text = f"{ase / count * 1e6:8.1f} us" if ase is not None else "  (no ASE)"
             versus = f"{ase / count / one:6.0f}x" if ase is not None else "      -"
