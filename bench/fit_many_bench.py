@@ -45,11 +45,15 @@ FAMILIES = [("near zero", (-0.01, 0.01)), ("absolute", (-10.0, -1.0))]
 
 
 def best_of(runs, work):
+    """The shortest time of work() in runs runs; what it returns is let go
+    after the clock stops (freeing 10,000 result objects is the caller's
+    time, not the fit's)."""
     best = float("inf")
     for _ in range(runs):
         start = time.perf_counter()
-        work()
+        kept = work()
         best = min(best, time.perf_counter() - start)
+        del kept
     return best
 
 

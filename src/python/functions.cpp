@@ -2,6 +2,7 @@
 // and fit_file.
 #include "python/binding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -39,7 +40,9 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
   PyObject** item = PySequence_Fast_ITEMS(items.ptr());
   PointStore store;
   std::vector<CurveResult> out(count);
-  int t = threads == 0 ? available_cores() : threads;
+  // Every core: one for this thread, which takes the curves and makes the
+  // results, the others fitting.
+  int t = threads == 0 ? std::max(available_cores() - 1, 1) : threads;
   if (static_cast<size_t>(t) > count) t = count == 0 ? 1 : static_cast<int>(count);
   {
     CurveBatch batch(form, atomic, count, t, out.data());
