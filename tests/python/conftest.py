@@ -3,7 +3,8 @@ their points, and the comparison of two results to the last bit.
 
 Environment (set by CTest): PYTHONPATH (build/python), MURNAGHAN_FIT,
 MURNAGHAN_SUMMARY and MURNAGHAN_COMPARE (the built programs), GOLDEN (tests/e2e/golden),
-SHARED_DATA (the shared energy-volume sets beside the repository).
+REAL_DATA (the folders of energy-volume sets of real metals, examples/ and
+tests/support/data/, parted by colons).
 """
 import glob
 import math
@@ -15,15 +16,22 @@ import subprocess
 
 def data_files():
     """The data sets the tables run over: the golden data files (a NaN
-    estimate, asterisks, 5 and 401 points, decreasing volumes) and the shared
-    real sets."""
+    estimate, asterisks, 5 and 401 points, decreasing volumes) and the real
+    sets."""
     files = sorted(glob.glob(os.path.join(os.environ["GOLDEN"], "*.dat")))
-    files += sorted(glob.glob(os.path.join(os.environ.get("SHARED_DATA", "/nonexistent"), "*.dat")))
+    files += real_files()
     return files
 
 
-def shared_files():
-    return sorted(glob.glob(os.path.join(os.environ.get("SHARED_DATA", "/nonexistent"), "*.dat")))
+def real_files():
+    """The real sets (silver, aluminium, palladium), sorted by name; never
+    empty, so that no table of cases goes missing."""
+    files = []
+    for folder in os.environ["REAL_DATA"].split(":"):
+        files += glob.glob(os.path.join(folder, "*.dat"))
+    files.sort(key=os.path.basename)
+    assert files, "no data sets in " + os.environ["REAL_DATA"]
+    return files
 
 
 def read_points(path):

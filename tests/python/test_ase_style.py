@@ -5,13 +5,13 @@ import os
 import pytest
 
 import murnaghan_fit
-from conftest import read_points, shared_files
+from conftest import read_points, real_files
 
 BOHR3_IN_ANGS3 = 0.14818453788757324
 RY_IN_EV = 13.60569953918457
 
 
-@pytest.mark.parametrize("data", shared_files(), ids=os.path.basename)
+@pytest.mark.parametrize("data", real_files(), ids=os.path.basename)
 def test_fit_gives_v0_e0_and_b_in_eV_per_cubic_angstrom(data):
     volumes, energies = read_points(data)
     eos = murnaghan_fit.EquationOfState(volumes, energies)
@@ -25,7 +25,7 @@ def test_fit_gives_v0_e0_and_b_in_eV_per_cubic_angstrom(data):
 
 def test_plot_draws_into_a_file_or_the_axes_given(tmp_path):
     pyplot = pytest.importorskip("matplotlib.pyplot")
-    volumes, energies = read_points(shared_files()[0])
+    volumes, energies = read_points(real_files()[0])
     eos = murnaghan_fit.EquationOfState(volumes, energies, eos="murnaghan")
     eos.fit()
     picture = tmp_path / "eos.png"
@@ -44,7 +44,7 @@ ASE_NAMES = [("murnaghan", "murnaghan"), ("birch", "birch-murnaghan"), ("birchmu
 
 @pytest.mark.parametrize("ase_name,form", ASE_NAMES)
 def test_ases_names_are_its_forms(ase_name, form):
-    volumes, energies = read_points(shared_files()[-1])
+    volumes, energies = read_points(real_files()[-1])
     eos = murnaghan_fit.EquationOfState(volumes, energies, eos=ase_name)
     r = murnaghan_fit.fit(volumes, energies, form)
     assert eos.fit() == (r.v0, r.e0, r.b0 / 14714.0 * RY_IN_EV / BOHR3_IN_ANGS3) and r.eos == form

@@ -7,11 +7,11 @@ import subprocess
 import pytest
 
 import murnaghan_fit
-from conftest import batch, read_points, shared_files
+from conftest import batch, read_points, real_files
 
 
 def test_measures_are_the_comparisons(tmp_path):
-    data = shared_files()[-1]
+    data = real_files()[-1]
     volumes, energies = read_points(data)
     for side in ("a", "b", "made"):
         (tmp_path / side).mkdir()

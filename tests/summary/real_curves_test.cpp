@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
 #include <map>
 #include <random>
 #include <sstream>
@@ -236,22 +235,9 @@ std::vector<std::string> shuffled(std::vector<std::string> lines, std::mt19937_6
   return lines;
 }
 
-// The example data sets and, where the shared data sit beside the
-// repository, those too.
+// The real data sets: silver, and aluminium and palladium of the examples.
 std::vector<std::string> real_data_sets() {
-  std::vector<std::string> sets = {example_file("al_fcc.dat"), example_file("pd_fcc.dat")};
-  const std::string shared = MURNAGHAN_SOURCE_DIR "/../shared/data";
-  if (DIR* d = opendir(shared.c_str())) {
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.substr(n.size() - 4) == ".dat") names.push_back(shared + "/" + n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    sets.insert(sets.end(), names.begin(), names.end());
-  }
-  return sets;
+  return {support_data_file("ag_fcc.dat"), example_file("al_fcc.dat"), example_file("pd_fcc.dat")};
 }
 
 TEST(RealCurves, OrdersAndRepeatsFitTheSortedFilesMinimum) {

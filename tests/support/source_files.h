@@ -8,6 +8,11 @@ inline std::string example_file(const std::string& name) { return MURNAGHAN_SOUR
 
 // tests/e2e/golden/NAME: data sets and the results files, reviewed by hand,
 // that whole runs must write.
+// A real data set kept for the tests beside those of the examples.
+inline std::string support_data_file(const std::string& name) {
+  return MURNAGHAN_SOURCE_DIR "/tests/support/data/" + name;
+}
+
 inline std::string golden_file(const std::string& name) {
   return MURNAGHAN_SOURCE_DIR "/tests/e2e/golden/" + name;
 }
