@@ -18,9 +18,12 @@
 
 struct EosForm;  // eos/forms.h
 
-// The largest results file: 401 data points, and every parameter line as
-// long as a line can be (72 characters), a form's own line among them.
-constexpr size_t MAX_RESULTS_BYTES = 52201 + 73;
+// A bound on the largest results file: 420 + 401 lines for 401 data points
+// and a form with a line of its own; the data rows hold 54 characters, and
+// every other line at most as many as a line can (72), which the title lines
+// of the longest form names and parameters written whole in the parameter
+// lines come near. Each line ends with its line feed.
+constexpr size_t MAX_RESULTS_BYTES = 420 * (72 + 1) + MAXPTS * (54 + 1);
 
 // The longest text of a parameter after its label: 72 characters less the
 // 29 of the shortest label.

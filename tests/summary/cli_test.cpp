@@ -126,7 +126,7 @@ TEST(SummaryCli, BadFilesAreNamedAndTheOthersStillSummarised) {
               "murnaghan-fit-summary: " + other + ": line 1 is not the first line of a results file, \"#\"\n"
               "murnaghan-fit-summary: " + empty + ": empty file, not a results file\n"
               "murnaghan-fit-summary: " + crlf + ": line 1 is not the first line of a results file, \"#\" (it ends in a carriage return)\n"
-              "murnaghan-fit-summary: " + big + ": longer than any results file (52274 bytes at most)\n"
+              "murnaghan-fit-summary: " + big + ": longer than any results file (52715 bytes at most)\n"
               "murnaghan-fit-summary: " + locked + ": cannot open: Permission denied\n"
               "murnaghan-fit-summary: " + folder + ": is a directory\n"
               "murnaghan-fit-summary: " + missing + ": no such file\n");
@@ -159,6 +159,41 @@ TEST(SummaryCli, BadFilesAreNamedAndTheOthersStillSummarised) {
 
 // Many files: the output goes out in pieces, each ending with a whole row,
 // and a bad file in the middle takes nothing from its neighbours.
+// The longest results file there can be: 401 points of the form with the
+// longest name and a line of its own, every parameter line written whole
+// at the full 72 characters. It is a results file like any other.
+TEST(SummaryCli, TheLongestResultsFileIsRead) {
+  TempDir dir;
+  std::string data = "# V E\n";
+  for (int i = 0; i < 401; ++i) {
+    double v = 14.0 + 0.01 * i;
+    data += " " + std::to_string(v) + " " + std::to_string(0.05 * (v - 16.0) * (v - 16.0) - 0.001 * (v - 16.0) * (v - 16.0) * (v - 16.0)) + "\n";
+  }
+  dir.write("longest.dat", data);
+  RunOptions o;
+  o.cwd = dir.path();
+  o.args = {"--eos", "birch-murnaghan-4", "--batch", "longest.dat"};
+  ASSERT_EQ(run_program(o).status, 0);
+  std::string widened;
+  for (const std::string& line : lines_of(read_file(dir.file("longest.res")))) {
+    size_t colon = line.find(':');
+    bool parameter = line.rfind("#  ", 0) == 0 && colon != std::string::npos && colon + 13 == line.size() &&
+                     line.find("info code") == std::string::npos;
+    if (parameter) {
+      size_t room = 72 - (colon + 1);
+      widened += line.substr(0, colon + 1) + "1" + std::string(room - 8, '0') + ".000000\n";
+    } else {
+      widened += line + "\n";
+    }
+  }
+  // Some 300 bytes longer than the same file with fields of 12 characters.
+  ASSERT_GT(widened.size(), 52300u) << "the parameter lines were not widened";
+  RunResult r = summary({dir.write("widened.res", widened)});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines_of(r.out).size(), 2u) << r.out;
+}
+
 TEST(SummaryCli, ABatchComesOutInWholeRows) {
   TempDir dir;
   std::string good = fit(dir, MURNAGHAN_EXAMPLES "/al_fcc.dat", "al.res");

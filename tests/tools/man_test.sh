@@ -88,7 +88,7 @@ done <<'EOF'
 "cannot read"|cannot read: reason
 "is a directory"|is a directory
 "empty file, not a results file"|empty file, not a results file
-"longer than any results file ("|longer than any results file (52274 bytes at most)
+"longer than any results file ("|longer than any results file (52715 bytes at most)
 "cut short after line "|cut short after line K (expected: what)
 "cut short in line "|cut short in line K: no line feed at its end
 ": no line feed at its end"|cut short in line K: no line feed at its end
