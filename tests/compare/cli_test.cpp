@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../e2e/harness.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -32,21 +33,6 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
 }
 
 RunResult compare(const std::vector<std::string>& args) { return run(COMPARE, args); }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream s(text);
-  for (std::string line; std::getline(s, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream s(line);
-  for (std::string field; std::getline(s, field, '\t');) fields.push_back(field);
-  if (!line.empty() && line.back() == '\t') fields.push_back("");
-  return fields;
-}
 
 double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
 

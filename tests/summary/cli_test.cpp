@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../e2e/harness.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -39,23 +40,6 @@ std::string fit(const TempDir& dir, const std::string& data, const std::string& 
   return dir.file(results);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream s(text);
-  for (std::string line; std::getline(s, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
 
 TEST(SummaryCli, TheExamplesFittedByTheProgram) {
   TempDir dir;

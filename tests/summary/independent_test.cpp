@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../e2e/harness.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -73,14 +74,6 @@ struct Summary {
   Params err;  // likewise
   std::string flags;
 };
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::istringstream in(s);
-  for (std::string p; std::getline(in, p, sep);) parts.push_back(p);
-  if (!s.empty() && s.back() == sep) parts.push_back("");
-  return parts;
-}
 
 // Fits each data set with murnaghan-fit, then summarises all of them in one
 // run of the summary, in atomic units.

@@ -16,6 +16,7 @@
 
 #include "../e2e/harness.h"
 #include "source_files.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -80,14 +81,6 @@ std::string shifted_to_zero(const DataFile& d) {
     text += " " + d.volumes[i] + " " + e + "\n";
   }
   return text;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::istringstream in(s);
-  for (std::string p; std::getline(in, p, sep);) parts.push_back(p);
-  if (!s.empty() && s.back() == sep) parts.push_back("");
-  return parts;
 }
 
 // A summary row: E0 (eV), V0 (A^3), B0 (GPa), BP and the flags.
