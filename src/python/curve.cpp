@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "dialogue/batch.h"
-#include "eos/default_fit.h"
 #include "eos/fit_form.h"
 #include "python/fp_scope.h"
 #include "report/report.h"
@@ -71,22 +70,11 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
       vol[i] = volumes[i] / BOHR3_IN_ANGS3;
       ene[i] = energies[i] / RY_IN_EV;
     }
-    if (&form == &default_form()) {
-      double y[MAXPTS], start[NPARAM], x[NPARAM];
-      int info = 0, nfev = 0;
-      DefaultFitWork work;
-      DefaultFitOutcome fitted = default_fit(work.storage(n, vol, ene, start, x, y, &info, &nfev));
-      (void)report_estimate(lines, start, fitted.start);
-      (void)report_fit_table(lines, info, n, vol, ene, y, x);
-      if (fitted.failed) failure = fitted.message;
-    } else {
-      FormOutcome outcome;
-      FormWork work;
-      fit_form(form, n, vol, ene, outcome, work);
-      (void)report_estimate(lines, form, outcome.start);
-      (void)report_fit_table(lines, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
-      failure = outcome.failure;
-    }
+    FormOutcome outcome;
+    FormWork work;
+    fit_form(form, n, vol, ene, outcome, work);
+    (void)report_outcome_table(lines, form, n, vol, ene, outcome);
+    failure = outcome.failure;
   }
   SummaryEnvironment environment;
   ResultsText text;

@@ -164,10 +164,16 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
   return lines.result();
 }
 
-int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
-                   const FormOutcome& outcome) {
+int report_outcome_table(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
+                         const FormOutcome& outcome) {
   int err = &form == &default_form() ? report_estimate(out, outcome.start, outcome.start_kind)
                                       : report_estimate(out, form, outcome.start);
   if (err != 0) return err;
-  return report_fit(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
+  return report_fit_table(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
+}
+
+int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
+                   const FormOutcome& outcome) {
+  int err = report_outcome_table(out, form, n, vol, ene, outcome);
+  return err != 0 ? err : report_curve(out, form, n, vol, outcome.x);
 }

@@ -61,3 +61,7 @@ struct FormOutcome;  // eos/fit_form.h
 // fits in several threads may each render their own.
 [[nodiscard]] int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                                  const FormOutcome& outcome);
+// The same without the curve: report_estimate and report_fit_table, the
+// lines that a reader of the fit's numbers needs.
+[[nodiscard]] int report_outcome_table(LineOutput& out, const EosForm& form, int n, const double* vol,
+                                       const double* ene, const FormOutcome& outcome);
