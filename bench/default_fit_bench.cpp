@@ -72,12 +72,3 @@ void BM_far_from_zero(benchmark::State& state) {
 BENCHMARK(BM_far_from_zero)->Name("default/far_from_zero_7")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  set_fp_environment();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

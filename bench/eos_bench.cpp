@@ -166,12 +166,3 @@ BENCHMARK_CAPTURE(split, noisy_401, noisy_401)->Name("split/noisy_401")->Unit(be
 BENCHMARK_CAPTURE(split, exhausting_401, exhausting_401)->Name("split/exhausting_401")->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  set_fp_environment();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
