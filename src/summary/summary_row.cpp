@@ -150,4 +150,8 @@ void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row) {
     row->q[s.q].value = s.v.known ? s.v.value * s.factor : std::numeric_limits<double>::quiet_NaN();
   }
   row->flags = flags_of(r, *row);
+  if (r.form->extra_label) {
+    row->extra_label = r.form->extra_label;
+    row->extra = {r.extra.value, !r.extra.overflow};
+  }
 }
