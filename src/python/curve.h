@@ -50,6 +50,11 @@ struct CurveResult {
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
                CurveResult* out);
 
+// fit_points: the fit of fit_curve on points already converted as a data
+// file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
+// positive).
+void fit_points(const EosForm& form, int n, const double* vol, const double* ene, bool atomic, CurveResult* out);
+
 // The result of a results file as read: its form, row and printed
 // parameters; status fitted.
 void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out);

@@ -3,11 +3,14 @@
 #include "python/binding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "dialogue/batch.h"
 #include "python/fp_scope.h"
+#include "storage.h"
 #include "summary/summarise.h"
 
 namespace binding {
@@ -77,8 +80,16 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
   }
 }
 
+// A file's failure, with the lock held again: an open or read that a
+// signal cut short is the signal's (KeyboardInterrupt for Ctrl-C), as
+// Python's own I/O has it.
+[[noreturn]] void raise_file_error(int err, const std::string& text, const PathName& path) {
+  if (err == EINTR && PyErr_CheckSignals() != 0) throw py::error_already_set();
+  raise_os_error(err, text, path);
+}
+
 Result read_results(py::handle path_object, bool atomic) {
-  std::string path = path_of(path_object);
+  PathName path = path_of(path_object);
   auto text = std::make_unique<ResultsText>();
   std::string why;
   int err = 0;
@@ -86,49 +97,65 @@ Result read_results(py::handle path_object, bool atomic) {
   r.atomic = atomic;
   bool read;
   {
+    // A file may be a pipe that no one writes yet: no other thread of the
+    // interpreter waits for it.
+    py::gil_scoped_release unlocked;
     // The summary's reading and row, in its environment throughout.
     SummaryEnvironment environment;
-    read = read_results_file(path, text.get(), why, &err);
+    read = read_results_file(path.bytes, text.get(), why, &err);
     if (read) curve_result_of(*text, atomic, &r.curve);
   }
   if (!read) {
-    if (err != 0) raise_os_error(err, std::strerror(err), path);
-    throw py::value_error(path + ": " + why);
+    if (err != 0) raise_file_error(err, std::strerror(err), path);
+    raise_value_error(path, why);
   }
   return r;
 }
 
+// The batch's storage is the program's own, one file at a time: taken
+// with the interpreter's lock let go, so that a file that blocks (a pipe
+// with no reader) holds up only the callers of fit_file.
+std::mutex BATCH_STORAGE;
+
 Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
   const EosForm& form = form_of(eos);
-  std::string path = path_of(path_object);
+  PathName path = path_of(path_object);
   const char* results = nullptr;
   const char* message = nullptr;
+  std::string text;
   int err = 0;
   BatchFailure failure;
+  Result r;
+  r.atomic = atomic;
   {
-    FitEnvironment environment;
-    failure = fit_batch_file(path.c_str(), &results, &message, &err, form);
+    py::gil_scoped_release unlocked;
+    std::lock_guard<std::mutex> one_at_a_time(BATCH_STORAGE);
+    {
+      FitEnvironment environment;
+      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form);
+    }
+    if (message) text = message;
+    // The points the batch read, fitted again in memory, as they were for
+    // its results file: the file itself is not read back (it may be a pipe).
+    if (failure == BatchFailure::none || failure == BatchFailure::fit) fit_points(form, npts, vol, ene, atomic, &r.curve);
   }
   switch (failure) {
     case BatchFailure::none:
-      return read_results(py::str(std::string(results)), atomic);
-    case BatchFailure::fit: {
+      return r;
+    case BatchFailure::fit:
       // Its results file is complete: what it shows, NaN and all, with the
       // message the batch gives for it.
-      std::string text = message;
-      Result r = read_results(py::str(std::string(results)), atomic);
       r.curve.status = CurveResult::failed;
       r.curve.error = text;
       return r;
-    }
     case BatchFailure::data:
-      throw py::value_error(path + ": " + message);
+      raise_value_error(path, text);
     case BatchFailure::open:
     case BatchFailure::read:
     case BatchFailure::write:
       break;
   }
-  raise_os_error(err, message, path);
+  raise_file_error(err, err != 0 ? text + ": " + std::strerror(err) : text, path);
 }
 
 }  // namespace
