@@ -3,6 +3,7 @@
 #include "python/binding.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -31,9 +32,20 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool
 
 namespace {
 
+// How long the calling thread waits for a chunk of curves, the
+// interpreter's lock let go, before it looks for a signal (Ctrl-C).
+constexpr std::chrono::milliseconds SIGNAL_PATIENCE{100};
+
+// A signal that has come (Ctrl-C: KeyboardInterrupt) raised as its
+// exception; the batch, abandoned as the exception unwinds, stops its
+// threads after the curves they are fitting.
+void check_signals() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 // The curves are taken one by one while the first are already being
-// fitted (the threads start before the first curve is taken), and their
-// result objects made while the last are.
+// fitted (the pool starts before the first curve is taken), and their
+// result objects made chunk by chunk as the chunks are complete.
 py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
   const EosForm& form = form_of(eos);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
@@ -43,41 +55,43 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
   PyObject** item = PySequence_Fast_ITEMS(items.ptr());
   PointStore store;
   std::vector<CurveResult> out(count);
-  // Every core: one for this thread, which takes the curves and makes the
-  // results, the others fitting.
-  int t = threads == 0 ? std::max(available_cores() - 1, 1) : threads;
-  if (static_cast<size_t>(t) > count) t = count == 0 ? 1 : static_cast<int>(count);
-  {
-    CurveBatch batch(form, atomic, count, t, out.data());
-    for (size_t k = 0; k < count; ++k) {
-      py::handle pair = item[k];
-      long index = static_cast<long>(k);
-      if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
-        batch.add(take_curve(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, store));
-      } else {
-        if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2)
-          throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
-        py::sequence s = py::reinterpret_borrow<py::sequence>(pair);
-        batch.add(take_curve(s[0], s[1], index, store));
-      }
+  // Every core, this thread's among them; never more threads than chunks.
+  size_t t = threads == 0 ? static_cast<size_t>(available_cores()) : static_cast<size_t>(threads);
+  t = std::max<size_t>(std::min(t, (count + CurveBatch::CHUNK - 1) / CurveBatch::CHUNK), 1);
+  CurveBatch batch(form, atomic, count, static_cast<int>(t), out.data());
+  for (size_t k = 0; k < count; ++k) {
+    py::handle pair = item[k];
+    long index = static_cast<long>(k);
+    if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
+      batch.add(take_curve(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, store));
+    } else {
+      if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2)
+        throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
+      py::sequence s = py::reinterpret_borrow<py::sequence>(pair);
+      batch.add(take_curve(s[0], s[1], index, store));
     }
-    if (t == 1) {
-      py::gil_scoped_release unlocked;
-      batch.finish();
-    }
-    // The result objects are made as the curves are fitted, each as soon
-    // as it is complete; the interpreter's lock is let go while waiting.
-    py::list results(count);
-    for (size_t i = 0; i < count; ++i) {
-      if (!batch.done(i)) {
-        py::gil_scoped_release unlocked;
-        batch.wait(i);
-      }
-      results[i] = py::cast(Result{std::move(out[i]), atomic});
-    }
-    batch.finish();
-    return results;
+    if ((k + 1) % CurveBatch::CHUNK == 0) check_signals();
   }
+  // Empty slots, each filled once (a list let go half filled frees what it
+  // holds).
+  auto results = py::reinterpret_steal<py::list>(PyList_New(static_cast<py::ssize_t>(count)));
+  if (!results) throw py::error_already_set();
+  for (size_t c = 0; c < batch.chunks(); ++c) {
+    for (;;) {
+      bool complete;
+      {
+        py::gil_scoped_release unlocked;
+        complete = batch.wait_chunk(c, SIGNAL_PATIENCE);
+      }
+      if (complete) break;
+      check_signals();
+    }
+    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i)
+      PyList_SET_ITEM(results.ptr(), static_cast<py::ssize_t>(i),
+                      py::cast(Result{std::move(out[i]), atomic}).release().ptr());
+    check_signals();
+  }
+  return results;
 }
 
 // A file's failure, with the lock held again: an open or read that a
