@@ -121,7 +121,11 @@ constexpr const char* OUTSIDE_WARNING =
     "The minimum volume of your fit is not in your volumes.  You may not have a minimum in your dataset!";
 
 struct AseEquationOfState {
+  // The points as numpy arrays, as ASE keeps them, and as given, which the
+  // fit takes (a bool among numbers, a mask, refused or honoured as fit
+  // does).
   py::object v, e;
+  py::object given_v, given_e;
   std::string eos_string;
   const EosForm* form = nullptr;
   std::unique_ptr<OptimumFit> fitted;
@@ -131,7 +135,7 @@ struct AseEquationOfState {
   }
 
   py::tuple fit(bool warn) {
-    fitted = std::make_unique<OptimumFit>(fit_optimum(*form, v, e, PyExc_ValueError));
+    fitted = std::make_unique<OptimumFit>(fit_optimum(*form, given_v, given_e, PyExc_ValueError));
     double lo = fitted->volumes[0], hi = lo;
     for (double x : fitted->volumes) lo = std::min(lo, x), hi = std::max(hi, x);
     const double v0 = fitted->v0();
@@ -221,6 +225,8 @@ void bind_equation_of_state(py::module_& m) {
       .def(py::init([](py::object volumes, py::object energies, const std::string& eos) {
              auto s = std::make_unique<AseEquationOfState>();
              py::module_ np = py::module_::import("numpy");
+             s->given_v = volumes;
+             s->given_e = energies;
              s->v = np.attr("array")(volumes);
              s->e = np.attr("array")(energies);
              s->form = &ase_form(eos);
@@ -257,13 +263,16 @@ void bind_equation_of_state(py::module_& m) {
       .def("__repr__", &AseEquationOfState::repr)
       .def(py::pickle(
           [](const AseEquationOfState& s) {
-            return py::make_tuple(s.v, s.e, s.eos_string,
+            return py::make_tuple(s.given_v, s.given_e, s.eos_string,
                                   s.fitted ? py::object(fit_state(*s.fitted)) : py::object(py::none()));
           },
           [](py::tuple t) {
             auto s = std::make_unique<AseEquationOfState>();
-            s->v = t[0];
-            s->e = t[1];
+            py::module_ np = py::module_::import("numpy");
+            s->given_v = t[0];
+            s->given_e = t[1];
+            s->v = np.attr("array")(t[0]);
+            s->e = np.attr("array")(t[1]);
             s->eos_string = t[2].cast<std::string>();
             s->form = &ase_form(s->eos_string);
             if (!t[3].is_none()) s->fitted = std::make_unique<OptimumFit>(fit_from_state(t[3]));

@@ -2,12 +2,10 @@
 // fit stops short of the least-squares minimum (the default Murnaghan fit,
 // whose lmdif tolerances leave it there on absolute energies), the same
 // model polished by lmder with its analytic Jacobian.
-#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "dialogue/batch.h"
 #include "eos/fit_form.h"
 #include "eos/refine.h"
 #include "python/dropins.h"
@@ -49,29 +47,6 @@ void raise_error(py::handle error, const std::string& text) {
 
 namespace {
 
-// Why the points cannot be fitted, in the program's words where it has
-// them; empty when they can.
-std::string refusal(const std::vector<double>& v, const std::vector<double>& e) {
-  if (v.size() != e.size())
-    return "volumes and energies differ in length: " + std::to_string(v.size()) + " and " +
-           std::to_string(e.size());
-  if (v.size() < 5 || v.size() > MAXPTS) {
-    int n = v.size() > INT_MAX ? INT_MAX : static_cast<int>(v.size());
-    DataReadResult r{n < 5 ? DataReadResult::too_few : DataReadResult::too_many, n, 0};
-    char text[128];
-    data_failure_text(r, text, sizeof text);
-    return text;
-  }
-  auto shown = [](double x) { return " (" + std::string(py::repr(py::float_(x))) + ")"; };
-  for (size_t i = 0; i < v.size(); ++i) {
-    const std::string point = " " + std::to_string(i + 1);
-    if (!std::isfinite(v[i])) return "volume" + point + " is not a finite number" + shown(v[i]);
-    if (!std::isfinite(e[i])) return "energy" + point + " is not a finite number" + shown(e[i]);
-    if (!(v[i] > 0)) return "volume" + point + " is not positive" + shown(v[i]);
-  }
-  return {};
-}
-
 // The fit at rest: every parameter finite, V0 and B0 positive.
 bool sound(const EosForm& form, const double* x) {
   for (int k = 0; k < form.nparams; ++k)
@@ -90,10 +65,21 @@ bool needs_polish(const EosForm& form) { return &form == &default_form(); }
 OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energies, py::handle error) {
   OptimumFit fit;
   fit.form = &form;
-  fit.volumes = numbers(volumes, "volumes", -1);
-  fit.energies = numbers(energies, "energies", -1);
-  std::string why = refusal(fit.volumes, fit.energies);
-  if (!why.empty()) raise_error(error, why);
+  {
+    // The points as fit takes them: masked ones left out, what is no curve
+    // refused, here with the caller's exception.
+    PointStore store;
+    Curve points{0, nullptr, nullptr};
+    try {
+      points = take_curve(volumes, energies, -1, store);
+    } catch (py::value_error& e) {
+      raise_error(error, e.what());
+    }
+    std::string why = points_refusal(points.n, points.volumes, points.energies);
+    if (!why.empty()) raise_error(error, why);
+    fit.volumes.assign(points.volumes, points.volumes + points.n);
+    fit.energies.assign(points.energies, points.energies + points.n);
+  }
 
   const int n = static_cast<int>(fit.volumes.size());
   auto work = std::make_unique<FormWork>();
