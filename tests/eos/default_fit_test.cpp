@@ -23,7 +23,7 @@
 #include "eos/second_start.h"
 #include "eos_test_util.h"
 #include "fit_data.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 

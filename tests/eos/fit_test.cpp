@@ -15,7 +15,7 @@
 #include "dialogue/fpenv.h"
 #include "eos_test_util.h"
 #include "fit_data.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eos_test_util.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 
