@@ -1,5 +1,5 @@
-// The run path allocates nothing: every stage works in the fixed run-wide
-// storage. This test counts the heap allocations that the reader, the
+// The run path allocates nothing: every stage works on fixed-size arrays
+// that its caller hands it. This test counts the heap allocations that the reader, the
 // starting estimate, the fit, the model and the report make on a data set
 // of 401 points, through replacements of operator new and of malloc and
 // its relatives that count while a stage runs.
