@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -192,11 +191,6 @@ void clash_failure(const char* name, const TargetClash& clash, char* const names
   line.raw(clash.kind == TargetClash::data_file ? " would overwrite data file " : " would overwrite the results of ");
   line.name(names[clash.other]);
   line.send(BatchFailure::open, 0);
-}
-
-bool same_file(int a, int b) {
-  struct stat sa, sb;
-  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Reads the data set of name into data. Returns the open data file, kept

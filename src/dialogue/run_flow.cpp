@@ -32,8 +32,10 @@ void say(const char* text) {
 // a read error of standard input ends the run. Returns false when the name
 // was longer than the field or held a NUL: what the field holds then names
 // another file, which must be neither opened nor created.
-bool read_reply(InputStream& in, char field[NAMELEN]) {
-  switch (read_name(in, field)) {
+// cut, when given, receives whether an unquoted name was cut at a blank
+// or a slash with more of it on its line.
+bool read_reply(InputStream& in, char field[NAMELEN], bool* cut = nullptr) {
+  switch (read_name(in, field, cut)) {
     case ReadStatus::ok:
     case ReadStatus::bad_value:
       return true;
@@ -89,9 +91,18 @@ void run(const EosForm& form) {
   read_data_set(data, state.data_path, state.data);
 
   say("  Output file for results and fit: ");
-  if (!read_reply(replies, state.FONAME)) open_failure(state.FONAME);
+  // The results file is written over: a reply cut short (my results.res,
+  // out/pd.res, a.dat/fit.res) would replace some other file, the data file
+  // itself among them, and so would a name that leads back to the data.
+  // Opening changes nothing, so the refusal leaves every file as it was.
+  bool cut = false;
+  if (!read_reply(replies, state.FONAME, &cut) || cut) open_failure(state.FONAME);
   ResultsFile& results = state.results;
   int results_fd = resolve_path(state.FONAME, results.path) ? open_results_file(results.path, &results.read_only) : -1;
+  if (results_fd >= 0 && same_file(results_fd, data_fd)) {
+    ::close(results_fd);
+    results_fd = -1;
+  }
   if (results_fd < 0) open_failure(state.FONAME);
   track_open_file(results_fd);
   results.fd = results_fd;
