@@ -12,6 +12,14 @@ namespace {
 
 static_assert(Q_COUNT == QUANTITY_COLUMN_COUNT, "a row's quantities are the columns E0 to rms");
 
+// The name of a form's own parameter: the name its line in the results
+// file gives it, without the unit ("#  B'' (1/GPa)   :" gives B'').
+std::string extra_name(const char* label) {
+  std::string key = label;
+  key.erase(0, key.find_first_not_of("# "));
+  return key.substr(0, key.find_first_of(" :"));
+}
+
 }  // namespace
 
 void append_escaped_name(const std::string& name, std::string& out) {
@@ -172,7 +180,18 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
   key(COLUMN_EOS);
   out += '"';
   out += row.eos;
-  out += "\"}";
+  out += '"';
+  // A form with a parameter of its own has it after eos, so that every
+  // other key keeps its place, in an object of its own: its name is the
+  // results file's, and may be a row's key too (Anton-Schmidt's n).
+  if (row.extra_label) {
+    out += ", \"form_parameters\": {";
+    append_json_string(extra_name(row.extra_label), out);
+    out += ": ";
+    append_value(format, row.extra, out);
+    out += '}';
+  }
+  out += '}';
 }
 
 void end_output(OutputFormat format, bool any_rows, std::string& out) {
