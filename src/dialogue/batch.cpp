@@ -232,11 +232,13 @@ void fit_failure(const char* name, const char* message) {
   line.send(BatchFailure::fit, 0);
 }
 
-// One data file, from its own clean state to the closed results file.
-bool fit_file(const char* name, const EosForm& form) {
+// One data file, from its own clean state to the closed results file; the
+// data set read into *points too when points is not null.
+bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) {
   std::unique_ptr<BatchFile> f(new BatchFile());
   int data_fd = read_data(name, f->data);
   if (data_fd < 0) return false;
+  if (points) *points = f->data;
 
   ResultsFile& file = f->file;
   results_name(name, RESULTS_NAME);
@@ -274,9 +276,9 @@ size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
 }
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form) {
+                            const EosForm& form, DataSet* points) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name, form);
+  bool fitted = fit_file(name, form, points);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;

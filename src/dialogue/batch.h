@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "data_set.h"
 #include "dialogue/data_reader.h"
 #include "eos/forms.h"
 
@@ -48,9 +49,10 @@ enum class BatchFailure {
 //                 write, without "murnaghan-fit: NAME: " and the line feed.
 //   err      out  on a failure: the errno behind it, 0 when there is none.
 // The texts stay valid until the next call, so one call at a time.
-// form is the equation of state fitted, the default's unless given.
+// form is the equation of state fitted, the default's unless given; points,
+// when not null, receives the data set as read (whenever it was read).
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form = default_form());
+                            const EosForm& form = default_form(), DataSet* points = nullptr);
 
 // The message of one of the data reader's own failures (a bad value, too
 // many or too few points) on one line, as a batch words it: "Number of data
