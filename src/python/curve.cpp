@@ -14,7 +14,7 @@
 #include "python/fp_scope.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
+#include "run_limits.h"
 #include "units.h"
 
 namespace {
