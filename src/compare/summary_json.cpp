@@ -10,6 +10,7 @@
 #include "compare/table_formats.h"
 #include "compare/text_escape.h"
 #include "compare/text_fields.h"
+#include "summary_columns.h"
 
 namespace {
 
@@ -214,7 +215,9 @@ bool JsonText::skip_value(int depth) {
 }
 
 enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_COUNT };
-constexpr const char* KEY_NAMES[KEY_COUNT] = {"file", "V0", "B0", "BP", "units"};
+constexpr const char* KEY_NAMES[KEY_COUNT] = {SUMMARY_COLUMNS[COLUMN_FILE].name, SUMMARY_COLUMNS[COLUMN_V0].name,
+                                              SUMMARY_COLUMNS[COLUMN_B0].name, SUMMARY_COLUMNS[COLUMN_BP].name,
+                                              SUMMARY_COLUMNS[COLUMN_UNITS].name};
 
 struct RowValues {
   bool seen[KEY_COUNT] = {};

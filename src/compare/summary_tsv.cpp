@@ -7,11 +7,13 @@
 #include "compare/table_formats.h"
 #include "compare/text_escape.h"
 #include "compare/text_fields.h"
+#include "summary_columns.h"
 
 namespace {
 
 enum Needed { FILE_COLUMN, V0_COLUMN, B0_COLUMN, BP_COLUMN, NEEDED_COUNT };
-constexpr const char* NEEDED_NAMES[NEEDED_COUNT] = {"file", "V0", "B0", "BP"};
+constexpr const char* NEEDED_NAMES[NEEDED_COUNT] = {SUMMARY_COLUMNS[COLUMN_FILE].name, SUMMARY_COLUMNS[COLUMN_V0].name,
+                                                    SUMMARY_COLUMNS[COLUMN_B0].name, SUMMARY_COLUMNS[COLUMN_BP].name};
 
 struct Columns {
   size_t count = 0;             // fields in the header

@@ -7,13 +7,18 @@
 #include "compare/table_formats.h"
 #include "compare/text_escape.h"
 #include "compare/text_fields.h"
+#include "summary_columns.h"
 
 namespace {
 
 TableKind kind_of(const std::string& text, const std::vector<std::string_view>& lines) {
   size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '[') return TableKind::summary_json;
-  if (!lines.empty() && lines[0].size() > 5 && lines[0].substr(0, 5) == "file\t") return TableKind::summary_tsv;
+  // A summary's header begins with its first column's name and a tab.
+  const std::string_view first_column = SUMMARY_COLUMNS[0].name;
+  if (!lines.empty() && lines[0].size() > first_column.size() && lines[0].substr(0, first_column.size()) == first_column &&
+      lines[0][first_column.size()] == '\t')
+    return TableKind::summary_tsv;
   return TableKind::reference;
 }
 

@@ -2,6 +2,7 @@
 #include "compare/unit_conversions.h"
 
 #include "compare/measures.h"
+#include "summary_columns.h"
 #include "units.h"
 
 namespace {
@@ -19,8 +20,12 @@ double codata_gpa(double b) { return b / GPA_PER_EV_PER_ANGS3; }
 
 }  // namespace
 
-const UnitName SUMMARY_VOLUME_UNITS[] = {{"A^3", same}, {"bohr^3", program_bohr3}, {nullptr, nullptr}};
-const UnitName SUMMARY_MODULUS_UNITS[] = {{"GPa", program_gpa}, {nullptr, nullptr}};
+// The summary names its units as summary_columns.h declares them.
+const UnitName SUMMARY_VOLUME_UNITS[] = {{column_unit_name(ColumnUnit::volume, false), same},
+                                         {column_unit_name(ColumnUnit::volume, true), program_bohr3},
+                                         {nullptr, nullptr}};
+const UnitName SUMMARY_MODULUS_UNITS[] = {{column_unit_name(ColumnUnit::pressure, false), program_gpa},
+                                          {nullptr, nullptr}};
 const UnitName REFERENCE_VOLUME_UNITS[] = {{"A^3", same}, {"bohr^3", codata_bohr3}, {nullptr, nullptr}};
 const UnitName REFERENCE_MODULUS_UNITS[] = {{"GPa", codata_gpa}, {"eV/A^3", same}, {nullptr, nullptr}};
 

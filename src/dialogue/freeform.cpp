@@ -64,12 +64,14 @@ struct NameValue {
 };
 
 // Discards the rest of the current line, its line feed included, so that
-// the next read starts on the following line.
-ReadStatus finish_line(InputStream& in) {
+// the next read starts on the following line. *more, when given, tells
+// whether anything but blanks, tabs and carriage returns was discarded.
+ReadStatus finish_line(InputStream& in, bool* more = nullptr) {
   for (;;) {
     int c = in.get();
     if (c == '\n' || c == InputStream::END) return ReadStatus::ok;
     if (c == InputStream::ERROR) return ReadStatus::read_error;
+    if (more && c != ' ' && c != '\t' && c != '\r') *more = true;
   }
 }
 
@@ -107,7 +109,9 @@ ReadStatus read_unquoted(InputStream& in, int c, NameValue& value, int* stop) {
 // unquoted value, or after a repeat count, nothing (a null value). Assigns
 // the field when there is a value, says whether the value holds a NUL or
 // was cut to fit it, and leaves the stream at the start of the next line.
-ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
+// Sets *cut when an unquoted value ended at a blank, a tab or a slash with
+// more than blanks after it on its line.
+ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN], bool* cut) {
   NameValue value;
   if (is_digit(c)) {
     // Digits are the start of the value unless an asterisk follows them.
@@ -130,13 +134,16 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN]) {
 
   ReadStatus status;
   int stop = ' ';
-  if (value.len == 0 && (c == '\'' || c == '"'))
+  const bool quoted = value.len == 0 && (c == '\'' || c == '"');
+  if (quoted)
     status = read_quoted(in, c, value);
   else
     status = read_unquoted(in, c, value, &stop);
   if (status != ReadStatus::ok) return status;
   value.assign_to(field);
-  if (stop != '\n' && stop != InputStream::END) status = finish_line(in);
+  bool more = false;
+  if (stop != '\n' && stop != InputStream::END) status = finish_line(in, &more);
+  *cut = more && !quoted && stop != ',';
   if (status == ReadStatus::ok && value.nul) return ReadStatus::holds_nul;
   if (status == ReadStatus::ok && value.longer_than_field()) return ReadStatus::longer_than_field;
   return status;
@@ -187,12 +194,15 @@ ReadStatus read_numbers(const char* record, double values[2]) {
   return assigned == ITEMS ? ReadStatus::ok : ReadStatus::bad_value;
 }
 
-ReadStatus read_name(InputStream& in, char field[NAMELEN]) {
+ReadStatus read_name(InputStream& in, char field[NAMELEN], bool* cut) {
+  bool ignored = false;
+  if (!cut) cut = &ignored;
+  *cut = false;
   int c = in.get();
   while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = in.get();
   if (c == InputStream::END) return ReadStatus::end_of_record;
   if (c == InputStream::ERROR) return ReadStatus::read_error;
   // A comma or a slash before any value: the field stays as it is.
   if (c == ',' || c == '/') return finish_line(in);
-  return read_name_value(in, c, field);
+  return read_name_value(in, c, field, cut);
 }

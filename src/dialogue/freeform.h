@@ -4,7 +4,7 @@
 // data file reader reads the two numbers of every data line this way.
 #pragma once
 #include "io.h"
-#include "storage.h"
+#include "run_limits.h"
 
 enum class ReadStatus {
   ok,             // the read ended normally; a name field may be left unassigned
@@ -42,4 +42,7 @@ ReadStatus read_numbers(const char* record, double values[2]);
 // longer_than_field (the value was cut to the field's length), end_of_record
 // (input ended before a value), syntax_error or read_error (in.error()
 // holds the errno).
-ReadStatus read_name(InputStream& in, char field[NAMELEN]);
+// cut, when given, is set when the value is unquoted and ended at a blank,
+// a tab or a slash with more than blanks after it on its line (my
+// results.res, out/pd.res): the field then holds only the part before.
+ReadStatus read_name(InputStream& in, char field[NAMELEN], bool* cut = nullptr);

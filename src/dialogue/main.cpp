@@ -1,11 +1,11 @@
 // murnaghan-fit: fits an equation of state (Murnaghan's unless --eos names
 // another) to energy-volume data. Without arguments the whole run is the
 // dialogue. "--batch DATA..." fits each data file in turn with no dialogue.
-// Otherwise the command line is looked at for --eos, --help and --version,
-// the last two answered before the run starts; every other argument is
-// ignored (options.h).
+// --help and --version are answered before the run starts; any other
+// argument is refused with the usage (options.h).
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <unistd.h>
 
 #include "dialogue/batch.h"
@@ -15,19 +15,17 @@
 
 namespace {
 
-const char USAGE[] =
-    "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] DATA...\n"
+// What --help writes after the usage lines.
+const char HELP[] =
     "\n"
     "Fits the Murnaghan equation of state, or the form that --eos names, to total\n"
     "energies computed at several unit cell volumes, and writes the fitted E0, V0,\n"
     "B0 and BP, the residual of every point and the fitted curve to one results\n"
     "file.\n"
     "\n"
-    "It takes no other arguments: it asks on standard input for two file names,\n"
-    "first the data file (volume in A^3 and energy in eV, one pair a line), then\n"
-    "the results file. Put a name that holds a slash between apostrophes. From a\n"
-    "script:\n"
+    "Without --batch it asks on standard input for two file names: first the data\n"
+    "file (volume in A^3 and energy in eV, one pair a line), then the results\n"
+    "file. Put a name that holds a slash between apostrophes. From a script:\n"
     "\n"
     "  printf '%s\\n' \"'examples/pd_fcc.dat'\" pd_fcc.res | murnaghan-fit >/dev/null\n"
     "\n"
@@ -49,9 +47,10 @@ const char VERSION[] =
 
 // Writes text to standard output and ends with status 0; a failed write ends
 // with the program's diagnostic for a failed write to standard output.
-[[noreturn]] void answer(const char* text, const char* more = "") {
-  if (std::fputs(text, stdout) == EOF || std::fputs(more, stdout) == EOF || std::fflush(stdout) != 0)
-    fatal(DIAG_WRITE, UNIT_STDOUT, stream_name(STDOUT_FILENO));
+[[noreturn]] void answer(std::initializer_list<const char*> texts) {
+  for (const char* text : texts)
+    if (std::fputs(text, stdout) == EOF) fatal(DIAG_WRITE, UNIT_STDOUT, stream_name(STDOUT_FILENO));
+  if (std::fflush(stdout) != 0) fatal(DIAG_WRITE, UNIT_STDOUT, stream_name(STDOUT_FILENO));
   plain_end();
 }
 
@@ -65,12 +64,15 @@ int main(int argc, char** argv) {
     case Command::help: {
       static char forms[4096];
       describe_forms(forms, sizeof forms);
-      answer(USAGE, forms);
+      answer({USAGE_LINES, HELP, forms});
     }
     case Command::version:
-      answer(VERSION);
+      answer({VERSION});
     case Command::bad_form:
     case Command::missing_form:
+    case Command::unknown_option:
+    case Command::file_without_batch:
+    case Command::late_option:
       usage_error(c);
     case Command::dialogue:
       break;

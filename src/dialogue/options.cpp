@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "escape.h"
 #include "io.h"
 
 namespace {
@@ -41,7 +42,33 @@ int take_eos(int argc, char* const argv[], int i, Command& c) {
   return next;
 }
 
-bool failed(const Command& c) { return c.kind == Command::bad_form || c.kind == Command::missing_form; }
+bool failed(const Command& c) {
+  switch (c.kind) {
+    case Command::dialogue:
+    case Command::batch:
+    case Command::help:
+    case Command::version:
+      return false;
+    case Command::bad_form:
+    case Command::missing_form:
+    case Command::unknown_option:
+    case Command::file_without_batch:
+    case Command::late_option:
+      break;
+  }
+  return true;
+}
+
+bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// "-" alone is a name (of a file in the working directory), not an option.
+bool looks_like_option(const char* a) { return a[0] == '-' && a[1] != '\0'; }
+
+Command refused(Command c, Command::Kind kind, const char* arg) {
+  c.kind = kind;
+  c.bad_name = arg;
+  return c;
+}
 
 // Appends s to out[*len..size), keeping the NUL.
 void append(char* out, int size, int* len, const char* s) {
@@ -65,63 +92,113 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 
 }  // namespace
 
+const char USAGE_LINES[] =
+    "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n";
+
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
   c.form = &default_form();
+  // The dialogue's first argument that is no option: refused once every
+  // option has been looked at, so that --help or a bad --eos still answers.
+  const char* stray = nullptr;
+  bool options_ended = false;
   int i = 1;
-  // Options before --batch.
   while (i < argc) {
+    const char* a = argv[i];
+    if (is(a, "--")) {
+      options_ended = true;
+      ++i;
+      break;
+    }
+    if (is(a, "--batch")) {
+      if (stray) return refused(c, Command::file_without_batch, stray);
+      c.kind = Command::batch;
+      ++i;
+      continue;
+    }
+    if (is(a, "--help") || is(a, "--version")) {
+      c.kind = is(a, "--help") ? Command::help : Command::version;
+      return c;
+    }
     int next = take_eos(argc, argv, i, c);
     if (failed(c)) return c;
-    if (next == i) break;
-    i = next;
-  }
-  if (i < argc && std::strcmp(argv[i], "--batch") == 0) {
-    ++i;
-    while (i < argc) {
-      int next = take_eos(argc, argv, i, c);
-      if (failed(c)) return c;
-      if (next == i) break;
+    if (next != i) {
       i = next;
+      continue;
     }
-    c.kind = Command::batch;
+    if (looks_like_option(a)) return refused(c, Command::unknown_option, a);
+    if (c.kind == Command::batch) break;  // the first data file
+    if (!stray) stray = a;
+    ++i;
+  }
+  if (c.kind == Command::batch) {
     c.first_data = i;
+    for (int k = i; k < argc && !options_ended; ++k)
+      if (looks_like_option(argv[k])) return refused(c, Command::late_option, argv[k]);
     return c;
   }
-  // The dialogue: --help and --version answered, --eos taken, the rest ignored.
-  for (; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      c.kind = Command::help;
-      return c;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      c.kind = Command::version;
-      return c;
-    }
-    int next = take_eos(argc, argv, i, c);
-    if (failed(c)) return c;
-    if (next != i) i = next - 1;
-  }
+  if (stray) return refused(c, Command::file_without_batch, stray);
+  if (i < argc) return refused(c, Command::file_without_batch, argv[i]);  // after "--"
   return c;
 }
 
 void usage_error(const Command& c) {
-  char text[2048];
+  char text[2048 + ESCAPE_MAX * 256];
   int len = 0;
   text[0] = '\0';
-  if (c.kind == Command::missing_form) {
-    append(text, sizeof text, &len, "murnaghan-fit: --eos needs the name of a form\n");
+  // The argument refused, escaped as the batch escapes file names and cut
+  // at a length that keeps the line readable.
+  char arg[ESCAPE_MAX * 256 + 1] = "";
+  if (c.bad_name) {
+    size_t n = std::strlen(c.bad_name);
+    arg[escape_name(c.bad_name, n < 256 ? n : 256, arg, sizeof arg - 1)] = '\0';
+  }
+  bool forms = false;
+  switch (c.kind) {
+    case Command::missing_form:
+      append(text, sizeof text, &len, "murnaghan-fit: --eos needs the name of a form\n");
+      forms = true;
+      break;
+    case Command::bad_form:
+      append(text, sizeof text, &len, "murnaghan-fit: --eos: no form is named \"");
+      append(text, sizeof text, &len, c.bad_name);
+      append(text, sizeof text, &len, "\"\n");
+      forms = true;
+      break;
+    case Command::unknown_option:
+      append(text, sizeof text, &len, "murnaghan-fit: unknown option \"");
+      append(text, sizeof text, &len, arg);
+      append(text, sizeof text, &len, "\"\n");
+      break;
+    case Command::file_without_batch:
+      append(text, sizeof text, &len, "murnaghan-fit: \"");
+      append(text, sizeof text, &len, arg);
+      append(text, sizeof text, &len,
+             "\": to fit a data file named on the command line, put --batch before it\n");
+      break;
+    case Command::late_option:
+      append(text, sizeof text, &len, "murnaghan-fit: \"");
+      append(text, sizeof text, &len, arg);
+      append(text, sizeof text, &len,
+             "\" after a data file: options go before the data files (\"--\" ends them)\n");
+      break;
+    case Command::dialogue:
+    case Command::batch:
+    case Command::help:
+    case Command::version:
+      break;
+  }
+  if (forms) {
+    append(text, sizeof text, &len, "murnaghan-fit: the forms: ");
+    for (int k = 0; k < EOS_FORM_COUNT; ++k) {
+      if (k > 0) append(text, sizeof text, &len, ", ");
+      append_names(text, sizeof text, &len, EOS_FORMS[k]);
+    }
+    append(text, sizeof text, &len, "\n");
   } else {
-    append(text, sizeof text, &len, "murnaghan-fit: --eos: no form is named \"");
-    append(text, sizeof text, &len, c.bad_name);
-    append(text, sizeof text, &len, "\"\n");
+    append(text, sizeof text, &len, USAGE_LINES);
   }
-  append(text, sizeof text, &len, "murnaghan-fit: the forms: ");
-  for (int k = 0; k < EOS_FORM_COUNT; ++k) {
-    if (k > 0) append(text, sizeof text, &len, ", ");
-    append_names(text, sizeof text, &len, EOS_FORMS[k]);
-  }
-  append(text, sizeof text, &len, "\n");
   (void)write_all(STDERR_FILENO, text, static_cast<size_t>(len));
   std::exit(STATUS_USAGE);
 }

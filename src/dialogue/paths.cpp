@@ -23,6 +23,7 @@ int reject_directory(int fd) {
   struct stat st;
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
+    errno = EISDIR;  // the reason, for a caller that gives it
     return -1;
   }
   return fd;
@@ -43,8 +44,11 @@ bool resolve_path(const char field[NAMELEN], char out[MAXPATH + 1]) {
   size_t elen = 0;
   bool ok = true;
   if (len >= 2 && name[0] == '~' && name[1] == '/') {
+    // Without a home, "~/x" has no meaning: dropping the tilde would open
+    // x at the root, which is no file the user named.
     const char* home = std::getenv("HOME");
-    if (home) ok = append(expanded, &elen, home, std::strlen(home));
+    if (!home || home[0] == '\0') return false;
+    ok = append(expanded, &elen, home, std::strlen(home));
     ++name;
     --len;
   }
@@ -96,4 +100,9 @@ int open_results_file(const char* path, bool* read_only) {
     *read_only = fd >= 0;
   }
   return reject_directory(fd);
+}
+
+bool same_file(int a, int b) {
+  struct stat sa, sb;
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

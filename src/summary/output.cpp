@@ -6,27 +6,19 @@
 #include <cstring>
 
 #include "escape.h"
+#include "summary_columns.h"
 
 namespace {
 
-// The field names; each number field is followed by its unit in the TSV
-// header.
-constexpr const char* QUANTITY_NAMES[Q_COUNT] = {"E0",     "V0",     "B0",     "BP",  "E0_err",
-                                                 "V0_err", "B0_err", "BP_err", "rms"};
-enum Unit { ENERGY, VOLUME, PRESSURE, NONE };
-constexpr Unit QUANTITY_UNITS[Q_COUNT] = {ENERGY, VOLUME, PRESSURE, NONE, ENERGY, VOLUME, PRESSURE, NONE, ENERGY};
+static_assert(Q_COUNT == QUANTITY_COLUMN_COUNT, "a row's quantities are the columns E0 to rms");
 
-const char* unit_name(Unit u, bool atomic) {
-  switch (u) {
-    case ENERGY: return atomic ? "Ry" : "eV";
-    case VOLUME: return atomic ? "bohr^3" : "A^3";
-    case PRESSURE: return "GPa";
-    case NONE: break;
-  }
-  return nullptr;
+// The name of a form's own parameter: the name its line in the results
+// file gives it, without the unit ("#  B'' (1/GPa)   :" gives B'').
+std::string extra_name(const char* label) {
+  std::string key = label;
+  key.erase(0, key.find_first_not_of("# "));
+  return key.substr(0, key.find_first_of(" :"));
 }
-
-const char* units_field(bool atomic) { return atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
 
 }  // namespace
 
@@ -114,17 +106,16 @@ void begin_output(OutputFormat format, bool atomic, std::string& out) {
     out += "[";
     return;
   }
-  out += "file\tn\tinfo";
-  for (int k = 0; k < Q_COUNT; ++k) {
-    out += '\t';
-    out += QUANTITY_NAMES[k];
-    if (const char* unit = unit_name(QUANTITY_UNITS[k], atomic)) {
+  for (int k = 0; k < COLUMN_COUNT; ++k) {
+    if (k > 0) out += '\t';
+    out += SUMMARY_COLUMNS[k].name;
+    if (const char* unit = column_unit_name(SUMMARY_COLUMNS[k].unit, atomic)) {
       out += '[';
       out += unit;
       out += ']';
     }
   }
-  out += "\tflags\tunits\teos\n";
+  out += '\n';
 }
 
 void append_row(OutputFormat format, bool atomic, const std::string& file, const SummaryRow& row, bool first,
@@ -148,25 +139,30 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
       any = true;
     }
     out += '\t';
-    out += units_field(atomic);
+    out += units_column_text(atomic);
     out += '\t';
     out += row.eos;
     out += '\n';
     return;
   }
-  out += first ? "\n{\"file\": " : ",\n{\"file\": ";
+  auto key = [&out](int column) {
+    out += column == COLUMN_FILE ? "{\"" : ", \"";
+    out += SUMMARY_COLUMNS[column].name;
+    out += "\": ";
+  };
+  out += first ? "\n" : ",\n";
+  key(COLUMN_FILE);
   append_json_string(file, out);
-  out += ", \"n\": ";
+  key(COLUMN_N);
   append_int(row.n, out);
-  out += ", \"info\": ";
+  key(COLUMN_INFO);
   append_int(row.info, out);
   for (int k = 0; k < Q_COUNT; ++k) {
-    out += ", \"";
-    out += QUANTITY_NAMES[k];
-    out += "\": ";
+    key(FIRST_QUANTITY_COLUMN + k);
     append_value(format, row.q[k], out);
   }
-  out += ", \"flags\": [";
+  key(COLUMN_FLAGS);
+  out += '[';
   bool any = false;
   for (int f = 0; f < FLAG_COUNT; ++f) {
     if (!(row.flags & (1u << f))) continue;
@@ -176,11 +172,26 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
     out += '"';
     any = true;
   }
-  out += "], \"units\": \"";
-  out += units_field(atomic);
-  out += "\", \"eos\": \"";
+  out += ']';
+  key(COLUMN_UNITS);
+  out += '"';
+  out += units_column_text(atomic);
+  out += '"';
+  key(COLUMN_EOS);
+  out += '"';
   out += row.eos;
-  out += "\"}";
+  out += '"';
+  // A form with a parameter of its own has it after eos, so that every
+  // other key keeps its place, in an object of its own: its name is the
+  // results file's, and may be a row's key too (Anton-Schmidt's n).
+  if (row.extra_label) {
+    out += ", \"form_parameters\": {";
+    append_json_string(extra_name(row.extra_label), out);
+    out += ": ";
+    append_value(format, row.extra, out);
+    out += '}';
+  }
+  out += '}';
 }
 
 void end_output(OutputFormat format, bool any_rows, std::string& out) {

@@ -1,7 +1,6 @@
 // The summary's two forms: tab-separated values with a header line, and a
-// JSON array of objects; both with the same fields in the same order:
-//   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units eos
-// (eos, the form's canonical name, last, so that the others keep their places)
+// JSON array of objects; both with the columns of summary_columns.h in
+// their order.
 #pragma once
 #include <string>
 

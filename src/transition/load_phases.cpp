@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "eos/fit_analysis.h"
 #include "summary/output.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
@@ -56,6 +57,7 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
   flagged->clear();
   std::map<std::string, std::string> file_of;
   auto text = std::make_unique<ResultsText>();
+  auto record = std::make_unique<FitRecord>();
   for (size_t i = 0; i < files.size(); ++i) {
     Phase phase;
     phase.file = files[i];
@@ -68,7 +70,9 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     }
     int err;
     std::string reason;
-    if (!read_results_file(phase.file, text.get(), reason, &err) || !phase_from_results(*text, &phase, &reason)) {
+    bool read = read_results_file(phase.file, text.get(), reason, &err);
+    if (read) record_of_results(*text, record.get());
+    if (!read || !phase_from_record(*record, &phase, &reason)) {
       *why = shown(phase.file) + ": " + reason;
       return false;
     }

@@ -1,29 +1,16 @@
-// A phase from its results file: the printed parameters back in atomic
-// units, the covariance of the fit from the printed residuals, and the
-// summary's flags.
+// A phase from a fit's record: its parameters, the covariance of the fit
+// from its residuals, and the flags of its analysis.
 #include "transition/phase.h"
 
 #include <cmath>
 
+#include "eos/fit_analysis.h"
 #include "eos/forms.h"
-#include "summary/std_errors.h"
-#include "summary/summary_row.h"
+#include "eos/std_errors.h"
 
 namespace {
 
-constexpr const char* PARAMETER_NAMES[NPARAM] = {"E0", "V0", "B0", "BP"};
-
-bool known(const Field& f, const char* what, std::string* why) {
-  if (f.overflow) {
-    *why = std::string("the fitted ") + what + " is asterisks: a value too wide for its field";
-    return false;
-  }
-  if (!std::isfinite(f.value)) {
-    *why = std::string("the fitted ") + what + " is not a finite number";
-    return false;
-  }
-  return true;
-}
+constexpr const char* PARAMETER_NAMES[MAX_FORM_PARAMS] = {"E0", "V0", "B0", "BP", "fifth parameter"};
 
 }  // namespace
 
@@ -34,30 +21,35 @@ std::string phase_name(const std::string& path) {
   return base;
 }
 
-bool phase_from_results(const ResultsText& r, Phase* phase, std::string* why) {
-  for (int k = 0; k < NPARAM; ++k)
-    if (!known(r.fitted[k], PARAMETER_NAMES[k], why)) return false;
-  if (r.form->extra_read && !known(r.extra, "fifth parameter", why)) return false;
-  double vol[MAXPTS], res[MAXPTS];
-  for (int i = 0; i < r.n; ++i) {
-    if (r.vol[i].overflow || !std::isfinite(r.vol[i].value)) {
+bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why) {
+  const EosForm& form = *record.form;
+  for (int k = 0; k < form.nparams; ++k) {
+    if (record.x_overflow[k]) {
+      *why = std::string("the fitted ") + PARAMETER_NAMES[k] + " is asterisks: a value too wide for its field";
+      return false;
+    }
+    if (!std::isfinite(record.x[k])) {
+      *why = std::string("the fitted ") + PARAMETER_NAMES[k] + " is not a finite number";
+      return false;
+    }
+  }
+  for (int i = 0; i < record.n; ++i)
+    if (!std::isfinite(record.vol[i])) {
       *why = "data volume " + std::to_string(i + 1) + " is not a finite number";
       return false;
     }
-    vol[i] = r.vol[i].value;
-    res[i] = r.residual[i].overflow ? NAN : r.residual[i].value;
+  phase->form = &form;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->x[k] = k < form.nparams ? record.x[k] : 0.0;
+  phase->has_covariance =
+      !record.residual_overflow && parameter_covariance(form, record.n, record.vol, record.residual, phase->x, phase->cov);
+  phase->vol_min = phase->vol_max = record.vol[0];
+  for (int i = 1; i < record.n; ++i) {
+    phase->vol_min = std::fmin(phase->vol_min, record.vol[i]);
+    phase->vol_max = std::fmax(phase->vol_max, record.vol[i]);
   }
-  phase->form = r.form;
-  fitted_parameters(r, phase->x);
-  phase->has_covariance = parameter_covariance(*r.form, r.n, vol, res, phase->x, phase->cov);
-  phase->vol_min = phase->vol_max = vol[0];
-  for (int i = 1; i < r.n; ++i) {
-    phase->vol_min = std::fmin(phase->vol_min, vol[i]);
-    phase->vol_max = std::fmax(phase->vol_max, vol[i]);
-  }
-  SummaryRow row;
-  summarise_results(r, true, &row);
-  phase->flags = row.flags;
+  FitAnalysis analysis;
+  analyse_fit(record, &analysis);
+  phase->flags = analysis.flags;
   return true;
 }
 

@@ -5,10 +5,8 @@
 #pragma once
 #include <string>
 
-#include "storage.h"
-#include "summary/results_text.h"
-
-struct EosForm;  // eos/forms.h
+#include "eos/fit_record.h"
+#include "run_limits.h"
 
 struct Phase {
   std::string name;  // the results file's base name without ".res"
@@ -24,19 +22,21 @@ struct Phase {
   bool has_covariance = false;
   double vol_min = 0.0, vol_max = 0.0;  // the data's volumes (bohr^3 per cell)
   int atoms = 1;                        // atoms in the cell
-  unsigned flags = 0;                   // the summary's flags (summary_row.h)
+  unsigned flags = 0;                   // the flags of the fit's analysis (eos/fit_analysis.h)
 };
 
 // The name of a phase from its results file's path: the base name, less a
 // final ".res" ("runs/fcc.res" gives "fcc", "fcc.out" stays "fcc.out").
 std::string phase_name(const std::string& path);
 
-// Fills a phase from a results file as read.
-//   r     in   the results file.
-//   why   out  when it returns false: what keeps the phase from being used
-//              ("the fitted V0 is asterisks", "the fitted BP is NaN").
+// Fills a phase from a fit's record: a results file's printed digits, or a
+// fit's own doubles.
+//   record  in   the fit's numbers.
+//   why     out  when it returns false: what keeps the phase from being
+//                used ("the fitted V0 is asterisks: ...", "the fitted BP is
+//                not a finite number").
 // The name, file and atoms are left to the caller.
-bool phase_from_results(const ResultsText& r, Phase* phase, std::string* why);
+bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why);
 
 // E (Ry) and P (Ry/bohr^3) of the phase's fitted form at the volume V
 // (bohr^3 per cell).

@@ -6,7 +6,7 @@
 #include "compare/text_escape.h"
 #include "eos/forms.h"
 #include "summary/output.h"
-#include "summary/summary_row.h"
+#include "eos/fit_analysis.h"
 #include "units.h"
 
 namespace {

@@ -534,6 +534,32 @@ TEST(ReadName, Replies) {
   }
 }
 
+// Whether an unquoted name ended at a blank, a tab or a slash with more
+// than blanks after it on its line: the field then holds a part of what
+// the user wrote. A comma is the separator it always was, and a quoted
+// name is whole whatever follows it.
+TEST(ReadName, SaysWhenAnUnquotedNameWasCutBeforeMoreOfItsLine) {
+  struct Case {
+    std::string input;
+    bool cut;
+  } cases[] = {
+      {"a.dat/fit.res\n", true},  {"out/pd.res\n", true},   {"my results.res\n", true},
+      {"my\tresults.res\n", true}, {"1*my results\n", true}, {"fit.res /\n", true},
+      {"fit.res x\r\n", true},     {"fit.res\n", false},     {"fit.res  \t \r\n", false},
+      {"fit.res/\n", false},       {"fit.res/  \n", false},  {"fit.res,other\n", false},
+      {"fit.res, other\n", false}, {"'my results' x\n", false}, {"'a/b'/c\n", false},
+      {"2* x\n", false},           {"fit.res", false},       {"fit.res x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(show(c.input));
+    InputStream in(c.input.data(), c.input.size());
+    char field[NAMELEN];
+    bool cut = !c.cut;
+    ASSERT_EQ(status_name(read_name(in, field, &cut)), "ok");
+    EXPECT_EQ(cut, c.cut);
+  }
+}
+
 // A field the read leaves unassigned keeps whatever it held, not only NULs.
 TEST(ReadName, UnassignedFieldKeepsItsContent) {
   const std::string before = field_of("old.txt");

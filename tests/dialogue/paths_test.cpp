@@ -58,10 +58,12 @@ TEST(ResolvePath, TrimsJoinsAndExpands) {
 }
 
 TEST(ResolvePath, HomeVariants) {
+  // Without a home, ~/data.txt names nothing: not /data.txt.
   unsetenv("HOME");
-  EXPECT_EQ(resolve(field_of("~/data.txt")).path, "/data.txt");  // the tilde is dropped
+  EXPECT_FALSE(resolve(field_of("~/data.txt")).ok);
   setenv("HOME", "", 1);
-  EXPECT_EQ(resolve(field_of("~/data.txt")).path, "/data.txt");
+  EXPECT_FALSE(resolve(field_of("~/data.txt")).ok);
+  EXPECT_EQ(resolve(field_of("~data.txt")).path, cwd() + "/~data.txt");  // no home needed
   setenv("HOME", "rel", 1);                                     // a relative home is relative
   EXPECT_EQ(resolve(field_of("~/data.txt")).path, cwd() + "/rel/data.txt");
 }

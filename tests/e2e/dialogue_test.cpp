@@ -23,14 +23,6 @@ const std::string EXAMPLE = example_file("al_fcc.dat");
 const std::string FIVE_POINTS =
     " 10.0 -3.0\n 11.0 -3.2\n 12.0 -3.3\n 13.0 -3.25\n 14.0 -3.1\n";
 
-// The three lines of the open-failure message for an 80-character field.
-std::string open_failure(const std::string& field) {
-  EXPECT_EQ(field.size(), 80u);
-  return "  Error opening file \n " + field.substr(0, 79) + "\n " + field.substr(79) + "\n";
-}
-
-std::string padded(const std::string& name) { return name + std::string(80 - name.size(), ' '); }
-
 const std::string UNSET_FIELD(80, '\0');
 
 RunResult run_in(const TempDir& dir, const std::string& input, bool as_nobody = false) {
@@ -160,14 +152,6 @@ TEST(Dialogue, RepliesAndPathRules) {
     EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT) << in;
     EXPECT_EQ(r.status, 24) << in;
   }
-
-  // Without HOME the tilde is dropped: ~/tmp/... names /tmp/...
-  RunOptions no_home;
-  no_home.input = "'~" + dir.file("d.dat") + "'\n";
-  no_home.env = {"HOME"};
-  RunResult r = run_program(no_home);
-  EXPECT_EQ(r.out, FIRST_PROMPTS + RESULTS_PROMPT);
-  EXPECT_EQ(r.status, 24);
 }
 
 // A reply that holds a NUL character names no file: the system would open

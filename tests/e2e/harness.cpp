@@ -1,6 +1,8 @@
 // Child-process plumbing for the end-to-end tests.
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -29,6 +31,13 @@ const std::string FIRST_PROMPTS =
     "  [ Unit cell volume in (Angs)^3 ] ;  [ Energy in eV ]\n"
     "  ( lines with # in the 1st position will be ignored )\n";
 const std::string RESULTS_PROMPT = "   Output file for results and fit: \n";
+
+std::string padded(const std::string& name) { return name + std::string(80 - name.size(), ' '); }
+
+std::string open_failure(const std::string& field) {
+  EXPECT_EQ(field.size(), 80u);
+  return "  Error opening file \n " + field.substr(0, 79) + "\n " + field.substr(79) + "\n";
+}
 
 const std::string& program_path() {
   static const std::string path = MURNAGHAN_BINARY;

@@ -73,6 +73,11 @@ extern const std::string FIRST_PROMPTS;
 // The prompt for the results file.
 extern const std::string RESULTS_PROMPT;
 
+// A reply as the 80-character name field holds it: the name and blanks.
+std::string padded(const std::string& name);
+// The three lines of the open-failure message for an 80-character field.
+std::string open_failure(const std::string& field);
+
 // An interactive run on a pseudo-terminal: the test waits for what the
 // program shows before it types the next reply, as a user does.
 class TerminalSession {

@@ -1,6 +1,5 @@
 // End-to-end: the two arguments the program answers, --help and --version,
-// before any dialogue, and every other argument, which leaves a run exactly
-// as it is without one.
+// before any dialogue. (Arguments it refuses: refusals_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +39,7 @@ TEST(Options, HelpAndVersionAnswerAndEndBeforeTheDialogue) {
       {{"--version"}, VERSION_START},
       {{"--version", "--help"}, VERSION_START},  // the first of the two is answered
       {{"--help", "--version"}, USAGE_START},
-      {{"pd_fcc.dat", "--help"}, USAGE_START},   // after an ignored argument
+      {{"pd_fcc.dat", "--help"}, USAGE_START},   // before a refused argument is refused
   };
   for (const Case& c : cases) {
     RunResult r = run_with(dir, c.args);
@@ -95,23 +94,6 @@ TEST(Options, PipeExampleOfHelpWorksAsShown) {
   EXPECT_EQ(read_file(dir.file("pd_fcc.res")), read_file(dir.file("results.txt")));
   std::string results = read_file(dir.file("pd_fcc.res"));
   EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 434);
-}
-
-TEST(Options, EveryOtherArgumentIsIgnored) {
-  TempDir dir;
-  dir.write("pd_fcc.dat", read_file(PD_FCC));
-  RunResult plain = run_with(dir, {});
-  ASSERT_EQ(plain.status, 0);
-  const std::string results = read_file(dir.file("results.txt"));
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-h"}, {"-V"}, {"--HELP"}, {"--help=yes"}, {"--versions"}, {"help"}, {""}, {"other.dat", "out.txt"}}) {
-    ASSERT_EQ(unlink(dir.file("results.txt").c_str()), 0);
-    RunResult r = run_with(dir, args);
-    EXPECT_EQ(r.out, plain.out) << args[0];
-    EXPECT_EQ(r.err, "") << args[0];
-    EXPECT_EQ(r.status, 0) << args[0];
-    EXPECT_EQ(read_file(dir.file("results.txt")), results) << args[0];
-  }
 }
 
 // An answer that standard output does not take is the program's failed

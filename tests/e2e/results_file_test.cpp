@@ -222,15 +222,6 @@ TEST(ResultsFile, FileSizeLimitIsAWriteErrorThatLeavesWholeLines) {
   EXPECT_EQ(read_file(dir.file("results.txt")), want);
 }
 
-TEST(ResultsFile, DataFileNamedAsResultsFileIsReadThenReplaced) {
-  TempDir dir;
-  dir.write("data.dat", read_file(FIVE));
-  RunResult r = run_on(dir, "data.dat");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(read_file(dir.file("data.dat")), golden("ag_fcc_five_points.txt"));
-}
-
 TEST(ResultsFile, PipeAndNullDeviceAreWrittenButNeverCut) {
   TempDir dir;
   dir.write("data.dat", read_file(FIVE));

@@ -73,10 +73,10 @@ quoted_in() { sed -n "/$1/,/};/p" "$2" | grep -o '"[^"]*"' | tr -d '"'; }
 usage=$(sed -n 's/.*USAGE\[\] = "usage: \(.*\)\\n";/\1/p' "$summary/main.cpp")
 [ -n "$usage" ] || fail "no usage line in the summary's sources"
 expect "$usage"
-names=$(quoted_in 'QUANTITY_NAMES\[Q_COUNT\] = {' "$summary/output.cpp")
-[ "$(echo "$names" | wc -l)" -eq 9 ] || fail "not 9 number fields in the sources: $names"
-for name in file n info $names flags units eos; do expect "$name"; done
-flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$summary/summary_row.cpp")
+names=$(sed -n '/SUMMARY_COLUMNS\[COLUMN_COUNT\] = {/,/};/p' "$SOURCE/src/summary_columns.h" | grep -o '{"[^"]*"' | tr -d '{"')
+[ "$(echo "$names" | wc -l)" -eq 15 ] || fail "not 15 columns in the sources: $names"
+for name in $names; do expect "$name"; done
+flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$SOURCE/src/eos/fit_analysis.cpp")
 [ "$(echo "$flags" | wc -l)" -eq 8 ] || fail "not 8 flags in the sources: $flags"
 for flag in $flags; do expect "$flag"; done
 # Each reason as the sources write it and as the page shows it.

@@ -1,19 +1,20 @@
 // Standard errors by a column-pivoted QR of the scaled analytic Jacobian
 // (Eigen), with no allocation: the matrices have at most 401 rows and as
 // many columns as the form has parameters, 4 or 5.
-#include "summary/std_errors.h"
+#include "eos/std_errors.h"
 
 #include <Eigen/Dense>
 #include <cmath>
 #include <limits>
 
 #include "eos/forms.h"
-#include "storage.h"
+#include "run_limits.h"
 
 namespace {
 
 // (J^T J)^-1 of the Jacobian with its columns scaled to unit length, into
-// C (P x P of it), and the lengths, into norm; false when it does not exist.
+// C (its first P rows and columns), and the lengths, into norm; false when
+// it does not exist.
 template <int P>
 bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
                     double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS]) {
@@ -62,14 +63,17 @@ double residual_sum_of_squares(int n, const double* res) {
 void murnaghan_gradient(const double x[4], double V, double g[4]) { default_form().gradient(x, V, g); }
 
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms) {
+                     double err[4], double* rms, double (*cov)[4]) {
   const double sum = residual_sum_of_squares(n, res);
   *rms = std::sqrt(sum / n);
   const double s2 = sum / (n - form.nparams);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], norm[MAX_FORM_PARAMS];
   const bool known = scaled_inverse(form, n, vol, x, C, norm);
-  for (int k = 0; k < NPARAM; ++k)
-    err[k] = known ? std::sqrt(s2 * C[k][k]) / norm[k] : std::numeric_limits<double>::quiet_NaN();
+  for (int k = 0; k < NPARAM; ++k) err[k] = known ? std::sqrt(s2 * C[k][k]) / norm[k] : nan;
+  if (cov)
+    for (int j = 0; j < NPARAM; ++j)
+      for (int k = 0; k < NPARAM; ++k) cov[j][k] = known ? s2 * C[j][k] / (norm[j] * norm[k]) : nan;
 }
 
 bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,

@@ -1,12 +1,12 @@
 // The test of a fit's distance from its least-squares minimum, from what
 // its results file prints.
-#include "summary/least_squares_minimum.h"
+#include "eos/least_squares_minimum.h"
 
 #include <cmath>
 
 #include "eos/forms.h"
 #include "eos/minimum_allowance.h"
-#include "storage.h"
+#include "run_limits.h"
 
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {
   return short_of_minimum(default_form(), n, vol, res, x);

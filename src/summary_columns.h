@@ -1,0 +1,71 @@
+// The columns of the summary's table (murnaghan-fit-summary), declared once
+// for every program that writes or reads one: the summary writes them, the
+// comparison finds its columns among them by name, the binding names a
+// row's values after them. In the order of the TSV fields and the JSON keys:
+//   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units eos
+// (eos, the form's canonical name, last, so that the others keep their
+// places). In the TSV header each number column with a unit is followed by
+// it in brackets: "E0[eV]", "V0[A^3]", "B0[GPa]".
+#pragma once
+
+enum SummaryColumn {
+  COLUMN_FILE,
+  COLUMN_N,
+  COLUMN_INFO,
+  COLUMN_E0,
+  COLUMN_V0,
+  COLUMN_B0,
+  COLUMN_BP,
+  COLUMN_E0_ERR,
+  COLUMN_V0_ERR,
+  COLUMN_B0_ERR,
+  COLUMN_BP_ERR,
+  COLUMN_RMS,
+  COLUMN_FLAGS,
+  COLUMN_UNITS,
+  COLUMN_EOS,
+  COLUMN_COUNT
+};
+
+// The kind of unit a column's numbers are in, named in the TSV header.
+enum class ColumnUnit { none, energy, volume, pressure };
+
+struct SummaryColumnName {
+  const char* name;
+  ColumnUnit unit;
+};
+
+constexpr SummaryColumnName SUMMARY_COLUMNS[COLUMN_COUNT] = {
+    {"file", ColumnUnit::none},
+    {"n", ColumnUnit::none},
+    {"info", ColumnUnit::none},
+    {"E0", ColumnUnit::energy},
+    {"V0", ColumnUnit::volume},
+    {"B0", ColumnUnit::pressure},
+    {"BP", ColumnUnit::none},
+    {"E0_err", ColumnUnit::energy},
+    {"V0_err", ColumnUnit::volume},
+    {"B0_err", ColumnUnit::pressure},
+    {"BP_err", ColumnUnit::none},
+    {"rms", ColumnUnit::energy},
+    {"flags", ColumnUnit::none},
+    {"units", ColumnUnit::none},
+    {"eos", ColumnUnit::none},
+};
+
+// The columns of the nine numbers that follow info (E0 to rms), the first
+// and the count: the row's quantities, in this order.
+constexpr int FIRST_QUANTITY_COLUMN = COLUMN_E0;
+constexpr int QUANTITY_COLUMN_COUNT = COLUMN_RMS - COLUMN_E0 + 1;
+
+// The names of the units, in the user's units or in atomic ones (--atomic).
+constexpr const char* column_unit_name(ColumnUnit unit, bool atomic) {
+  return unit == ColumnUnit::energy     ? (atomic ? "Ry" : "eV")
+         : unit == ColumnUnit::volume   ? (atomic ? "bohr^3" : "A^3")
+         : unit == ColumnUnit::pressure ? "GPa"
+                                        : nullptr;
+}
+
+// The text of the units column: the energy's, the volume's and the
+// pressure's unit, with commas between ("eV,A^3,GPa").
+constexpr const char* units_column_text(bool atomic) { return atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
