@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "eos/fit_analysis.h"
-#include "summary/output.h"
+#include "escape.h"
+#include "json_text.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
 #include "units.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::string shown(const std::string& name) {
   std::string s;
-  append_escaped_name(name, s);
+  append_escaped(name, s);
   return s;
 }
 

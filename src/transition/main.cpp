@@ -16,7 +16,8 @@
 #include "compare/atom_counts.h"
 #include "compare/file_text.h"
 #include "io.h"
-#include "summary/output.h"
+#include "escape.h"
+#include "json_text.h"
 #include "transition/load_phases.h"
 #include "transition/plot.h"
 #include "transition/transition_output.h"
@@ -36,7 +37,7 @@ void complain(const std::string& line) {
 
 std::string shown(const std::string& name) {
   std::string text;
-  append_escaped_name(name, text);
+  append_escaped(name, text);
   return text;
 }
 

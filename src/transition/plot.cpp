@@ -14,7 +14,8 @@
 #include <unistd.h>
 
 #include "io.h"
-#include "summary/output.h"
+#include "escape.h"
+#include "json_text.h"
 #include "transition/transition_output.h"
 
 extern char** environ;
@@ -25,7 +26,7 @@ namespace {
 // is special; the name is first made one line of printable text.
 std::string quoted(const std::string& text) {
   std::string escaped, out = "'";
-  append_escaped_name(text, escaped);
+  append_escaped(text, escaped);
   for (char c : escaped) {
     if (c == '\'') out += '\'';
     out += c;

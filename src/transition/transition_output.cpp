@@ -3,9 +3,10 @@
 
 #include <cmath>
 
-#include "compare/text_escape.h"
+#include "json_text.h"
 #include "eos/forms.h"
-#include "summary/output.h"
+#include "escape.h"
+#include "json_text.h"
 #include "eos/fit_analysis.h"
 #include "units.h"
 
@@ -31,7 +32,7 @@ std::string num(double x) {
 
 std::string shown(const std::string& name) {
   std::string s;
-  append_escaped_name(name, s);
+  append_escaped(name, s);
   return s;
 }
 
@@ -58,7 +59,7 @@ void json_number(const char* name, double x, std::string& out) {
 
 void json_text(const char* name, const std::string& text, std::string& out) {
   key(name, out);
-  append_json_text(text, out);
+  append_json_string(text, out);
   out += ", ";
 }
 
@@ -197,7 +198,7 @@ void append_json(const std::vector<Phase>& phases, const TransitionReport& repor
   out += "], ";
   key("stable", out);
   if (report.stable < 0) out += "null";
-  else append_json_text(phases[report.stable].name, out);
+  else append_json_string(phases[report.stable].name, out);
   out += ", ";
   key("pressure_range", out);
   out += "[";
@@ -218,7 +219,7 @@ void append_json(const std::vector<Phase>& phases, const TransitionReport& repor
     out += "{";
     for (size_t a = 0; a < phases.size(); ++a) {
       if (a) out += ", ";
-      append_json_text(phases[a].name, out);
+      append_json_string(phases[a].name, out);
       out += ": ";
       json_array(report.table_dh[a], ev_of, out);
     }
