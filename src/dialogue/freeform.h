@@ -4,7 +4,7 @@
 // data file reader reads the two numbers of every data line this way.
 #pragma once
 #include "io.h"
-#include "storage.h"
+#include "run_limits.h"
 
 enum class ReadStatus {
   ok,             // the read ended normally; a name field may be left unassigned

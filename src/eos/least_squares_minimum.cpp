@@ -9,7 +9,7 @@
 
 #include "eos/forms.h"
 #include "eos/minimum_allowance.h"
-#include "storage.h"
+#include "run_limits.h"
 
 namespace {
 
