@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "eos/forms.h"
 
 // run_batch: fits the data files names[0..count), in order.
@@ -52,9 +52,3 @@ enum class BatchFailure {
 // form is the equation of state fitted, the default's unless given.
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
                             const EosForm& form = default_form());
-
-// The message of one of the data reader's own failures (a bad value, too
-// many or too few points) on one line, as a batch words it: "Number of data
-// points = 3 is too small for a reasonable fit". Into out (at most size - 1
-// bytes and a NUL); returns its length, 0 for a result with no message.
-size_t data_failure_text(const DataReadResult& r, char* out, size_t size);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bits.h"
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "dialogue/fpenv.h"
 #include "storage.h"
 
@@ -17,7 +17,7 @@ DataReadResult read_text(const std::string& text) {
   std::memset(ene, 0, sizeof ene);
   npts = 0;
   InputStream in(text.data(), text.size());
-  return read_data_lines(in);
+  return read_data_lines(in, vol, ene, &npts);
 }
 
 std::string lines(int count, const std::string& line = " 10.0 -3.0\n") {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "dialogue/fpenv.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
@@ -115,7 +115,7 @@ TEST(EosOption, FitFormAndReportOutcomeWriteWhatABatchWrites) {
     const std::string data = read_file(path);
     clear_storage();
     InputStream in(data.data(), data.size());
-    ASSERT_EQ(read_data_lines(in).kind, DataReadResult::ok) << path;
+    ASSERT_EQ(read_data_lines(in, vol, ene, &npts).kind, DataReadResult::ok) << path;
     for (int k = 0; k < EOS_FORM_COUNT; ++k) {
       const EosForm& f = EOS_FORMS[k];
       SCOPED_TRACE(path + ", " + f.name);

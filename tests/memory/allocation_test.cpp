@@ -14,7 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "eos/fit_form.h"
@@ -122,7 +122,7 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   std::string text = data_file();
   InputStream in(text.data(), text.size());
   DataReadResult read;
-  EXPECT_EQ(allocations_of([&] { read = read_data_lines(in); }), 0) << "reader";
+  EXPECT_EQ(allocations_of([&] { read = read_data_lines(in, vol, ene, &npts); }), 0) << "reader";
   ASSERT_EQ(read.kind, DataReadResult::ok);
   ASSERT_EQ(npts, 401);
 
@@ -155,7 +155,7 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
 TEST(Allocation, NoFormsFitOrReportAllocates) {
   std::string text = data_file();
   InputStream in(text.data(), text.size());
-  ASSERT_EQ(read_data_lines(in).kind, DataReadResult::ok);
+  ASSERT_EQ(read_data_lines(in, vol, ene, &npts).kind, DataReadResult::ok);
   static FormOutcome out;
   static FormWork work;
   static ResultsBuffer buffer;
