@@ -173,8 +173,8 @@ class LineReader {
 };
 
 // The four lines of a parameter block after its empty line: each label
-// and its field, as written and, when values is not null, as read.
-bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][PARAM_TEXT_MAX + 1], Field* values) {
+// and its field, read into values.
+bool parameter_lines(LineReader& in, const char* block, Field* values) {
   for (const ParameterLine& p : PARAMETER_LINES) {
     auto expected = [&p, block] { return std::string("the ") + p.name + " line of the " + block; };
     if (!in.next_described(expected)) return false;
@@ -185,9 +185,7 @@ bool parameter_lines(LineReader& in, const char* block, char text[NPARAM][PARAM_
     if (len < 1 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
         !read_parameter(field, len, LONGEST_LINE - label, &value))
       return in.wrong(expected() + " (its label and a number field of 12 characters or more)");
-    std::memcpy(text[p.entry], field, static_cast<size_t>(len));
-    text[p.entry][len] = '\0';
-    if (values) values[p.entry] = value;
+    values[p.entry] = value;
   }
   return true;
 }
@@ -396,7 +394,7 @@ bool head(LineReader& in, ResultsText* out) {
   if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
   if (!start_title(in, &title, &out->second_start)) return false;
   if (!in.literal("", "the empty line before the rough estimate")) return false;
-  if (!parameter_lines(in, "rough estimate", out->estimate_text, nullptr)) return false;
+  if (!parameter_lines(in, "rough estimate", out->estimate)) return false;
   if (!info_line(in, &out->info, &out->form)) return false;
   if (out->second_start ? out->form != &default_form() : std::strcmp(title, out->form->start_title) != 0) {
     *in.why() = std::string("line 2 is not the title of the ") + out->form->title + " form's starting point";
@@ -406,7 +404,7 @@ bool head(LineReader& in, ResultsText* out) {
   if (!in.literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
-  return parameter_lines(in, "fitted parameters", out->fitted_text, out->fitted) && extra_line(in, out);
+  return parameter_lines(in, "fitted parameters", out->fitted) && extra_line(in, out);
 }
 
 }  // namespace

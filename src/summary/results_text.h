@@ -43,10 +43,7 @@ struct Field {
 struct ResultsText {
   int n = 0;                       // data points, 5 to 401
   int info = 0;                    // lmdif's result code, 0 to 8
-  // The parameters' texts as written, NUL-terminated: the rough estimate's
-  // and the fitted ones.
-  char estimate_text[NPARAM][PARAM_TEXT_MAX + 1];
-  char fitted_text[NPARAM][PARAM_TEXT_MAX + 1];
+  Field estimate[NPARAM];          // the starting point's parameters (the rough estimate's block)
   Field fitted[NPARAM];            // the fitted parameters
   const EosForm* form = nullptr;   // the form line 8 names
   Field extra;                     // the value of the form's own line, if it has one

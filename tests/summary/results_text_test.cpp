@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -62,14 +63,22 @@ TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
     EXPECT_EQ(r.info, c.info);
     EXPECT_EQ(r.second_start, c.second_start);
     EXPECT_EQ(static_cast<int>(lines_of(text).size()), 419 + r.n);
-    // The fitted fields as written, and the estimate's.
+    // The fitted fields as read, and the estimate's: the nearest doubles
+    // of their texts, NaN as NaN, asterisks as not known.
     std::vector<std::string> lines = lines_of(text);
     const int order[4] = {1, 0, 2, 3};  // the block's lines: V0, E0, B0, BP
+    auto expect_read = [](const Field& got, const std::string& line) {
+      const std::string field = line.substr(line.find(':') + 1);
+      const bool asterisks = field.find('*') != std::string::npos;
+      EXPECT_EQ(got.overflow, asterisks) << line;
+      if (asterisks) return;
+      const double want = std::strtod(field.c_str(), nullptr);
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(got.value)) << line;
+      else EXPECT_EQ(got.value, want) << line;
+    };
     for (int k = 0; k < 4; ++k) {
-      const std::string& e = lines[3 + k];
-      const std::string& f = lines[11 + r.n + k];
-      EXPECT_EQ(std::string(r.estimate_text[order[k]]), e.substr(e.find(':') + 1));
-      EXPECT_EQ(std::string(r.fitted_text[order[k]]), f.substr(f.find(':') + 1));
+      expect_read(r.estimate[order[k]], lines[3 + k]);
+      expect_read(r.fitted[order[k]], lines[11 + r.n + k]);
     }
   }
 }

@@ -80,7 +80,7 @@ expect "$usage"
 names=$(sed -n '/SUMMARY_COLUMNS\[COLUMN_COUNT\] = {/,/};/p' "$SOURCE/src/summary_columns.h" | grep -o '{"[^"]*"' | tr -d '{"')
 [ "$(echo "$names" | wc -l)" -eq 15 ] || fail "not 15 columns in the sources: $names"
 for name in $names; do expect "$name"; done
-flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$summary/summary_row.cpp")
+flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$SOURCE/src/eos/fit_analysis.cpp")
 [ "$(echo "$flags" | wc -l)" -eq 8 ] || fail "not 8 flags in the sources: $flags"
 for flag in $flags; do expect "$flag"; done
 # Each reason as the sources write it and as the page shows it.

@@ -143,7 +143,7 @@ group_fields() {
   # The title holds the fitted block, not the rough estimate before it.
   grep -qF "V_0 = 107.712574 bohr^3" <<<"$script" || fail "title without the fitted V0"
   grep -qF "BP = -0.175041" <<<"$script" || fail "title without the fitted BP"
-  grep -qF "set output '$tmp/odd.png'" <<<"$script" || fail "script does not write OUT"
+  [ "$(gnuplot_reads "$(grep '^set output ' <<<"$script")")" = "$tmp/odd.png" ] || fail "script does not write OUT"
   "$plot" "$tmp/odd.res" || fail "odd fields: plot-results ended with $?"
   check_picture "$tmp/odd.res.png"
 
@@ -198,6 +198,61 @@ group_errors() {
   local left
   left=$(find "$tmp" -name '*.png*' -o -name 'older.picture.*')
   [ -z "$left" ] || fail "failed plots left pictures: $left"
+}
+
+# The string that gnuplot reads from the first "..." of a line of a script.
+gnuplot_reads() {
+  local text
+  text=$(sed -n 's/^[^"]*\("[^"]*"\).*/\1/p' <<<"$1")
+  gnuplot -e "print $text" 2>&1
+}
+
+group_names() {
+  # A file name is data: whatever its bytes, gnuplot runs none of them and
+  # the picture shows the name on one line, escaped as the summary escapes
+  # names. Run as a user with a private home and umask 077 would.
+  local home=$tmp/home
+  mkdir -m 700 "$home" "$home/work"
+  umask 077
+  make_results "$home/good.res" -0.000282 107.712574 33.543811 -0.175041
+  # Each case: the name of the results file, and how the picture shows it.
+  local -a cases=(
+    $'z\nsystem("touch PWNED")\n.res' 'z\nsystem("touch PWNED")\n.res'
+    $'q\'\nsystem(\'touch PWNED\')\n\'.res' $'q\'\\nsystem(\'touch PWNED\')\\n\'.res'
+    'b`touch PWNED`.res' 'b`touch PWNED`.res'
+    'd"; system("touch PWNED"); print ".res' 'd"; system("touch PWNED"); print ".res'
+    'e $(touch PWNED) @GPVAL_PWD %s.res' 'e $(touch PWNED) @GPVAL_PWD %s.res'
+    'f\' 'f\\'
+    $'g\\\n\\012\r\t\x01\x7f.res' 'g\\\n\\012\r\t\x01\x7f.res'
+    $'h\xff\xc3\xbc\xe2\x82.res' $'h\\xff\xc3\xbc\\xe2\\x82.res'
+    '-i.res' '-i.res'
+  )
+  local i name want script got
+  for ((i = 0; i < ${#cases[@]}; i += 2)); do
+    name=${cases[i]}
+    want="results file ${cases[i + 1]},  lmdif info code 1"
+    cp "$home/good.res" "$home/work/$name"
+    (cd "$home/work" && HOME=$home "$plot" -- "$name" 2>"$home/err")
+    got=$?
+    [ "$got" -eq 0 ] || fail "$(printf '%q' "$name"): plot-results ended with $got: $(cat "$home/err")"
+    check_picture "$home/work/$name.png"
+    [ "$(stat -c %a "$home/work/$name.png")" = 600 ] || fail "$(printf '%q' "$name").png is not 0600 under umask 077"
+    script=$(cd "$home/work" && HOME=$home "$plot" --script -- "$name")
+    got=$(gnuplot_reads "$(grep '^set label 7 ' <<<"$script")")
+    [ "$got" = "$want" ] || fail "$(printf '%q' "$name") is shown as $(printf '%q' "$got"), not $(printf '%q' "$want")"
+    got=$(gnuplot_reads "$(grep '^set output ' <<<"$script")")
+    [ "$got" = "$name.png" ] || fail "$(printf '%q' "$name"): the script writes $(printf '%q' "$got")"
+  done
+  # A name for the picture, and a directory, of the same kind.
+  local dir=$'dir\nsystem("touch PWNED")\n'
+  mkdir "$home/work/$dir"
+  cp "$home/good.res" "$home/work/$dir/x.res"
+  (cd "$home/work" && HOME=$home "$plot" "$dir/x.res" "$dir/\`touch PWNED\`"$'\n.png') ||
+    fail "a hostile directory and picture name: plot-results ended with $?"
+  check_picture "$home/work/$dir/\`touch PWNED\`"$'\n.png'
+  local ran
+  ran=$(find "$tmp" -name 'PWNED*')
+  [ -z "$ran" ] || fail "gnuplot ran a command from a file name: $ran"
 }
 
 "group_${1:?group}"

@@ -2,7 +2,7 @@
 // and what the standard errors do with the residuals and with a Jacobian
 // that has no inverse. (The errors against an independent computation on
 // noisy data fitted by the real program: independent_test.cpp.)
-#include "summary/std_errors.h"
+#include "eos/std_errors.h"
 
 #include <gtest/gtest.h>
 

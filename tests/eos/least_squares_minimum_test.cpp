@@ -1,7 +1,7 @@
 // The test of a fit short of its least-squares minimum, on residual vectors
 // made to lie at the minimum, near it within lmdif's slack, off it by a
 // constant or along a derivative, and at the print step of 1e-8 Ry.
-#include "summary/least_squares_minimum.h"
+#include "eos/least_squares_minimum.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "summary/std_errors.h"
+#include "eos/std_errors.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Standard errors of the fitted parameters, from the data volumes, the
-// residuals and the fitted parameters of a results file.
+// Standard errors of the fitted parameters, and their covariance, from the
+// data volumes, the residuals and the fitted parameters of a fit.
 //
 //   s^2 = sum r_i^2 / (n - p),   covariance C = s^2 (J^T J)^-1,
 //   standard error of parameter k = sqrt(C_kk),   rms = sqrt(sum r_i^2 / n),
@@ -37,11 +37,17 @@ void murnaghan_gradient(const double x[4], double V, double g[4]);
 //                  is not finite or its columns are linearly dependent
 //                  (the covariance does not exist).
 //   rms       out  sqrt(sum res^2 / n), in Ry.
+//   cov       out  when not null: the covariance of E0, V0, B0, BP, the
+//                  first four rows and columns of C, in the units of err
+//                  squared (B0 in Ry/bohr^3); all NaN where err is.
+//                  err(k) is sqrt(s^2 (J^T J)^-1_kk) / ||J_k|| as computed
+//                  on the scaled J, so it may differ from sqrt(cov(k, k))
+//                  in its last bit.
 // The columns of J are scaled to unit length, and the scaled J is factored
 // by Householder QR with column pivoting, J D = Q R P^T, so that
 // (J^T J)^-1 = D P R^-1 R^-T P^T D: J^T J is never formed, and the
 // condition number is that of J, not its square.
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms);
+                     double err[4], double* rms, double (*cov)[4] = nullptr);
 // The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);

@@ -1,6 +1,6 @@
 // The test of a fit's distance from its least-squares minimum, from what
 // its results file prints.
-#include "summary/least_squares_minimum.h"
+#include "eos/least_squares_minimum.h"
 
 #include <cmath>
 

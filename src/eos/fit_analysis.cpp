@@ -1,0 +1,115 @@
+// The standard errors, the rms and the flags of a fit, from its record.
+#include "eos/fit_analysis.h"
+
+#include <cmath>
+#include <limits>
+
+#include "eos/least_squares_minimum.h"
+#include "eos/std_errors.h"
+
+namespace {
+
+constexpr const char* FLAG_NAMES[FLAG_COUNT] = {
+    "not-converged", "not-at-minimum", "unchanged",      "nonfinite",
+    "overflow",      "BP-unphysical",  "B0-nonpositive", "V0-outside-data",
+};
+
+// The numbers the errors and the minimum's test need, as the record holds
+// them: V0, B0, BP, a fifth parameter that the form's own line gives, every
+// volume and residual. E0 is not needed: the gradient does not depend on it.
+bool jacobian_known(const FitRecord& r) {
+  const bool fifth_known = !r.form->extra_read || !r.x_overflow[4];
+  return !r.x_overflow[1] && !r.x_overflow[2] && !r.x_overflow[3] && fifth_known && !r.vol_overflow &&
+         !r.residual_overflow;
+}
+
+// The four parameters as the file shows them: E0 (Ry), V0 (bohr^3),
+// B0 (GPa), BP; of the fit or of its start.
+void shown(const FitRecord& r, bool start, double v[NPARAM]) {
+  const double* x = start ? r.start : r.x;
+  v[0] = x[0];
+  v[1] = x[1];
+  v[2] = start ? r.start_b0_gpa : r.b0_gpa;
+  v[3] = x[3];
+}
+
+bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Whether the fit left every one of the four where it started, as far as
+// the record can tell: the fit's own doubles, or the printed values (the
+// fields of asterisks alike).
+bool unchanged(const FitRecord& r) {
+  double fitted[NPARAM], started[NPARAM];
+  shown(r, false, fitted);
+  shown(r, true, started);
+  for (int k = 0; k < NPARAM; ++k) {
+    if (r.x_overflow[k] != r.start_overflow[k]) return false;
+    const bool same = r.precision == RecordPrecision::full ? same_value(r.x[k], r.start[k])
+                                                          : same_value(fitted[k], started[k]);
+    if (!r.x_overflow[k] && !same) return false;
+  }
+  return true;
+}
+
+bool short_of_minimum(const FitRecord& r) {
+  double x[MAX_FORM_PARAMS];
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) x[k] = r.x[k];
+  x[0] = 0.0;  // not read, and perhaps asterisks
+  return short_of_minimum(*r.form, r.n, r.vol, r.residual, x);
+}
+
+unsigned flags_of(const FitRecord& r, const FitAnalysis& a) {
+  unsigned flags = 0;
+  auto set = [&flags](int f) { flags |= 1u << f; };
+  double v[NPARAM];
+  shown(r, false, v);
+
+  if (r.info == 0 || r.info >= 5) set(FLAG_NOT_CONVERGED);
+  if (jacobian_known(r) && short_of_minimum(r)) set(FLAG_NOT_AT_MINIMUM);
+  if (unchanged(r)) set(FLAG_UNCHANGED);
+  for (int k = 0; k < NPARAM; ++k)
+    if (!r.x_overflow[k] && !std::isfinite(v[k])) set(FLAG_NONFINITE);
+  for (int k = 0; k < NPARAM; ++k)
+    if (a.errors_known && !std::isfinite(a.err[k])) set(FLAG_NONFINITE);
+  if (a.rms_known && !std::isfinite(a.rms)) set(FLAG_NONFINITE);
+  if (r.form->extra_label && !r.x_overflow[4] && !std::isfinite(r.extra)) set(FLAG_NONFINITE);
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k)
+    if (r.x_overflow[k]) set(FLAG_OVERFLOW);
+  if (r.table_overflow) set(FLAG_OVERFLOW);
+  // Asterisks in BP's field mean at least 10^5 or at most -10^4: outside too.
+  if (r.x_overflow[3] || v[3] < 1.0 || v[3] > 10.0) set(FLAG_BP_UNPHYSICAL);
+  if (!r.x_overflow[2] && v[2] <= 0.0) set(FLAG_B0_NONPOSITIVE);
+  bool volumes_finite = !r.vol_overflow;
+  for (int i = 0; i < r.n; ++i) volumes_finite = volumes_finite && std::isfinite(r.vol[i]);
+  if (!r.x_overflow[1] && !std::isnan(v[1]) && volumes_finite) {
+    double lo = r.vol[0], hi = r.vol[0];
+    for (int i = 1; i < r.n; ++i) {
+      lo = std::fmin(lo, r.vol[i]);
+      hi = std::fmax(hi, r.vol[i]);
+    }
+    if (v[1] < lo || v[1] > hi) set(FLAG_V0_OUTSIDE_DATA);
+  }
+  return flags;
+}
+
+}  // namespace
+
+const char* flag_name(int flag) { return FLAG_NAMES[flag]; }
+
+void analyse_fit(const FitRecord& record, FitAnalysis* out) {
+  FitAnalysis& a = *out;
+  a = FitAnalysis();
+  double rms;
+  standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &rms, a.cov);
+  a.errors_known = jacobian_known(record);
+  a.rms_known = !record.residual_overflow;
+  a.rms = rms;
+  if (!a.errors_known) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int j = 0; j < NPARAM; ++j) {
+      a.err[j] = nan;
+      for (int k = 0; k < NPARAM; ++k) a.cov[j][k] = nan;
+    }
+  }
+  a.flags = flags_of(record, a);
+}

@@ -1,0 +1,47 @@
+// What a fit's record says about the fit: the standard errors of E0, V0,
+// B0 and BP with their covariance, the rms of the residuals, and the flags
+// that say when the fit should not be trusted. One analysis for every
+// caller: the summary's rows (of a results file's printed digits or of its
+// own fits) and the binding's results (of the fit's own doubles).
+#pragma once
+#include "eos/fit_record.h"
+#include "storage.h"
+
+// The flags, in the order a summary lists them.
+enum FitFlag {
+  FLAG_NOT_CONVERGED,   // info 0 or 5 to 8
+  FLAG_NOT_AT_MINIMUM,  // the residuals show the fit short of its least-squares minimum
+  FLAG_UNCHANGED,       // the fitted parameters are the starting point, each of the four
+  FLAG_NONFINITE,       // NaN or an infinity among the fitted parameters, their errors or the rms
+  FLAG_OVERFLOW,        // a field of asterisks in the fitted block or the data table
+  FLAG_BP_UNPHYSICAL,   // BP outside 1 to 10
+  FLAG_B0_NONPOSITIVE,  // B0 <= 0
+  FLAG_V0_OUTSIDE_DATA, // V0 outside the range of the data volumes
+  FLAG_COUNT
+};
+
+// The name of a flag as a summary prints it ("not-converged", ...).
+const char* flag_name(int flag);
+
+struct FitAnalysis {
+  // The standard errors of E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3) and BP
+  // (eos/std_errors.h), NaN when the covariance does not exist; not known
+  // when a number they need was asterisks (then NaN too).
+  double err[NPARAM];
+  bool errors_known = false;
+  // The covariance of E0, V0, B0, BP in the same units (Ry^2, ...), NaN
+  // where err is.
+  double cov[NPARAM][NPARAM];
+  // The rms of the residuals (Ry); not known when a residual was asterisks.
+  double rms = 0.0;
+  bool rms_known = false;
+  unsigned flags = 0;  // bit (1 << flag) for each FitFlag set
+};
+
+// analyse_fit: the analysis of one record, of either precision.
+//   record  in   the fit's numbers.
+//   out     out  every field.
+// The minimum's test and the errors use V0, B0, BP, a fifth parameter, the
+// volumes and the residuals, not E0: a record whose E0 was asterisks is
+// analysed in full. Holds no state.
+void analyse_fit(const FitRecord& record, FitAnalysis* out);

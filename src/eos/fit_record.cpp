@@ -1,0 +1,29 @@
+// The record of a fit from its outcome: the fit's own doubles.
+#include "eos/fit_record.h"
+
+#include "eos/fit_form.h"
+#include "units.h"
+
+void record_of_outcome(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
+                       FitRecord* record) {
+  FitRecord& r = *record;
+  r = FitRecord();
+  r.form = &form;
+  r.precision = RecordPrecision::full;
+  r.n = n;
+  for (int i = 0; i < n; ++i) {
+    r.vol[i] = vol[i];
+    r.residual[i] = outcome.y[i];
+  }
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) {
+    r.x[k] = k < form.nparams ? outcome.x[k] : 0.0;
+    r.start[k] = outcome.start[k];
+  }
+  // As the results file's writer multiplies them.
+  r.b0_gpa = r.x[2] * RY_BOHR3_TO_GPA;
+  r.start_b0_gpa = r.start[2] * RY_BOHR3_TO_GPA;
+  r.extra = form.extra_label ? form.extra_value(r.x) : 0.0;
+  r.info = outcome.info;
+  r.nfev = outcome.nfev;
+  r.start_kind = outcome.start_kind;
+}
