@@ -18,7 +18,7 @@
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "fit_data.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "eos/fit.h"
 #include "eos/murnaghan.h"
 #include "fit_data.h"
-#include "storage.h"
+#include "fit_arrays.h"
 #include "units.h"
 
 namespace {

@@ -69,7 +69,7 @@ class Words {
 
 int shown_count(long long count) { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
 
-DataReadResult read_data_lines(InputStream& in, double vol[MAXPTS], double ene[MAXPTS], int* n) {
+DataReadResult read_data_lines(InputStream& in, DataSet& data) {
   char line[STRLEN];
   long long index = 0;
   for (;;) {
@@ -86,11 +86,11 @@ DataReadResult read_data_lines(InputStream& in, double vol[MAXPTS], double ene[M
     double v = values[0] / BOHR3_IN_ANGS3;
     double e = values[1] / RY_IN_EV;
     if (index <= MAXPTS) {
-      vol[index - 1] = v;
-      ene[index - 1] = e;
+      data.vol[index - 1] = v;
+      data.ene[index - 1] = e;
     }
   }
-  *n = index > MAXPTS ? MAXPTS : static_cast<int>(index);
+  data.npts = index > MAXPTS ? MAXPTS : static_cast<int>(index);
   if (index > MAXPTS) return {DataReadResult::too_many, index, 0};
   if (index < 5) return {DataReadResult::too_few, index, 0};
   return {DataReadResult::ok, index, 0};

@@ -5,8 +5,9 @@
 #pragma once
 #include <cstddef>
 
+#include "data_set.h"
 #include "io.h"
-#include "storage.h"
+#include "run_limits.h"
 
 struct DataReadResult {
   enum Kind {
@@ -21,17 +22,18 @@ struct DataReadResult {
   int err;
 };
 
-// Reads the whole data file from in: skips lines with "#" in column 1,
-// reads two values from columns 2 to 256 of every other line, converts and
-// stores the first MAXPTS of them in vol and ene (entries above those
-// stored are not touched), and sets *n to the number stored. A data line
+// Reads the whole data file from in into data: skips lines with "#" in
+// column 1, reads two values from columns 2 to 256 of every other line,
+// converts and stores the first MAXPTS of them in data.vol and data.ene
+// (entries above those stored are not touched), and sets data.npts to the
+// number stored. A data line
 // is a bad value when it has a digit, a sign or a decimal point in column
 // 1, leaves a value unassigned, or is longer than 256 characters with more
 // than blanks and tabs beyond its 256th (which would be read cut). Stops
 // at the first failing line; the count limits are checked only after the
 // end of the file, the larger first. Uses no storage but its own and the
 // caller's: any number of files may be read at once.
-DataReadResult read_data_lines(InputStream& in, double vol[MAXPTS], double ene[MAXPTS], int* n);
+DataReadResult read_data_lines(InputStream& in, DataSet& data);
 
 // A count as the messages show it: held at INT_MAX.
 int shown_count(long long count);

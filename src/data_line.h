@@ -3,7 +3,7 @@
 // the slash and repeat counts. The same rules read the dialogue's names
 // (dialogue/freeform.h), which share the statuses.
 #pragma once
-#include "storage.h"
+#include "run_limits.h"
 
 enum class ReadStatus {
   ok,             // the read ended normally; a name field may be left unassigned

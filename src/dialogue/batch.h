@@ -4,12 +4,13 @@
 #include <cstddef>
 
 #include "data_file.h"
+#include "data_set.h"
 #include "eos/forms.h"
 
 // run_batch: fits the data files names[0..count), in order.
 //   names  in  the data files' paths, as the command line gives them; a
 //              relative path is taken from the working directory.
-// For each file, the run-wide storage starts clean, the data set is read
+// For each file, a clean state of its own is made, the data set is read
 // with the dialogue's rules, and the results file is named after the data
 // file: a final ".dat" replaced by ".res", or ".res" appended. It is opened
 // and written exactly as in a dialogue run, so it holds the same bytes.
@@ -47,8 +48,8 @@ enum class BatchFailure {
 //   message  out  on a failure: the message of the line run_batch would
 //                 write, without "murnaghan-fit: NAME: " and the line feed.
 //   err      out  on a failure: the errno behind it, 0 when there is none.
-// The texts stay valid until the next call. Uses the run-wide storage: one
-// call at a time.
-// form is the equation of state fitted, the default's unless given.
+// The texts stay valid until the next call, so one call at a time.
+// form is the equation of state fitted, the default's unless given; points,
+// when not null, receives the data set as read (whenever it was read).
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form = default_form());
+                            const EosForm& form = default_form(), DataSet* points = nullptr);

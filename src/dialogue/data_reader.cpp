@@ -3,7 +3,6 @@
 
 #include "dialogue/console.h"
 #include "dialogue/diagnostics.h"
-#include "storage.h"
 
 int failure_message(const DataReadResult& r, ConsoleItem items[4]) {
   switch (r.kind) {
@@ -30,8 +29,8 @@ int failure_message(const DataReadResult& r, ConsoleItem items[4]) {
   return 0;
 }
 
-void read_data_set(InputStream& in, const char* path) {
-  DataReadResult r = read_data_lines(in, vol, ene, &npts);
+void read_data_set(InputStream& in, const char* path, DataSet& data) {
+  DataReadResult r = read_data_lines(in, data);
   ConsoleItem items[4];
   switch (r.kind) {
     case DataReadResult::ok:

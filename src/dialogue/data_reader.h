@@ -11,8 +11,7 @@
 // diagnostic: end_of_record and read_error).
 int failure_message(const DataReadResult& r, ConsoleItem items[4]);
 
-// The run's reading step: read_data_lines on the open data file into vol,
-// ene and npts, ending the run with the reader's message or diagnostic on
-// every failure. path is the file's full path, for the read-error
-// diagnostic.
-void read_data_set(InputStream& in, const char* path);
+// The run's reading step: read_data_lines on the open data file into data,
+// ending the run with the reader's message or diagnostic on every failure.
+// path is the file's full path, for the read-error diagnostic.
+void read_data_set(InputStream& in, const char* path, DataSet& data);

@@ -6,7 +6,7 @@
 #pragma once
 #include "data_line.h"
 #include "io.h"
-#include "storage.h"
+#include "run_limits.h"
 
 // The longest name value accepted.
 constexpr int MAXVALUE = 2049;

@@ -23,6 +23,7 @@ int reject_directory(int fd) {
   struct stat st;
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
+    errno = EISDIR;  // the reason, for a caller that gives it
     return -1;
   }
   return fd;

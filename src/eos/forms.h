@@ -9,7 +9,7 @@
 // BP = -1 - V0 E'''(V0)/E''(V0), all at the form's minimum. A form with a
 // fifth parameter (the fourth order Birch-Murnaghan's B'') has it in x(5).
 #pragma once
-#include "storage.h"
+#include "run_limits.h"
 
 struct EosData;     // eos/murnaghan.h
 struct FitStorage;  // eos/fit.h

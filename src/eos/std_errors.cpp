@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "eos/forms.h"
-#include "storage.h"
+#include "run_limits.h"
 
 namespace {
 

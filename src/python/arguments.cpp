@@ -26,6 +26,8 @@ const EosForm& form_of(const std::string& name) {
 std::string curve_name(long index) { return index < 0 ? std::string() : "curve " + std::to_string(index) + ": "; }
 
 double* PointStore::take(size_t n) {
+  // An empty curve takes no room (and there may be no block yet).
+  if (n == 0) return nullptr;
   if (used_ + n > size_) {
     // Blocks of 8 kB at first (one curve's), doubling up to 512 kB (many
     // curves'), or as large as n needs.
@@ -43,10 +45,11 @@ namespace {
 
 // The data of a one-dimensional, contiguous array of doubles in this
 // machine's byte order, read straight from numpy's array, or null for any
-// other object: the common case, taken without a call of numpy.
+// other object: the common case, taken without a call of numpy. A subclass
+// (a masked array, say) may mean more than its data, and takes the long way.
 const double* plain_doubles(py::handle h, size_t* n) {
   const py::detail::npy_api& api = py::detail::npy_api::get();
-  if (!api.PyArray_Check_(h.ptr())) return nullptr;
+  if (Py_TYPE(h.ptr()) != api.PyArray_Type_) return nullptr;
   const py::detail::PyArray_Proxy* a = py::detail::array_proxy(h.ptr());
   const py::detail::PyArrayDescr_Proxy* d = py::detail::array_descriptor_proxy(a->descr);
   if (d->type_num != py::detail::npy_api::NPY_DOUBLE_ || d->byteorder == '>' || a->nd != 1 ||
@@ -58,16 +61,42 @@ const double* plain_doubles(py::handle h, size_t* n) {
 
 }  // namespace
 
-std::vector<double> numbers(py::handle values, const char* what, long index) {
+namespace {
+
+// numpy, kept for the life of the process and never destroyed: the
+// interpreter may be gone by the time static objects are.
+py::module_& numpy() {
+  static py::module_* np = new py::module_(py::module_::import("numpy"));
+  return *np;
+}
+
+// A bool among the entries of a list or tuple, which numpy would read as
+// 1.0 or 0.0 beside numbers: its index, or -1. An array of bools is refused
+// by its dtype.
+py::ssize_t bool_entry(py::handle values) {
+  if (!PyList_Check(values.ptr()) && !PyTuple_Check(values.ptr())) return -1;
+  static PyObject* numpy_bool = py::object(numpy().attr("bool_")).release().ptr();
+  for (py::ssize_t i = 0; i < PySequence_Fast_GET_SIZE(values.ptr()); ++i) {
+    PyObject* x = PySequence_Fast_GET_ITEM(values.ptr(), i);
+    if (PyBool_Check(x) || PyObject_TypeCheck(x, reinterpret_cast<PyTypeObject*>(numpy_bool))) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::vector<double> numbers(py::handle values, const char* what, long index, std::vector<char>* masked) {
   using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
   size_t n;
+  if (masked) masked->clear();
   if (const double* p = plain_doubles(values, &n)) return std::vector<double>(p, p + n);
+  py::ssize_t bool_at = bool_entry(values);
+  if (bool_at >= 0)
+    throw py::value_error(curve_name(index) + what + " are not numbers (entry " + std::to_string(bool_at + 1) +
+                          " is a bool)");
   py::array a;
-  // Kept for the life of the process, never destroyed: the interpreter may
-  // be gone by the time static objects are.
-  static py::object* asarray = new py::object(py::module_::import("numpy").attr("asarray"));
   try {
-    a = (*asarray)(values);
+    a = numpy().attr("asarray")(values);
   } catch (py::error_already_set& e) {
     throw py::value_error(curve_name(index) + what + " are not an array of numbers: " +
                           std::string(py::str(e.value())));
@@ -83,35 +112,53 @@ std::vector<double> numbers(py::handle values, const char* what, long index) {
                           std::to_string(a.ndim()) + " dimensions");
   Doubles d = Doubles::ensure(a);
   if (!d) throw py::error_already_set();
+  // A masked array's points under its mask are no points of the curve.
+  static PyObject* masked_array = py::object(numpy().attr("ma").attr("MaskedArray")).release().ptr();
+  if (masked && PyObject_TypeCheck(values.ptr(), reinterpret_cast<PyTypeObject*>(masked_array))) {
+    py::array_t<bool, py::array::c_style | py::array::forcecast> mask =
+        numpy().attr("ma").attr("getmaskarray")(values);
+    masked->assign(mask.data(), mask.data() + mask.size());
+  }
   return std::vector<double>(d.data(), d.data() + d.size());
 }
 
 namespace {
 
-// One array of a curve into store: its data, and its count in *n.
-double* take_numbers(py::handle values, const char* what, long index, PointStore& store, size_t* n) {
-  const double* p = plain_doubles(values, n);
-  std::vector<double> converted;
-  if (!p) {
-    converted = numbers(values, what, index);
-    p = converted.data();
-    *n = converted.size();
-  }
-  double* copy = store.take(*n);
-  std::copy(p, p + *n, copy);
-  return copy;
+// One array of a curve: its data, straight from numpy's array where it can
+// be, or converted into *converted; its count in *n, and its mask in
+// *masked (empty when it has none).
+const double* curve_numbers(py::handle values, const char* what, long index, std::vector<double>* converted,
+                            std::vector<char>* masked, size_t* n) {
+  masked->clear();
+  if (const double* p = plain_doubles(values, n)) return p;
+  *converted = numbers(values, what, index, masked);
+  *n = converted->size();
+  return converted->data();
 }
 
 }  // namespace
 
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store) {
   size_t nv, ne;
-  double* v = take_numbers(volumes, "volumes", index, store, &nv);
-  double* e = take_numbers(energies, "energies", index, store, &ne);
+  std::vector<double> cv, ce;
+  std::vector<char> mv, me;
+  const double* v = curve_numbers(volumes, "volumes", index, &cv, &mv, &nv);
+  const double* e = curve_numbers(energies, "energies", index, &ce, &me, &ne);
   if (nv != ne)
     throw py::value_error(curve_name(index) + "volumes and energies differ in length: " + std::to_string(nv) +
                           " and " + std::to_string(ne));
-  return Curve{nv > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(nv), v, e};
+  // A point is left out when either of its values is masked.
+  auto kept = [&mv, &me](size_t i) { return !(!mv.empty() && mv[i]) && !(!me.empty() && me[i]); };
+  size_t n = 0;
+  for (size_t i = 0; i < nv; ++i) n += kept(i);
+  double* vs = store.take(n);
+  double* es = store.take(n);
+  for (size_t i = 0, k = 0; i < nv; ++i) {
+    if (!kept(i)) continue;
+    vs[k] = v[i];
+    es[k++] = e[i];
+  }
+  return Curve{n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n), vs, es};
 }
 
 int available_cores() {
@@ -121,13 +168,30 @@ int available_cores() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-std::string path_of(py::handle path) { return py::str(py::module_::import("os").attr("fspath")(path)); }
+PathName path_of(py::handle path) {
+  static py::object* os = new py::object(py::module_::import("os"));
+  PathName name;
+  name.given = os->attr("fspath")(path);
+  name.bytes = std::string(py::bytes(os->attr("fsencode")(name.given)));
+  return name;
+}
 
-void raise_os_error(int err, const std::string& text, const std::string& path) {
-  py::object error = err != 0 ? py::module_::import("builtins").attr("OSError")(err, text, path)
-                              : py::module_::import("builtins").attr("OSError")(path + ": " + text);
-  if (err == 0) error.attr("filename") = path;
+py::str fs_text(const std::string& bytes) {
+  PyObject* s = PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<py::ssize_t>(bytes.size()));
+  if (!s) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(s);
+}
+
+void raise_os_error(int err, const std::string& text, const PathName& path) {
+  py::object number = err != 0 ? py::object(py::int_(err)) : py::object(py::none());
+  py::object error = py::module_::import("builtins").attr("OSError")(number, fs_text(text), path.given);
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+  throw py::error_already_set();
+}
+
+void raise_value_error(const PathName& path, const std::string& why) {
+  py::str text = fs_text(path.bytes + ": " + why);
+  PyErr_SetObject(PyExc_ValueError, text.ptr());
   throw py::error_already_set();
 }
 

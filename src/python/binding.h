@@ -43,21 +43,33 @@ class PointStore {
 // nothing for fit's one curve (index -1).
 std::string curve_name(long index);
 // One array of numbers: anything numpy takes for a one-dimensional array of
-// integers or floating-point numbers; ValueError for anything else, naming
-// what (e.g. "volumes") of curve index.
-std::vector<double> numbers(py::handle values, const char* what, long index);
+// integers or floating-point numbers (a bool among them is not); ValueError
+// for anything else, naming what (e.g. "volumes") of curve index. With
+// masked, a masked array's mask goes there, one entry a number (empty when
+// values is no masked array).
+std::vector<double> numbers(py::handle values, const char* what, long index, std::vector<char>* masked = nullptr);
 // The points of one curve, copied into store; ValueError when they are no
-// curve. The count is the true one (up to what an int holds), for the
-// program's message of too many points.
+// curve. A point masked in either array is left out. The count is the true
+// one (up to what an int holds), for the program's message of too many
+// points.
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store);
 // The processors this process may run on.
 int available_cores();
-// A path given as a string or a path object.
-std::string path_of(py::handle path);
+// A path as given: a str, bytes or an os.PathLike, any name the system
+// takes (bytes that are not UTF-8 among them).
+struct PathName {
+  py::object given;   // os.fspath's str or bytes: an OSError's filename
+  std::string bytes;  // os.fsencode's bytes: the name opened
+};
+PathName path_of(py::handle path);
+// Bytes in the file system's encoding as a str, as Python decodes a name
+// (bytes that are not UTF-8 kept as surrogates).
+py::str fs_text(const std::string& bytes);
 // OSError(errno, text, path), which Python makes FileNotFoundError,
-// PermissionError, ... by its errno; a plain OSError naming the path when
-// there is no errno.
-[[noreturn]] void raise_os_error(int err, const std::string& text, const std::string& path);
+// PermissionError, ... by its errno; errno None when there is none.
+[[noreturn]] void raise_os_error(int err, const std::string& text, const PathName& path);
+// ValueError "path: why".
+[[noreturn]] void raise_value_error(const PathName& path, const std::string& why);
 
 // result.cpp: the result object.
 

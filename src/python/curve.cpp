@@ -5,6 +5,7 @@
 // the curve of 401 rows follows from those and is not needed.
 #include "python/curve.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -13,7 +14,7 @@
 #include "python/fp_scope.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
+#include "run_limits.h"
 #include "units.h"
 
 namespace {
@@ -50,26 +51,53 @@ bool points_accepted(int n, const double* volumes, const double* energies, Curve
                     (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") + ")");
     return false;
   }
-  return true;
+  // A volume that the fit takes as zero or less: 0, -0.0, a sign typo, or
+  // one so small that it is flushed to zero in bohr^3.
+  int bad = -1;
+  {
+    FitEnvironment environment;
+    for (int i = 0; i < n && bad < 0; ++i)
+      if (!(volumes[i] / BOHR3_IN_ANGS3 > 0)) bad = i;
+  }
+  if (bad < 0) return true;
+  char value[32];
+  *std::to_chars(value, value + sizeof value - 1, volumes[bad]).ptr = '\0';
+  refuse(out, "volume " + std::to_string(bad + 1) + " is not positive (" + value + ")");
+  return false;
 }
 
 }  // namespace
+
+std::string points_refusal(int n, const double* volumes, const double* energies) {
+  CurveResult r;
+  r.form = &default_form();
+  return points_accepted(n, volumes, energies, &r) ? std::string() : r.error;
+}
 
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
                CurveResult* out) {
   out->n = n;
   out->form = &form;
   if (!points_accepted(n, volumes, energies, out)) return;
-  ResultsBuffer lines;
-  const char* failure = nullptr;
+  double vol[MAXPTS], ene[MAXPTS];
   {
     FitEnvironment environment;
-    double vol[MAXPTS], ene[MAXPTS];
     // As the data file reader converts each value it reads.
     for (int i = 0; i < n; ++i) {
       vol[i] = volumes[i] / BOHR3_IN_ANGS3;
       ene[i] = energies[i] / RY_IN_EV;
     }
+  }
+  fit_points(form, n, vol, ene, atomic, out);
+}
+
+void fit_points(const EosForm& form, int n, const double* vol, const double* ene, bool atomic, CurveResult* out) {
+  out->n = n;
+  out->form = &form;
+  ResultsBuffer lines;
+  const char* failure = nullptr;
+  {
+    FitEnvironment environment;
     FormOutcome outcome;
     FormWork work;
     fit_form(form, n, vol, ene, outcome, work);

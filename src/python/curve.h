@@ -5,8 +5,11 @@
 // number of threads may fit curves at once.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +53,15 @@ struct CurveResult {
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
                CurveResult* out);
 
+// Why fit_curve refuses n points before any fit, in its words; empty when
+// it takes them.
+std::string points_refusal(int n, const double* volumes, const double* energies);
+
+// fit_points: the fit of fit_curve on points already converted as a data
+// file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
+// positive).
+void fit_points(const EosForm& form, int n, const double* vol, const double* ene, bool atomic, CurveResult* out);
+
 // The result of a results file as read: its form, row and printed
 // parameters; status fitted.
 void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out);
@@ -66,48 +78,61 @@ struct Curve {
   const double* energies;
 };
 
-// A batch of count curves fitted on threads while they are handed over,
-// and whose results may be taken while the rest are still being fitted:
-// the threads start at once, and each fits the next curve that has come.
+// A batch of count curves fitted on a pool of threads while they are handed
+// over, in chunks of CHUNK curves taken in order. The caller adds every
+// curve, then takes the chunks' results in order with wait_chunk, which
+// fits a chunk on the calling thread whenever no worker has taken it: with
+// no worker at all (the system gave none) the caller fits every curve. The
+// workers sleep on a condition variable while there is nothing to fit.
 // Every result goes to the index of its curve in out, and does not depend
 // on the number of threads.
 class CurveBatch {
  public:
-  // With threads >= 2, starts that many threads, which fit every curve,
-  // leaving this thread free to add curves and take results. With 1, starts
-  // none: finish fits every curve on this thread.
+  static constexpr size_t CHUNK = 32;
+
+  // threads: how many threads fit, the calling thread among them; starts
+  // threads - 1 workers, or as many of them as the system gives.
   CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out);
-  // Abandons the batch when it was not finished.
+  // Abandons the batch: the workers stop after the curves they are
+  // fitting, and are joined.
   ~CurveBatch();
   CurveBatch(const CurveBatch&) = delete;
   CurveBatch& operator=(const CurveBatch&) = delete;
 
   // The next curve, in order (count of them in all); its points must stay
-  // where they are until finish returns.
+  // where they are until the batch is destroyed.
   void add(const Curve& curve);
-  // Whether the result of curve i is complete; wait(i) returns once it is.
-  // A complete result is no longer touched by the batch.
-  bool done(size_t i) const;
-  void wait(size_t i) const;
-  // Once every curve has been added: fits them on this thread when no
-  // thread was started, and returns when every curve is fitted.
-  void finish();
-  // Stops the threads after the curves they are fitting; their results
-  // are then incomplete. For a caller that cannot add every curve.
-  void abandon();
+  // The number of chunks, and the curves of chunk k: [first(k), first(k + 1)).
+  size_t chunks() const { return chunks_; }
+  size_t first(size_t k) const { return k * CHUNK < count_ ? k * CHUNK : count_; }
+  // Once every curve is added: returns true when chunk k is complete (its
+  // results no longer touched by the batch), fitting chunks on this thread
+  // meanwhile that no worker has taken; false when it is not complete
+  // after about patience, for a caller that has something to look at
+  // between waits (a signal).
+  bool wait_chunk(size_t k, std::chrono::milliseconds patience);
+  // The workers started.
+  int workers() const { return static_cast<int>(pool_.size()); }
 
  private:
+  bool ready(size_t k) const { return added_ >= first(k + 1); }
+  void fit_chunk(size_t k);
   void work();
-  void join();
 
   const EosForm& form_;
   bool atomic_;
-  size_t count_;
+  size_t count_, chunks_;
   std::vector<Curve> curves_;
   CurveResult* out_;
-  std::unique_ptr<std::atomic<bool>[]> done_;
-  std::atomic<size_t> added_{0};
-  std::atomic<size_t> next_{0};
+  size_t pending_ = 0;  // curves added, known to the caller alone
+  // Under mutex_: the curves the workers may take, the next chunk not yet
+  // taken, and the complete ones.
+  std::mutex mutex_;
+  std::condition_variable work_;  // a chunk is ready to be taken, or the batch ends
+  std::condition_variable done_;  // a chunk is complete
+  size_t added_ = 0;
+  size_t next_ = 0;
+  std::vector<char> complete_;
   std::atomic<bool> abandoned_{false};
   std::vector<std::thread> pool_;
 };

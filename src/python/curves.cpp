@@ -1,64 +1,52 @@
-// Many curves on several threads. Each thread takes the next curve not yet
-// taken and writes its result at the curve's index: which thread fits a
-// curve changes nothing in its result, since a fit depends only on its
-// points. The curves may still be arriving while the first are fitted (a
-// thread waits for the curve it took), and each result is marked complete
-// as soon as it is, for a caller that takes results while others are fitted.
+// Many curves on a pool of threads. Chunks of curves are taken in order,
+// by a worker or by the caller, and each result is written at its curve's
+// index: which thread fits a curve changes nothing in its result, since a
+// fit depends only on its points. The curves may still be arriving while
+// the first chunks are fitted; a worker with nothing to take sleeps until
+// a chunk is ready or the batch ends.
 #include <new>
 #include <system_error>
 
 #include "python/curve.h"
 
 CurveBatch::CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out)
-    : form_(form), atomic_(atomic), count_(count), curves_(count), out_(out), done_(new std::atomic<bool>[count]) {
-  for (size_t i = 0; i < count; ++i) done_[i].store(false, std::memory_order_relaxed);
-  // A thread that the system refuses leaves the work to those that started
-  // (and to finish, when none did).
-  if (threads < 2) return;
+    : form_(form),
+      atomic_(atomic),
+      count_(count),
+      chunks_((count + CHUNK - 1) / CHUNK),
+      curves_(count),
+      out_(out),
+      complete_(chunks_, 0) {
+  // A thread that the system refuses leaves its share to those that
+  // started, and to the caller.
   try {
-    for (int t = 0; t < threads; ++t) pool_.emplace_back(&CurveBatch::work, this);
+    for (int t = 1; t < threads; ++t) pool_.emplace_back(&CurveBatch::work, this);
   } catch (const std::system_error&) {
   }
 }
 
 CurveBatch::~CurveBatch() {
-  if (!pool_.empty()) {
-    abandon();
-    join();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_.store(true, std::memory_order_relaxed);
   }
+  work_.notify_all();
+  for (std::thread& t : pool_) t.join();
 }
 
 void CurveBatch::add(const Curve& curve) {
-  size_t k = added_.load(std::memory_order_relaxed);
-  curves_[k] = curve;
-  added_.store(k + 1, std::memory_order_release);
+  curves_[pending_++] = curve;
+  if (pending_ % CHUNK != 0 && pending_ != count_) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    added_ = pending_;
+  }
+  work_.notify_one();
 }
 
-bool CurveBatch::done(size_t i) const { return done_[i].load(std::memory_order_acquire); }
-
-void CurveBatch::wait(size_t i) const {
-  while (!done(i)) std::this_thread::yield();
-}
-
-void CurveBatch::finish() {
-  if (pool_.empty()) work();
-  join();
-}
-
-void CurveBatch::abandon() { abandoned_.store(true, std::memory_order_release); }
-
-void CurveBatch::join() {
-  for (std::thread& t : pool_) t.join();
-  pool_.clear();
-}
-
-void CurveBatch::work() {
-  for (size_t i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
-    if (abandoned_.load(std::memory_order_acquire)) return;
-    while (i >= added_.load(std::memory_order_acquire)) {
-      if (abandoned_.load(std::memory_order_acquire)) return;
-      std::this_thread::yield();
-    }
+void CurveBatch::fit_chunk(size_t k) {
+  for (size_t i = first(k); i < first(k + 1); ++i) {
+    if (abandoned_.load(std::memory_order_relaxed)) return;
     const Curve& c = curves_[i];
     try {
       fit_curve(form_, c.n, c.volumes, c.energies, atomic_, &out_[i]);
@@ -69,6 +57,39 @@ void CurveBatch::work() {
       out_[i].status = CurveResult::refused;
       out_[i].error = "out of memory";
     }
-    done_[i].store(true, std::memory_order_release);
   }
+}
+
+void CurveBatch::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_ || ready(next_); });
+    if (abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_) return;
+    size_t k = next_++;
+    lock.unlock();
+    fit_chunk(k);
+    lock.lock();
+    complete_[k] = 1;
+    done_.notify_one();
+  }
+}
+
+bool CurveBatch::wait_chunk(size_t k, std::chrono::milliseconds patience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!complete_[k]) {
+    if (next_ < chunks_ && ready(next_)) {
+      // A chunk no worker has taken, this one's or a later one: fitted
+      // here rather than waited for.
+      size_t taken = next_++;
+      lock.unlock();
+      fit_chunk(taken);
+      lock.lock();
+      complete_[taken] = 1;
+    } else if (done_.wait_until(lock, deadline) == std::cv_status::timeout) {
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  return complete_[k] != 0;
 }

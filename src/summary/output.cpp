@@ -6,56 +6,19 @@
 #include <cstring>
 
 #include "escape.h"
+#include "json_text.h"
 #include "summary_columns.h"
 
 namespace {
 
 static_assert(Q_COUNT == QUANTITY_COLUMN_COUNT, "a row's quantities are the columns E0 to rms");
 
-}  // namespace
-
-void append_escaped_name(const std::string& name, std::string& out) {
-  size_t at = out.size();
-  out.resize(at + ESCAPE_MAX * name.size());
-  out.resize(at + escape_name(name.data(), name.size(), &out[at], ESCAPE_MAX * name.size()));
-}
-
-namespace {
-
-void append_json_string(const std::string& s, std::string& out) {
-  out += '"';
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-  size_t len = s.size();
-  for (size_t i = 0; i < len;) {
-    unsigned char c = p[i];
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20) {
-      static const char hex[] = "0123456789abcdef";
-      switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-      }
-      ++i;
-    } else {
-      int n = utf8_sequence(p + i, len - i);
-      if (n == 0) {
-        out += "\\ufffd";
-        ++i;
-      } else {
-        out.append(reinterpret_cast<const char*>(p + i), static_cast<size_t>(n));
-        i += static_cast<size_t>(n);
-      }
-    }
-  }
-  out += '"';
+// The name of a form's own parameter: the name its line in the results
+// file gives it, without the unit ("#  B'' (1/GPa)   :" gives B'').
+std::string extra_name(const char* label) {
+  std::string key = label;
+  key.erase(0, key.find_first_not_of("# "));
+  return key.substr(0, key.find_first_of(" :"));
 }
 
 void append_int(int k, std::string& out) {
@@ -81,18 +44,6 @@ void append_value(OutputFormat format, const RowValue& v, std::string& out) {
 
 }  // namespace
 
-void shortest_number(double x, char* buf) {
-  std::to_chars_result r = std::to_chars(buf, buf + 28, x);
-  bool whole = true;
-  for (char* c = buf; c < r.ptr; ++c)
-    if (*c == '.' || *c == 'e') whole = false;
-  if (whole) {
-    *r.ptr++ = '.';
-    *r.ptr++ = '0';
-  }
-  *r.ptr = '\0';
-}
-
 void begin_output(OutputFormat format, bool atomic, std::string& out) {
   if (format == OutputFormat::json) {
     out += "[";
@@ -113,7 +64,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out) {
 void append_row(OutputFormat format, bool atomic, const std::string& file, const SummaryRow& row, bool first,
                 std::string& out) {
   if (format == OutputFormat::tsv) {
-    append_escaped_name(file, out);
+    append_escaped(file, out);
     out += '\t';
     append_int(row.n, out);
     out += '\t';
@@ -172,7 +123,18 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
   key(COLUMN_EOS);
   out += '"';
   out += row.eos;
-  out += "\"}";
+  out += '"';
+  // A form with a parameter of its own has it after eos, so that every
+  // other key keeps its place, in an object of its own: its name is the
+  // results file's, and may be a row's key too (Anton-Schmidt's n).
+  if (row.extra_label) {
+    out += ", \"form_parameters\": {";
+    append_json_string(extra_name(row.extra_label), out);
+    out += ": ";
+    append_value(format, row.extra, out);
+    out += '}';
+  }
+  out += '}';
 }
 
 void end_output(OutputFormat format, bool any_rows, std::string& out) {

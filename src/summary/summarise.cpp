@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,11 @@ ResultsText RESULTS;
 
 std::string system_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
-// Reads the file at path into FILEBUF: all of it, up to one byte more than
-// a results file can have. Returns false with the reason, and in *err the
-// errno of a file that could not be opened or read.
-bool read_whole(const std::string& path, size_t* len, std::string& why, int* err) {
+// Reads the file at path into buf (MAX_RESULTS_BYTES + 1 bytes): all of
+// it, up to one byte more than a results file can have. Returns false with
+// the reason, and in *err the errno of a file that could not be opened or
+// read.
+bool read_whole(const std::string& path, char* buf, size_t* len, std::string& why, int* err) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *err = errno;
@@ -38,7 +40,7 @@ bool read_whole(const std::string& path, size_t* len, std::string& why, int* err
   }
   size_t got = 0;
   for (;;) {
-    ssize_t r = read(fd, FILEBUF + got, sizeof FILEBUF - got);
+    ssize_t r = read(fd, buf + got, MAX_RESULTS_BYTES + 1 - got);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       *err = errno;
@@ -48,7 +50,7 @@ bool read_whole(const std::string& path, size_t* len, std::string& why, int* err
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
-    if (got == sizeof FILEBUF) {
+    if (got == MAX_RESULTS_BYTES + 1) {
       close(fd);
       why = "longer than any results file (" + std::to_string(MAX_RESULTS_BYTES) + " bytes at most)";
       return false;
@@ -59,18 +61,23 @@ bool read_whole(const std::string& path, size_t* len, std::string& why, int* err
   return true;
 }
 
+bool read_results_text_of(const std::string& path, char* buf, ResultsText* out, std::string& why, int* err) {
+  *err = 0;
+  size_t len;
+  return read_whole(path, buf, &len, why, err) && read_results_text(buf, len, out, &why);
+}
+
 }  // namespace
 
 bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err) {
-  *err = 0;
-  size_t len;
-  return read_whole(path, &len, why, err) && read_results_text(FILEBUF, len, out, &why);
+  std::unique_ptr<char[]> buf(new char[MAX_RESULTS_BYTES + 1]);
+  return read_results_text_of(path, buf.get(), out, why, err);
 }
 
 bool summarise_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
                     std::string& why) {
   int err;
-  if (!read_results_file(path, &RESULTS, why, &err)) return false;
+  if (!read_results_text_of(path, FILEBUF, &RESULTS, why, &err)) return false;
   SummaryRow row;
   summarise_results(RESULTS, options.atomic, &row);
   append_row(options.format, options.atomic, path, row, first, out);

@@ -28,6 +28,6 @@ bool summarise_file(const std::string& path, const SummaryOptions& options, bool
 //   err  out  the errno when the file could not be opened or read (ENOENT,
 //             EACCES, EISDIR, ...); 0 when it was read but is not a
 //             complete results file, and on success.
-// The file's bytes pass through the one buffer of summarise_file: one call
-// at a time.
+// The file's bytes pass through a buffer of the call's own: any number of
+// threads may read files at once.
 bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err);

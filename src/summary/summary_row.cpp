@@ -83,6 +83,10 @@ void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row) {
     // A value beyond the doubles in the user's units.
     if (s.v.known && !std::isfinite(row->q[s.q].value)) row->flags |= 1u << FLAG_NONFINITE;
   }
+  if (record.form->extra_label) {
+    row->extra_label = record.form->extra_label;
+    row->extra = {record.extra, !record.x_overflow[4]};
+  }
 }
 
 void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row) {

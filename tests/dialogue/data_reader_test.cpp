@@ -8,16 +8,19 @@
 #include "bits.h"
 #include "data_file.h"
 #include "dialogue/fpenv.h"
-#include "storage.h"
 
 namespace {
 
+// The data set the last read_text read, zeroed before each.
+DataSet SET;
+double (&vol)[MAXPTS] = SET.vol;
+double (&ene)[MAXPTS] = SET.ene;
+int& npts = SET.npts;
+
 DataReadResult read_text(const std::string& text) {
-  std::memset(vol, 0, sizeof vol);
-  std::memset(ene, 0, sizeof ene);
-  npts = 0;
+  SET = DataSet();
   InputStream in(text.data(), text.size());
-  return read_data_lines(in, vol, ene, &npts);
+  return read_data_lines(in, SET);
 }
 
 std::string lines(int count, const std::string& line = " 10.0 -3.0\n") {

@@ -25,6 +25,10 @@
  *   FAULT_READ_AT=K        the K-th of them fails with
  *   FAULT_READ_ERRNO=E     E (default EIO);
  *   FAULT_TRUNCATE_ERRNO=E every ftruncate fails with E;
+ *   FAULT_THREAD_AT=K      the K-th call of pthread_create(3) (from 1) and
+ *                          every later one fail with
+ *   FAULT_THREAD_ERRNO=E   E (default EAGAIN: the system's limit of
+ *                          threads), starting no thread;
  *   FAULT_LOG=L            from the first injected fault on, every read,
  *                          write and ftruncate call is appended to the file L
  *                          as a line "read|write|ftruncate fd=N len=L ret=R"
@@ -36,6 +40,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,10 +49,12 @@
 typedef ssize_t (*io_fn)(int, void*, size_t);
 typedef ssize_t (*write_fn)(int, const void*, size_t);
 typedef int (*truncate_fn)(int, off_t);
+typedef int (*thread_fn)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
 static write_fn real_write;
 static io_fn real_read;
 static truncate_fn real_ftruncate;
+static thread_fn real_pthread_create;
 
 struct fault {
   int fd;            /* counted descriptor, or -1 */
@@ -61,6 +68,9 @@ struct fault {
 static struct fault wfault = {-1, NULL, 0, 0, -1, 0};
 static struct fault rfault = {-1, NULL, 0, EIO, -1, 0};
 static int truncate_err; /* errno for every ftruncate; 0: none */
+static long thread_at;   /* the first pthread_create that fails; 0: none */
+static long thread_count;
+static int thread_err;
 static int log_fd = -1;
 static int injected;
 
@@ -70,6 +80,7 @@ static int errno_value(const char* s, int fallback) {
   if (strcmp(s, "EIO") == 0) return EIO;
   if (strcmp(s, "EPIPE") == 0) return EPIPE;
   if (strcmp(s, "EFBIG") == 0) return EFBIG;
+  if (strcmp(s, "EAGAIN") == 0) return EAGAIN;
   return atoi(s);
 }
 
@@ -80,6 +91,7 @@ static void resolve(void) {
   real_write = (write_fn)dlsym(RTLD_NEXT, "write");
   real_read = (io_fn)dlsym(RTLD_NEXT, "read");
   real_ftruncate = (truncate_fn)dlsym(RTLD_NEXT, "ftruncate");
+  real_pthread_create = (thread_fn)dlsym(RTLD_NEXT, "pthread_create");
 }
 
 __attribute__((constructor)) static void init(void) {
@@ -95,6 +107,8 @@ __attribute__((constructor)) static void init(void) {
   rfault.at = number(getenv("FAULT_READ_AT"), 0);
   rfault.err = errno_value(getenv("FAULT_READ_ERRNO"), EIO);
   truncate_err = errno_value(getenv("FAULT_TRUNCATE_ERRNO"), 0);
+  thread_at = number(getenv("FAULT_THREAD_AT"), 0);
+  thread_err = errno_value(getenv("FAULT_THREAD_ERRNO"), EAGAIN);
   if ((s = getenv("FAULT_LOG")) && *s) {
     log_fd = open(s, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     /* Keep the log out of the way of the descriptors the program opens. */
@@ -174,4 +188,13 @@ int ftruncate(int fd, off_t length) {
   int ret = real_ftruncate(fd, length);
   note("ftruncate", fd, (size_t)length, ret, 0);
   return ret;
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+  resolve();
+  if (thread_at > 0 && ++thread_count >= thread_at) {
+    injected = 1;
+    return thread_err; /* pthread_create reports its error by its value, not errno */
+  }
+  return real_pthread_create(thread, attr, start, arg);
 }

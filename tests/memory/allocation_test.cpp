@@ -1,5 +1,5 @@
-// The run path allocates nothing: every stage works in the fixed run-wide
-// storage. This test counts the heap allocations that the reader, the
+// The run path allocates nothing: every stage works on fixed-size arrays
+// that its caller hands it. This test counts the heap allocations that the reader, the
 // starting estimate, the fit, the model and the report make on a data set
 // of 401 points, through replacements of operator new and of malloc and
 // its relatives that count while a stage runs.
@@ -23,7 +23,7 @@
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 
@@ -122,8 +122,10 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   std::string text = data_file();
   InputStream in(text.data(), text.size());
   DataReadResult read;
-  EXPECT_EQ(allocations_of([&] { read = read_data_lines(in, vol, ene, &npts); }), 0) << "reader";
+  static DataSet set;
+  EXPECT_EQ(allocations_of([&] { read = read_data_lines(in, set); }), 0) << "reader";
   ASSERT_EQ(read.kind, DataReadResult::ok);
+  use_data_set(set);
   ASSERT_EQ(npts, 401);
 
   EXPECT_EQ(allocations_of([] { starting_estimate(npts, vol, ene, X); }), 0) << "starting estimate";
@@ -155,7 +157,9 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
 TEST(Allocation, NoFormsFitOrReportAllocates) {
   std::string text = data_file();
   InputStream in(text.data(), text.size());
-  ASSERT_EQ(read_data_lines(in, vol, ene, &npts).kind, DataReadResult::ok);
+  static DataSet set;
+  ASSERT_EQ(read_data_lines(in, set).kind, DataReadResult::ok);
+  use_data_set(set);
   static FormOutcome out;
   static FormWork work;
   static ResultsBuffer buffer;

@@ -2,7 +2,8 @@
 their points, and the comparison of two results to the last bit.
 
 Environment (set by CTest): PYTHONPATH (build/python), MURNAGHAN_FIT,
-MURNAGHAN_SUMMARY and MURNAGHAN_COMPARE (the built programs), GOLDEN (tests/e2e/golden),
+MURNAGHAN_SUMMARY and MURNAGHAN_COMPARE (the built programs), FAULT_SHIM (the
+preloaded library of tests/fault that fails chosen calls), GOLDEN (tests/e2e/golden),
 REAL_DATA (the folders of energy-volume sets of real metals, examples/ and
 tests/support/data/, parted by colons).
 """

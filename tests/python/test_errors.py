@@ -1,9 +1,15 @@
 """Bad input: a clear exception, raised before anything is fitted or
 written, and the interpreter's floating-point environment left as it was."""
+import os
+import shutil
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
 import murnaghan_fit
+from conftest import batch, real_files
 
 V = [14.66, 15.25, 15.85, 16.47, 17.11, 17.76]
 E = [0.106, 0.051, 0.017, 0.001, 0.004, 0.021]
@@ -20,6 +26,14 @@ BAD_POINTS = [
     ("None among them", V, E[:5] + [None], "murnaghan", "energies are not numbers"),
     ("booleans", V, [True] * 6, "murnaghan", "energies are not numbers"),
     ("complex numbers", np.array(V) + 0j, E, "murnaghan", "volumes are not numbers"),
+    ("a bool among numbers", V, E[:5] + [True], "murnaghan", "energies are not numbers (entry 6 is a bool)"),
+    ("a numpy bool among numbers", [np.bool_(False)] + V[1:], E, "vinet", "volumes are not numbers (entry 1 is a bool)"),
+    ("no points", [], [], "murnaghan", "Number of data points = 0 is too small for a reasonable fit"),
+    ("empty arrays", np.array([]), np.zeros(0), "birch-murnaghan", "Number of data points = 0 is too small"),
+    ("a zero volume", [0.0] + V[1:], E, "murnaghan", "volume 1 is not positive (0)"),
+    ("a volume of -0.0", V[:3] + [-0.0] + V[4:], E, "vinet", "volume 4 is not positive (-0)"),
+    ("a negative volume", V[:1] + [-15.25] + V[2:], E, "murnaghan", "volume 2 is not positive (-15.25)"),
+    ("a volume flushed to zero", V[:5] + [5e-324], E, "taylor", "volume 6 is not positive (5e-324)"),
     ("a table", [V, V], E, "murnaghan", "one-dimensional"),
     ("a number", 15.0, E, "murnaghan", "one-dimensional"),
     ("an unknown form", V, E, "vinnet", "unknown equation of state 'vinnet'; known: murnaghan"),
@@ -78,3 +92,51 @@ def test_the_interpreters_floating_point_environment_is_left_alone():
     murnaghan_fit.fit(V, E)
     murnaghan_fit.fit_many([(V, E)] * 4, threads=2)
     assert tiny * 1.0 != 0.0 and np.float64(2.0 ** -1070) / 2.0 != 0.0
+
+
+@pytest.mark.parametrize("eos", murnaghan_fit.FORMS)
+def test_no_points_at_all_is_refused_in_every_form(eos):
+    for volumes, energies in (([], []), (np.array([]), np.array([])), (np.ma.masked_all(6), E)):
+        with pytest.raises(ValueError, match="Number of data points = 0 is too small"):
+            murnaghan_fit.fit(volumes, energies, eos)
+    first, second = murnaghan_fit.fit_many([([], []), (V, E)], eos, threads=2)
+    assert not first.ok and "Number of data points = 0" in first.error and np.isnan(first.v0)
+    assert second.as_dict() == murnaghan_fit.fit(V, E, eos).as_dict() or not second.ok
+
+
+# A thread waits on a named pipe while the interpreter's other thread goes
+# on, then feeds or drains the pipe; run in a process of its own, so that a
+# lock held while waiting fails the test by its timeout instead of hanging it.
+PIPE_SCRIPT = r"""
+import os, sys, threading, murnaghan_fit
+data, results, which = sys.argv[1:]
+pipe = data[:-4] + ".res"
+os.mkfifo(pipe)
+got = {}
+call = {"read_results": lambda: murnaghan_fit.read_results(pipe), "fit_file": lambda: murnaghan_fit.fit_file(data)}
+waiting = threading.Thread(target=lambda: got.update(r=call[which]()))
+waiting.start()
+waiting.join(0.3)
+assert waiting.is_alive() and sum(range(10 ** 5)) > 0  # this thread runs while the other waits
+if which == "read_results":
+    with open(pipe, "wb") as w:
+        w.write(open(results, "rb").read())
+else:
+    with open(pipe, "rb") as r:
+        assert r.read() == open(results, "rb").read()
+waiting.join()
+print(repr(got["r"]))
+"""
+
+
+@pytest.mark.parametrize("which", ["read_results", "fit_file"])
+def test_a_pipe_with_no_one_at_its_other_end_blocks_no_other_thread(which, tmp_path):
+    source = real_files()[-1]
+    results = batch(source, tmp_path)
+    data = tmp_path / "piped" / "x.dat"
+    data.parent.mkdir()
+    shutil.copyfile(source, data)
+    run = subprocess.run([sys.executable, "-c", PIPE_SCRIPT, str(data), str(results), which], timeout=60,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=os.environ)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == repr(murnaghan_fit.read_results(results))

@@ -1,0 +1,58 @@
+"""fit_many's pool of threads in a process of its own: the calling thread
+fits when the system starts no thread, and Ctrl-C stops a long fit_many with
+KeyboardInterrupt while it runs."""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pytest
+
+SCRIPT = r"""
+import sys, numpy as np, murnaghan_fit
+v = np.linspace(10.0, 20.0, int(sys.argv[1]))
+curves = [(v * (1 + 1e-4 * k), 0.5 * (v - 15.0) ** 2 / 15.0 + 1e-3 * np.sin(v * k)) for k in range(int(sys.argv[2]))]
+print("ready", flush=True)
+try:
+    results = murnaghan_fit.fit_many(curves, threads=int(sys.argv[3]))
+except KeyboardInterrupt:
+    print("interrupted")
+    sys.exit(3)
+alone = [murnaghan_fit.fit(*c).as_dict() for c in curves]
+assert [r.as_dict() for r in results] == alone
+print("fitted", len(results))
+"""
+
+
+def run(points, count, threads, extra_env=None, **kwargs):
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1", **(extra_env or {}))
+    return subprocess.Popen([sys.executable, "-c", SCRIPT, str(points), str(count), str(threads)], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kwargs)
+
+
+# (what, the first pthread_create that fails, threads asked for)
+NO_THREADS = [("no thread starts", "1", 4), ("only the first starts", "2", 8), ("every core, none starts", "1", 0)]
+
+
+@pytest.mark.parametrize("what,fail_at,threads", NO_THREADS, ids=[c[0] for c in NO_THREADS])
+def test_the_caller_fits_when_the_system_starts_no_thread(what, fail_at, threads):
+    child = run(7, 500, threads, {"LD_PRELOAD": os.environ["FAULT_SHIM"], "FAULT_THREAD_AT": fail_at})
+    out, err = child.communicate(timeout=120)
+    assert child.returncode == 0, err
+    assert out.split("\n")[-2] == "fitted 500"
+
+
+@pytest.mark.parametrize("threads", [1, 2])
+def test_ctrl_c_stops_fit_many_with_keyboard_interrupt(threads):
+    # 20,000 curves of 401 points: some 15 s of fitting on one thread.
+    child = run(401, 20000, threads)
+    assert child.stdout.readline() == "ready\n"
+    time.sleep(1.0)
+    child.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    out, err = child.communicate(timeout=120)
+    waited = time.monotonic() - sent
+    assert (child.returncode, out) == (3, "interrupted\n"), err
+    # Far less than the fit's own time: the signal is seen between chunks.
+    assert waited < 3.0, waited
