@@ -10,7 +10,7 @@
 #include "eos/refine.h"
 #include "python/dropins.h"
 #include "python/fp_scope.h"
-#include "storage.h"
+#include "run_limits.h"
 #include "units.h"
 
 namespace binding {
