@@ -8,6 +8,7 @@
 #include "bits.h"
 #include "data_file.h"
 #include "dialogue/fpenv.h"
+#include "units.h"
 
 namespace {
 

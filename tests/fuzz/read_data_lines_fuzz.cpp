@@ -25,6 +25,7 @@
 #include "dialogue/freeform.h"
 #include "fuzz_check.h"
 #include "io.h"
+#include "units.h"
 
 namespace {
 
