@@ -7,7 +7,7 @@
 
 #include "bits.h"
 #include "data_file.h"
-#include "dialogue/fpenv.h"
+#include "eos/fp_environment.h"
 #include "units.h"
 
 namespace {
