@@ -148,8 +148,7 @@ struct AseEquationOfState {
   // ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
   // Einf.
   double e0() const {
-    return layout_of(*form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted))
-                                                         : fitted->e0();
+    return layout_of(*form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted)) : fitted->e0();
   }
   double B() const { return fitted->b0(); }
 
@@ -204,8 +203,8 @@ struct AseEquationOfState {
     std::string s = "murnaghan_fit.EquationOfState(eos=" + std::string(py::repr(py::str(eos_string)));
     if (!fitted) return s + ", n=" + std::to_string(py::len(v)) + ", not fitted)";
     auto num = [](double x) { return std::string(py::repr(py::float_(x))); };
-    return s + ", n=" + std::to_string(fitted->volumes.size()) + ", v0=" + num(fitted->v0()) +
-           " A^3, e0=" + num(e0()) + " eV, B=" + num(B()) + " eV/A^3, BP=" + num(fitted->bp()) + ")";
+    return s + ", n=" + std::to_string(fitted->volumes.size()) + ", v0=" + num(fitted->v0()) + " A^3, e0=" + num(e0()) +
+           " eV, B=" + num(B()) + " eV/A^3, BP=" + num(fitted->bp()) + ")";
   }
 };
 
@@ -215,7 +214,8 @@ void bind_equation_of_state(py::module_& m) {
   py::class_<AseModel>(m, "AseModel", "ASE's func of a form: func(V, *eos_parameters), the energy in eV.")
       .def("__call__", &AseModel::call, py::arg("V"))
       .def_property_readonly("eos", [](const AseModel& f) { return f.form->name; })
-      .def("__repr__", [](const AseModel& f) { return std::string("murnaghan_fit.AseModel(eos='") + f.form->name + "')"; })
+      .def("__repr__",
+           [](const AseModel& f) { return std::string("murnaghan_fit.AseModel(eos='") + f.form->name + "')"; })
       .def(py::pickle([](const AseModel& f) { return py::make_tuple(f.form->name); },
                       [](py::tuple t) { return AseModel{&form_of(t[0].cast<std::string>())}; }));
 
@@ -243,19 +243,24 @@ void bind_equation_of_state(py::module_& m) {
            "draws the fit (energies relative to E0 in meV, residuals below) into ax or a new figure; returns "
            "the axes")
       .def_property_readonly("v0", &AseEquationOfState::v0)
-      .def_property_readonly("e0", [](const AseEquationOfState& s) {
-        return s.fitted ? py::object(py::float_(s.e0())) : py::object(py::none());
-      })
-      .def_property_readonly("B", [](const AseEquationOfState& s) {
-        return s.fitted ? py::object(py::float_(s.B())) : py::object(py::none());
-      })
-      .def_property_readonly("BP", [](const AseEquationOfState& s) {
-        return s.fitted ? py::object(py::float_(s.fitted->bp())) : py::object(py::none());
-      }, "B', dB/dP at V0")
+      .def_property_readonly("e0",
+                             [](const AseEquationOfState& s) {
+                               return s.fitted ? py::object(py::float_(s.e0())) : py::object(py::none());
+                             })
+      .def_property_readonly(
+          "B",
+          [](const AseEquationOfState& s) { return s.fitted ? py::object(py::float_(s.B())) : py::object(py::none()); })
+      .def_property_readonly(
+          "BP",
+          [](const AseEquationOfState& s) {
+            return s.fitted ? py::object(py::float_(s.fitted->bp())) : py::object(py::none());
+          },
+          "B', dB/dP at V0")
       .def_property_readonly("eos_parameters", &AseEquationOfState::eos_parameters,
                              "ASE's parameters of the form, as its func takes them")
-      .def_property_readonly("func", [](const AseEquationOfState& s) { return AseModel{s.form}; },
-                             "func(V, *eos_parameters): the form's energy (eV)")
+      .def_property_readonly(
+          "func", [](const AseEquationOfState& s) { return AseModel{s.form}; },
+          "func(V, *eos_parameters): the form's energy (eV)")
       .def_property_readonly("fit0", &AseEquationOfState::fit0, "sj's polynomial in V^(-1/3) (numpy's poly1d)")
       .def_readonly("v", &AseEquationOfState::v)
       .def_readonly("e", &AseEquationOfState::e)
