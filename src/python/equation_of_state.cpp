@@ -148,7 +148,7 @@ struct AseEquationOfState {
   // ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
   // Einf.
   double e0() const {
-    return layout_of(*form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted)) : fitted->e0();
+    return layout_of(*fitted->form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted)) : fitted->e0();
   }
   double B() const { return fitted->b0(); }
 
@@ -160,7 +160,7 @@ struct AseEquationOfState {
   // sj's polynomial in t = V^(-1/3), numpy's poly1d, as ASE keeps it:
   // E0 + K x^2 + K (BP - 3) x^3 with K = 9/2 B0 V0 and x = V0^(1/3) t - 1.
   py::object fit0() const {
-    if (!fitted || std::strcmp(form->name, "stabilized-jellium") != 0) return py::none();
+    if (!fitted || std::strcmp(fitted->form->name, "stabilized-jellium") != 0) return py::none();
     const UserParameters p = user_parameters(*fitted);
     const double a = std::cbrt(p.v0), k = 4.5 * p.b0 * p.v0, k3 = k * (p.bp - 3.0);
     py::list c;
@@ -236,6 +236,15 @@ void bind_equation_of_state(py::module_& m) {
            py::arg("volumes"), py::arg("energies"), py::arg("eos") = "sj")
       .def("fit", &AseEquationOfState::fit, py::arg("warn") = true,
            "(v0, e0, B): V0 (A^3), E0 (eV) and B0 (eV/A^3); warns when V0 lies outside the volumes")
+      .def(
+          "fit_sjeos",
+          [](AseEquationOfState& s) {
+            // ASE's sj fit whatever the form, without the warning; the
+            // object holds it from then on.
+            s.form = &ase_form("sj");
+            return s.fit(false);
+          },
+          "ASE's fit_sjeos: fit() of the sj form, without the warning")
       .def("getplotdata", &AseEquationOfState::getplotdata,
            "(eos_string, e0, v0, B, x, y, v, e): the fit, 100 volumes x over the data and the energies y there")
       .def("plot", &AseEquationOfState::plot, py::arg("filename") = py::none(), py::arg("show") = false,
@@ -280,7 +289,10 @@ void bind_equation_of_state(py::module_& m) {
             s->e = np.attr("array")(t[1]);
             s->eos_string = t[2].cast<std::string>();
             s->form = &ase_form(s->eos_string);
-            if (!t[3].is_none()) s->fitted = std::make_unique<OptimumFit>(fit_from_state(t[3]));
+            if (!t[3].is_none()) {
+              s->fitted = std::make_unique<OptimumFit>(fit_from_state(t[3]));
+              s->form = s->fitted->form;  // sj's after fit_sjeos
+            }
             return s;
           }));
 }
