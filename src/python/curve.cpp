@@ -11,7 +11,7 @@
 
 #include "dialogue/batch.h"
 #include "eos/fit_form.h"
-#include "python/fp_scope.h"
+#include "eos/fp_environment.h"
 #include "report/report.h"
 #include "report/results_file.h"
 #include "run_limits.h"
