@@ -284,6 +284,7 @@ group_summary() {
   # stand-in summary is what the picture shows, and a row that does not
   # hold the summary's kind of values is refused before gnuplot sees it.
   make_results "$tmp/good.res" -0.000282 107.712574 33.543811 -0.175041
+  # shellcheck disable=SC2016 # the stand-in expands it
   printf '#!/bin/sh\nexec cat -- "$FAKE_ROW"\n' >"$tmp/fake-summary"
   chmod +x "$tmp/fake-summary"
   # row INFO E0 V0 FLAGS EOS [MORE]: the one row of the stand-in's JSON.
@@ -322,6 +323,7 @@ group_summary() {
   check_picture "$tmp/null.png"
 
   # Rows that are not the summary's text: each case is INFO|E0|FLAGS|EOS|MORE.
+  # shellcheck disable=SC2016 # commands that must not run
   local -a rows=(
     '1|-1.5|[]|"x\"; system(\"touch PWNED\"); \""|'
     '1|1; system("touch PWNED")|[]|"murnaghan"|'
@@ -361,6 +363,7 @@ group_names() {
   umask 077
   make_results "$home/good.res" -0.000282 107.712574 33.543811 -0.175041
   # Each case: the name of the results file, and how the picture shows it.
+  # shellcheck disable=SC2016,SC1003 # commands that must not run, backslashes
   local -a cases=(
     $'z\nsystem("touch PWNED")\n.res' 'z\nsystem("touch PWNED")\n.res'
     $'q\'\nsystem(\'touch PWNED\')\n\'.res' $'q\'\\nsystem(\'touch PWNED\')\\n\'.res'
