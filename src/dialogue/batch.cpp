@@ -3,7 +3,7 @@
 // read the data set, open the results file, estimate, report, fit, report.
 // What ends a dialogue run here ends only the current file: its message
 // goes to standard error, one line naming the file, and the next file
-// starts from clean storage. Before any of that, every file's results file
+// starts from a clean state of its own. Before any of that, every file's results file
 // is worked out, and a file whose results would be written over a data file
 // of the batch, or over an earlier file's results, is refused.
 #include "dialogue/batch.h"
@@ -12,26 +12,39 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
+#include "data_set.h"
 #include "dialogue/batch_targets.h"
 #include "dialogue/console.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/diagnostics.h"
-#include "dialogue/fpenv.h"
 #include "dialogue/paths.h"
-#include "eos/default_fit.h"
-#include "eos/fit.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
+#include "eos/fp_environment.h"
 #include "escape.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
+#include "run_limits.h"
+#include "words.h"
 
 namespace {
+
+// One data file's work, from its data set to its written results: made
+// afresh for every file, so that no file sees anything of the one before.
+struct BatchFile {
+  DataSet data;
+  FormOutcome fit;
+  FormWork work;
+  // The report is made in memory and written at once: a line a write, as
+  // in a dialogue run, would cost more than the fit itself.
+  ResultsBuffer report;
+  ResultsFile file;
+};
 
 char DATA_PATH[MAXPATH + 1];
 // The results file's name: the data file's name, its ".dat" made ".res".
@@ -79,17 +92,7 @@ class ErrorLine {
     } else {
       n = static_cast<size_t>(std::snprintf(text, sizeof text, "%d", it.value));
     }
-    for (size_t i = 0; i < n;) {
-      if (s[i] == ' ') {
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < n && s[j] != ' ') ++j;
-      if (words_++ > 0) raw(" ");
-      raw(s + i, j - i);
-      i = j;
-    }
+    len_ += put_words(s, n, buf_ + len_, sizeof buf_ - len_, &words_);
   }
 
   // Marks where the message starts, after the names in front of it.
@@ -144,16 +147,11 @@ void open_failure(const char* name, const char* opened, int err) {
   line.send(BatchFailure::open, err);
 }
 
-void reader_message(ErrorLine& line, const DataReadResult& r) {
-  ConsoleItem items[4];
-  int count = failure_message(r, items);
-  for (int i = 0; i < count; ++i) line.item(items[i]);
-}
-
 void reader_failure(const char* name, const DataReadResult& r) {
   ErrorLine line;
   begin(line, name);
-  reader_message(line, r);
+  char text[256];
+  line.raw(text, data_failure_text(r, text, sizeof text));
   line.send(BatchFailure::data, 0);
 }
 
@@ -181,9 +179,9 @@ void clash_failure(const char* name, const TargetClash& clash, char* const names
   line.send(BatchFailure::open, 0);
 }
 
-// Reads the data set of name into the storage. Returns the open data file,
-// kept to tell it from the results file, or -1 after a failure's message.
-int read_data(const char* name) {
+// Reads the data set of name into data. Returns the open data file, kept
+// to tell it from the results file, or -1 after a failure's message.
+int read_data(const char* name, DataSet& set) {
   errno = 0;
   int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
   if (fd < 0) {
@@ -191,7 +189,7 @@ int read_data(const char* name) {
     return -1;
   }
   InputStream data(fd);
-  DataReadResult r = read_data_lines(data);
+  DataReadResult r = read_data_lines(data, set);
   if (r.kind == DataReadResult::ok) return fd;
   ::close(fd);
   if (r.kind == DataReadResult::end_of_record)
@@ -202,30 +200,14 @@ int read_data(const char* name) {
   return -1;
 }
 
-// The fit and the report into the open file. The report is made in memory
-// and written at once: a line a write, as in a dialogue run, would cost
-// more than the fit itself. Returns 0 or the errno of the write that
-// failed; *failed tells whether the fit failed (its message in *message).
-int fit_and_report(ResultsFile& file, const EosForm& form, bool* failed, const char** message) {
-  static ResultsBuffer report;
-  report.size = 0;
-  *failed = false;
-  if (&form == &default_form()) {
-    DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
-    (void)report_estimate(report, X0, fitted.start);
-    (void)report_fit(report, info, npts, vol, ene, Y, X);
-    *failed = fitted.failed;
-    *message = fitted.message;
-  } else {
-    form.start(run_data(), X);
-    (void)report_estimate(report, form, X);
-    FitStorage s = run_fit_storage();
-    form.fit(s);
-    (void)report_fit(report, form, info, npts, vol, ene, Y, X);
-    *message = form_fit_failure(form, X);
-    *failed = *message != nullptr;
-  }
-  return write_results(file, report);
+// The fit and the report into the open file. Returns 0 or the errno of the
+// write that failed; the fit's verdict is f.fit.failure.
+int fit_and_report(BatchFile& f, const EosForm& form) {
+  const DataSet& set = f.data;
+  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work);
+  f.report.size = 0;
+  (void)report_outcome(f.report, form, set.npts, set.vol, set.ene, f.fit);
+  return write_results(f.file, f.report);
 }
 
 // A fit that failed, after its results file was written.
@@ -236,14 +218,15 @@ void fit_failure(const char* name, const char* message) {
   line.send(BatchFailure::fit, 0);
 }
 
-// One data file, from clean storage to the closed results file.
-bool fit_file(const char* name, const EosForm& form) {
-  clear_storage();
-  int data_fd = read_data(name);
+// One data file, from its own clean state to the closed results file; the
+// data set read into *points too when points is not null.
+bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) {
+  std::unique_ptr<BatchFile> f(new BatchFile());
+  int data_fd = read_data(name, f->data);
   if (data_fd < 0) return false;
+  if (points) *points = f->data;
 
-  static ResultsFile file;
-  file = ResultsFile();
+  ResultsFile& file = f->file;
   results_name(name, RESULTS_NAME);
   errno = 0;
   file.fd = full_path(RESULTS_NAME, file.path) ? open_results_file(file.path, &file.read_only) : -1;
@@ -260,29 +243,22 @@ bool fit_file(const char* name, const EosForm& form) {
     open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  bool failed;
-  const char* message = nullptr;
-  int err = fit_and_report(file, form, &failed, &message);
+  int err = fit_and_report(*f, form);
   ::close(file.fd);
+  const char* failure = f->fit.failure;
   if (err != 0)
     diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path, BatchFailure::write, err);
-  else if (failed)
-    fit_failure(name, message);
-  return err == 0 && !failed;
+  else if (failure)
+    fit_failure(name, failure);
+  return err == 0 && !failure;
 }
 
 }  // namespace
 
-size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
-  ErrorLine line;
-  reader_message(line, r);
-  return line.copy_to(out, size);
-}
-
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form) {
+                            const EosForm& form, DataSet* points) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name, form);
+  bool fitted = fit_file(name, form, points);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;

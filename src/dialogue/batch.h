@@ -3,13 +3,14 @@
 #pragma once
 #include <cstddef>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
+#include "data_set.h"
 #include "eos/forms.h"
 
 // run_batch: fits the data files names[0..count), in order.
 //   names  in  the data files' paths, as the command line gives them; a
 //              relative path is taken from the working directory.
-// For each file, the run-wide storage starts clean, the data set is read
+// For each file, a clean state of its own is made, the data set is read
 // with the dialogue's rules, and the results file is named after the data
 // file: a final ".dat" replaced by ".res", or ".res" appended. It is opened
 // and written exactly as in a dialogue run, so it holds the same bytes.
@@ -47,14 +48,8 @@ enum class BatchFailure {
 //   message  out  on a failure: the message of the line run_batch would
 //                 write, without "murnaghan-fit: NAME: " and the line feed.
 //   err      out  on a failure: the errno behind it, 0 when there is none.
-// The texts stay valid until the next call. Uses the run-wide storage: one
-// call at a time.
-// form is the equation of state fitted, the default's unless given.
+// The texts stay valid until the next call, so one call at a time.
+// form is the equation of state fitted, the default's unless given; points,
+// when not null, receives the data set as read (whenever it was read).
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form = default_form());
-
-// The message of one of the data reader's own failures (a bad value, too
-// many or too few points) on one line, as a batch words it: "Number of data
-// points = 3 is too small for a reasonable fit". Into out (at most size - 1
-// bytes and a NUL); returns its length, 0 for a result with no message.
-size_t data_failure_text(const DataReadResult& r, char* out, size_t size);
+                            const EosForm& form = default_form(), DataSet* points = nullptr);

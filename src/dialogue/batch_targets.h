@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "storage.h"
+#include "run_limits.h"
 
 // The results file's name from the data file's: a final ".dat" made ".res",
 // or ".res" appended. A name longer than MAXPATH, too long to open either

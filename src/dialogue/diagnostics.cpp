@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "io.h"
-#include "storage.h"
+#include "run_limits.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // From an 80-character name field to the path that is opened, and the opens
 // of the data file and the results file.
 #pragma once
-#include "storage.h"
+#include "run_limits.h"
 
 // Turns a name field into a full path: leading blanks and trailing blanks
 // and NULs dropped, "~/" replaced by $HOME, a relative name joined to the

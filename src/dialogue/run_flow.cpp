@@ -9,21 +9,19 @@
 #include "dialogue/console.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/diagnostics.h"
-#include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
 #include "dialogue/paths.h"
-#include "eos/default_fit.h"
-#include "eos/fit.h"
+#include "dialogue/run_state.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
+#include "eos/fp_environment.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
+
+RunState RUN_STATE;
 
 namespace {
-
-char DATA_PATH[MAXPATH + 1];
 
 void say(const char* text) {
   ConsoleItem item = text_item(text);
@@ -63,7 +61,7 @@ bool read_reply(InputStream& in, char field[NAMELEN], bool* cut = nullptr) {
 // A report step that could not write its lines ends the run: a results
 // file opened for reading only with the read-only diagnostic, any other
 // failure with the write diagnostic. err is the step's result.
-void end_if_report_failed(int err) {
+void end_if_report_failed(const ResultsFile& results, int err) {
   if (err == 0) return;
   fatal(results.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, results.path);
 }
@@ -82,14 +80,15 @@ void run(const EosForm& form) {
   say(" Give name of an input file containing data columnwise:");
   say(" [ Unit cell volume in (Angs)^3 ] ;  [ Energy in eV ]");
   say(" ( lines with # in the 1st position will be ignored )");
+  RunState& state = RUN_STATE;
   InputStream replies(STDIN_FILENO);
-  if (!read_reply(replies, FINAME)) open_failure(FINAME);
+  if (!read_reply(replies, state.FINAME)) open_failure(state.FINAME);
 
-  int data_fd = resolve_path(FINAME, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
-  if (data_fd < 0) open_failure(FINAME);
+  int data_fd = resolve_path(state.FINAME, state.data_path) ? open_data_file(state.data_path) : -1;
+  if (data_fd < 0) open_failure(state.FINAME);
   track_open_file(data_fd);
   InputStream data(data_fd);
-  read_data_set(data, DATA_PATH);
+  read_data_set(data, state.data_path, state.data);
 
   say("  Output file for results and fit: ");
   // The results file is written over: a reply cut short (my results.res,
@@ -97,36 +96,25 @@ void run(const EosForm& form) {
   // itself among them, and so would a name that leads back to the data.
   // Opening changes nothing, so the refusal leaves every file as it was.
   bool cut = false;
-  if (!read_reply(replies, FONAME, &cut) || cut) open_failure(FONAME);
-  int results_fd = resolve_path(FONAME, results.path) ? open_results_file(results.path, &results.read_only) : -1;
+  if (!read_reply(replies, state.FONAME, &cut) || cut) open_failure(state.FONAME);
+  ResultsFile& results = state.results;
+  int results_fd = resolve_path(state.FONAME, results.path) ? open_results_file(results.path, &results.read_only) : -1;
   if (results_fd >= 0 && same_file(results_fd, data_fd)) {
     ::close(results_fd);
     results_fd = -1;
   }
-  if (results_fd < 0) open_failure(FONAME);
+  if (results_fd < 0) open_failure(state.FONAME);
   track_open_file(results_fd);
   results.fd = results_fd;
 
-  if (&form == &default_form()) {
-    // The whole fit runs before the results file's first line: which start
-    // it came from is said in line 2.
-    DefaultFitOutcome fitted = default_fit(run_default_fit_storage());
-    end_if_report_failed(report_estimate(results, X0, fitted.start));
-    end_if_report_failed(report_fit(results, info, npts, vol, ene, Y, X));
-    if (fitted.failed) {
-      say(fitted.message);
-      failed_end();
-    }
-  } else {
-    form.start(run_data(), X);
-    end_if_report_failed(report_estimate(results, form, X));
-    FitStorage s = run_fit_storage();
-    form.fit(s);
-    end_if_report_failed(report_fit(results, form, info, npts, vol, ene, Y, X));
-    if (const char* failure = form_fit_failure(form, X)) {
-      say(failure);
-      failed_end();
-    }
+  // The whole fit runs before the results file's first line: which start
+  // it came from is said in line 2.
+  const DataSet& set = state.data;
+  fit_form(form, set.npts, set.vol, set.ene, state.fit, state.work);
+  end_if_report_failed(results, report_outcome(results, form, set.npts, set.vol, set.ene, state.fit));
+  if (state.fit.failure) {
+    say(state.fit.failure);
+    failed_end();
   }
   plain_end();
 }

@@ -62,10 +62,6 @@ void start_and_fit(FitStorage& f, double* start) {
 
 }  // namespace
 
-DefaultFitStorage run_default_fit_storage() {
-  return DefaultFitStorage{run_fit_storage(), X0, ESHIFT, XALT0, XALT, YALT, ORDER};
-}
-
 DefaultFitStorage DefaultFitWork::storage(int m, const double* vol, const double* ene, double start[NPARAM],
                                           double x[NPARAM], double* y, int* info, int* nfev) {
   return DefaultFitStorage{fit.storage(m, vol, ene, x, y, info, nfev), start, shifted, alt_start, alt_x, alt_y,

@@ -1,7 +1,7 @@
 // The default fit of a data set, whole: the energy zero, the start from
 // three points, lmdif, the second start when the first fails, and the
-// verdict. One function over storage the caller hands it (the run-wide
-// storage in a run, a DefaultFitWork of its own in a thread), with no state
+// verdict. One function over storage the caller hands it (a DefaultFitWork
+// of the caller's, in a run or in a thread), with no state
 // of its own and no allocation, so that fits in several threads at once
 // share nothing.
 //
@@ -34,7 +34,7 @@
 //   6. Verdict: the fit fails when a reported parameter is not finite.
 #pragma once
 #include "eos/fit.h"
-#include "storage.h"
+#include "run_limits.h"
 
 // Which start the reported fit came from.
 enum class FitStart {
@@ -53,10 +53,6 @@ struct DefaultFitStorage {
   double* alt_y;      // data.m: its residuals
   int* order;         // data.m: the second start's sorting
 };
-
-// The run-wide storage of storage.h as a DefaultFitStorage: run_fit_storage,
-// X0, ESHIFT, XALT0, XALT, YALT and ORDER.
-DefaultFitStorage run_default_fit_storage();
 
 // A default fit's own work arrays, for a caller that holds no global state
 // (one per fit in progress, as FitWork). With start, x, y, info and nfev

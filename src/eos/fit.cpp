@@ -3,19 +3,9 @@
 
 #include <minpack.h>
 
-FitStorage run_fit_storage() {
-  return FitStorage{run_data(), X,    Y,   &info, &nfev, FJAC, MAXPTS, DIAG,
-                    IPVT,       QTF, WA1, WA2,   WA3,   WA4};
-}
-
 FitStorage FitWork::storage(int m, const double* vol, const double* ene, double x[NPARAM], double* y, int* info,
                             int* nfev) {
   return FitStorage{EosData{m, vol, ene}, x, y, info, nfev, fjac, MAXPTS, diag, ipvt, qtf, wa1, wa2, wa3, wa4};
-}
-
-void fit() {
-  FitStorage s = run_fit_storage();
-  fit_in(s);
 }
 
 void fit_in(FitStorage& s) { fit_with(s, eosfcn); }

@@ -1,11 +1,11 @@
 // The least-squares fit of the Murnaghan model to the data set.
 #pragma once
 #include "eos/murnaghan.h"
-#include "storage.h"
+#include "run_limits.h"
 
-// Where one fit reads its data and writes its results and its work: the
-// run-wide storage in a run (run_fit_storage), a caller's own arrays
-// elsewhere (FitWork), so that fits in several threads share nothing.
+// Where one fit reads its data and writes its results and its work: arrays
+// of the caller's (FitWork's, say), so that fits in several threads share
+// nothing.
 // Every pointer is to the caller's memory; the fit allocates nothing.
 struct FitStorage {
   EosData data;   // the points; data.m is lmdif's m
@@ -24,10 +24,6 @@ struct FitStorage {
   double* wa4;    // data.m
 };
 
-// The run-wide storage of storage.h as a FitStorage: npts, vol, ene, X, Y,
-// info, nfev, FJAC (ldfjac 401), DIAG, IPVT, QTF and WA1 to WA4.
-FitStorage run_fit_storage();
-
 // A fit's own work arrays, for a caller that holds no global state: one per
 // fit in progress (on the stack of a thread, say). With x, y, info and nfev
 // the caller's, work.storage(...) gives the FitStorage of one fit.
@@ -44,28 +40,31 @@ struct FitWork {
                      int* nfev);
 };
 
-// fit: refines X by Levenberg-Marquardt least squares, with one call of
-// MINPACK's lmdif (Jacobian by forward differences) on the residual
+// fit_in: refines s.x by Levenberg-Marquardt least squares, with one call
+// of MINPACK's lmdif (Jacobian by forward differences) on the residual
 // function eosfcn.
-//   Reads   npts, vol(1..npts), ene(1..npts); X as the starting point,
-//           whatever its values (a non-finite estimate goes in untested).
-//   Writes  X     the last accepted iterate;
-//           Y     Y(1..npts), the residuals of the returned X (lmdif's final
+//   Reads   s.data (m points vol(1..m), ene(1..m)); s.x as the starting
+//           point, whatever its values (a non-finite estimate goes in
+//           untested).
+//   Writes  x     the last accepted iterate;
+//           y     y(1..m), the residuals of the returned x (lmdif's final
 //                 print call, nprint = 1, leaves them there whatever the
-//                 reason for stopping); Y(npts+1..401) untouched;
+//                 reason for stopping); y(m+1..) untouched;
 //           info  lmdif's result code, 1 to 8 here:
 //                 1 relative reduction of the sum of squares <= ftol,
 //                 2 relative change of X <= xtol, 3 both,
 //                 4 cosine between fvec and the Jacobian's columns <= gtol,
 //                 5 10000 evaluations used up,
 //                 6, 7, 8 ftol, xtol, gtol too small for any progress;
-//                 0 (bad input) cannot occur with 5 <= npts <= 401, and no
+//                 0 (bad input) cannot occur with 5 <= m <= 401, and no
 //                 negative code either, since eosfcn never asks to stop;
 //           nfev  evaluations counted by lmdif (print calls not counted);
-//           FJAC, DIAG, IPVT, QTF, WA1..WA4 as lmdif's work space.
+//           fjac, diag, ipvt, qtf, wa1..wa4 as lmdif's work space.
 // The caller acts on nothing: every code goes on to the report.
+// The results depend only on the values the storage holds, not on where it
+// lies.
 //
-// Settings: FIT_SETTINGS below; ldfjac is 401, the rows of FJAC.
+// Settings: FIT_SETTINGS below; ldfjac is FitWork's 401.
 //
 // The solver is the original Fortran MINPACK (Debian's minpack-dev, linked
 // statically), called through its Fortran interface lmdif_, not the C
@@ -76,11 +75,6 @@ struct FitWork {
 // Every comparison with NaN is false, so once a NaN appears the two take
 // different branches, and this fit takes non-finite estimates and iterates
 // as they come.
-void fit();
-
-// fit_in: the same lmdif call on the given storage; fit() is
-// fit_in(run_fit_storage()). The results depend only on the values the
-// storage holds, not on where it lies.
 void fit_in(FitStorage& s);
 
 // The settings of the fit's lmdif call, in its argument order.

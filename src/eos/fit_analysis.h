@@ -5,7 +5,7 @@
 // own fits) and the binding's results (of the fit's own doubles).
 #pragma once
 #include "eos/fit_record.h"
-#include "storage.h"
+#include "run_limits.h"
 
 // The flags, in the order a summary lists them.
 enum FitFlag {

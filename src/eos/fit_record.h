@@ -8,7 +8,7 @@
 #pragma once
 #include "eos/default_fit.h"
 #include "eos/forms.h"
-#include "storage.h"
+#include "run_limits.h"
 
 struct FormOutcome;  // eos/fit_form.h
 

@@ -6,7 +6,7 @@
 
 #include "eos/forms.h"
 #include "eos/minimum_allowance.h"
-#include "storage.h"
+#include "run_limits.h"
 
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {
   return short_of_minimum(default_form(), n, vol, res, x);

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "eos/polynomial_minimum.h"
-#include "storage.h"
+#include "run_limits.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "storage.h"
+#include "units.h"
 
 namespace {
 
@@ -29,8 +29,6 @@ static_assert(std::is_standard_layout<EosData>::value && offsetof(EosData, m) ==
               "eosfcn finds its data set from the address of m");
 
 }  // namespace
-
-EosData run_data() { return EosData{npts, vol, ene}; }
 
 void eosval(const double x[4], double V, double* E, double* P, double* H) {
   double p;

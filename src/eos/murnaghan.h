@@ -22,9 +22,6 @@ struct EosData {
   const double* ene;  // energies, entries 1..m
 };
 
-// The run's data set (vol, ene and npts of the run-wide storage) as EosData.
-EosData run_data();
-
 // eosval: the model at one volume.
 //   x  in   the four parameters; V in: the volume (bohr^3).
 //   E  out  energy (Ry); P out: pressure (GPa, via RY_BOHR3_TO_GPA);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "storage.h"
+#include "run_limits.h"
 
 namespace {
 

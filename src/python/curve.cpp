@@ -9,12 +9,12 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogue/batch.h"
+#include "data_file.h"
 #include "eos/fit_form.h"
-#include "python/fp_scope.h"
+#include "eos/fp_environment.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
+#include "run_limits.h"
 #include "units.h"
 
 namespace {
@@ -67,6 +67,12 @@ bool points_accepted(int n, const double* volumes, const double* energies, Curve
 }
 
 }  // namespace
+
+std::string points_refusal(int n, const double* volumes, const double* energies) {
+  CurveResult r;
+  r.form = &default_form();
+  return points_accepted(n, volumes, energies, &r) ? std::string() : r.error;
+}
 
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
                CurveResult* out) {

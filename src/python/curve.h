@@ -53,6 +53,10 @@ struct CurveResult {
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
                CurveResult* out);
 
+// Why fit_curve refuses n points before any fit, in its words; empty when
+// it takes them.
+std::string points_refusal(int n, const double* volumes, const double* energies);
+
 // fit_points: the fit of fit_curve on points already converted as a data
 // file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
 // positive).

@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 
+#include "data_set.h"
 #include "dialogue/batch.h"
-#include "python/fp_scope.h"
-#include "storage.h"
+#include "eos/fp_environment.h"
 #include "summary/summarise.h"
 
 namespace binding {
@@ -126,8 +126,8 @@ Result read_results(py::handle path_object, bool atomic) {
   return r;
 }
 
-// The batch's storage is the program's own, one file at a time: taken
-// with the interpreter's lock let go, so that a file that blocks (a pipe
+// The batch keeps the text of a file's failure in storage of its own, one
+// file at a time: taken with the interpreter's lock let go, so that a file that blocks (a pipe
 // with no reader) holds up only the callers of fit_file.
 std::mutex BATCH_STORAGE;
 
@@ -139,6 +139,7 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
   std::string text;
   int err = 0;
   BatchFailure failure;
+  DataSet points;  // the points the batch read
   Result r;
   r.atomic = atomic;
   {
@@ -146,12 +147,12 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
     std::lock_guard<std::mutex> one_at_a_time(BATCH_STORAGE);
     {
       FitEnvironment environment;
-      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form);
+      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points);
     }
     if (message) text = message;
     // The points the batch read, fitted again in memory, as they were for
     // its results file: the file itself is not read back (it may be a pipe).
-    if (failure == BatchFailure::none || failure == BatchFailure::fit) fit_points(form, npts, vol, ene, atomic, &r.curve);
+    if (failure == BatchFailure::none || failure == BatchFailure::fit) fit_points(form, points.npts, points.vol, points.ene, atomic, &r.curve);
   }
   switch (failure) {
     case BatchFailure::none:

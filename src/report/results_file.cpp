@@ -13,8 +13,6 @@
 
 #include "io.h"
 
-ResultsFile results;
-
 namespace {
 
 // The errno of the failed call, which is never 0.

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "report/line_output.h"
-#include "storage.h"
+#include "run_limits.h"
 
 struct ResultsFile final : LineOutput {
   int fd = -1;             // -1 until the run flow has opened it
@@ -15,9 +15,6 @@ struct ResultsFile final : LineOutput {
   // results_line on this file.
   [[nodiscard]] int line(const char* text, int len) override;
 };
-
-// The run's results file: opened by the run flow, written by the report.
-extern ResultsFile results;
 
 // Writes one complete line (text[0..len) plus its line feed, len <= MAXLINE)
 // to the file with one write. After the first line, a regular file is cut

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <string>
 
-#include "storage.h"
+#include "run_limits.h"
 
 struct EosForm;  // eos/forms.h
 

@@ -6,18 +6,22 @@
 #include <string>
 
 #include "bits.h"
-#include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
-#include "storage.h"
+#include "data_file.h"
+#include "eos/fp_environment.h"
+#include "units.h"
 
 namespace {
 
+// The data set the last read_text read, zeroed before each.
+DataSet SET;
+double (&vol)[MAXPTS] = SET.vol;
+double (&ene)[MAXPTS] = SET.ene;
+int& npts = SET.npts;
+
 DataReadResult read_text(const std::string& text) {
-  std::memset(vol, 0, sizeof vol);
-  std::memset(ene, 0, sizeof ene);
-  npts = 0;
+  SET = DataSet();
   InputStream in(text.data(), text.size());
-  return read_data_lines(in);
+  return read_data_lines(in, SET);
 }
 
 std::string lines(int count, const std::string& line = " 10.0 -3.0\n") {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
+#include "data_file.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
+#include "eos/fp_environment.h"
+#include "fit_arrays.h"
 #include "harness.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
 
 namespace {
 
@@ -113,9 +113,10 @@ TEST(EosOption, FitFormAndReportOutcomeWriteWhatABatchWrites) {
   static ResultsBuffer buffer;
   for (const std::string& path : sets) {
     const std::string data = read_file(path);
-    clear_storage();
+    static DataSet set;
     InputStream in(data.data(), data.size());
-    ASSERT_EQ(read_data_lines(in).kind, DataReadResult::ok) << path;
+    ASSERT_EQ(read_data_lines(in, set).kind, DataReadResult::ok) << path;
+    use_data_set(set);
     for (int k = 0; k < EOS_FORM_COUNT; ++k) {
       const EosForm& f = EOS_FORMS[k];
       SCOPED_TRACE(path + ", " + f.name);

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "dialogue/fpenv.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "eos/fp_environment.h"
 #include "eos/second_start.h"
 #include "eos_test_util.h"
+#include "fit_arrays.h"
 #include "fit_data.h"
-#include "storage.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ Fitted data_set(const std::vector<double>& vol, const std::vector<double>& ene) 
   return f;
 }
 
-// The data set now in the run-wide storage.
+// The data set now in the tests' arrays.
 Fitted stored_data() { return data_set({vol, vol + npts}, {ene, ene + npts}); }
 
 void run_default_fit(Fitted& f) {
@@ -248,7 +248,7 @@ TEST(DefaultFit, FailsWhenAParameterEndsNotFinite) {
 }
 
 // Default fits in threads at once, each on a DefaultFitWork of its own,
-// give the run-wide storage's default fit to the last bit.
+// give the default fit on the tests' arrays to the last bit.
 TEST(DefaultFit, OwnStorageInThreadsGivesTheRunsFit) {
   double heavy[4] = {-50000.0, 130.0, 0.009, 5.3};
   struct Case {
@@ -278,7 +278,7 @@ TEST(DefaultFit, OwnStorageInThreadsGivesTheRunsFit) {
     w.nfev = nfev;
     want.push_back(w);
   }
-  clear_storage();  // no thread may lean on what the run-wide storage holds
+  clear_storage();  // no thread may lean on what the tests' arrays hold
   for (int round = 0; round < 3; ++round) {
     std::vector<std::thread> threads;
     for (auto& o : own)

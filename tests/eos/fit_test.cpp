@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "eos/estimate.h"
+#include "eos/fp_environment.h"
 #include "eos/murnaghan.h"
-#include "dialogue/fpenv.h"
 #include "eos_test_util.h"
+#include "fit_arrays.h"
 #include "fit_data.h"
-#include "storage.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(Fit, NonFiniteEstimateGoesInUntested) {
   expect_y_is_residual_of_x();
 }
 
-// One fit outside the run-wide storage: the data, X, Y and lmdif's work in
+// One fit outside the tests' arrays: the data, X, Y and lmdif's work in
 // arrays of the caller's own, as a thread holds them.
 struct OwnFit {
   double vol[MAXPTS], ene[MAXPTS], x[NPARAM], y[MAXPTS];
@@ -158,7 +158,7 @@ TEST(Fit, OwnStorageInThreadsGivesTheRunsFit) {
     std::memcpy(own[c].vol, vol, sizeof vol);
     std::memcpy(own[c].ene, ene, sizeof ene);
   }
-  clear_storage();  // no thread may lean on what the run-wide storage holds
+  clear_storage();  // no thread may lean on what the tests' arrays hold
   std::vector<std::thread> threads;
   for (int round = 0; round < 3; ++round) {
     threads.clear();

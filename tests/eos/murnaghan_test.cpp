@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eos_test_util.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(Eosval, MatchesTheClosedForms) {
 }
 
 // A fixture that fills the data set with points around the minimum and
-// keeps a copy of the run-wide X to show that eosfcn never uses it.
+// keeps a copy of the tests' X to show that eosfcn never uses it.
 class Eosfcn : public testing::Test {
  protected:
   void SetUp() override {

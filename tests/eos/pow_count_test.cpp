@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "eos/murnaghan.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 long pow_calls;

@@ -9,7 +9,7 @@
 
 #include "eos/murnaghan.h"
 #include "eos_test_util.h"
-#include "storage.h"
+#include "fit_arrays.h"
 
 namespace {
 

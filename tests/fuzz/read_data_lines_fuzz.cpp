@@ -20,14 +20,21 @@
 #include <memory>
 
 #include "chunked_input.h"
-#include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
+#include "data_file.h"
 #include "dialogue/freeform.h"
+#include "eos/fp_environment.h"
 #include "fuzz_check.h"
 #include "io.h"
-#include "storage.h"
+#include "units.h"
 
 namespace {
+
+// The data set the reader fills.
+DataSet SET;
+double (&vol)[MAXPTS] = SET.vol;
+double (&ene)[MAXPTS] = SET.ene;
+int& npts = SET.npts;
+
 
 struct Account {
   DataReadResult::Kind kind;
@@ -87,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   const char* text = reinterpret_cast<const char*>(data);
   InputStream in(text, size);
-  DataReadResult got = read_data_lines(in);
+  DataReadResult got = read_data_lines(in, SET);
   Account want = account(text, size);
   FUZZ_CHECK(got.kind == want.kind);
   FUZZ_CHECK(got.count == want.count);
@@ -105,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   npts = -1;
   ChunkedInput chunks(data, size);
   InputStream from_fd(chunks.fd());
-  DataReadResult again = read_data_lines(from_fd);
+  DataReadResult again = read_data_lines(from_fd, SET);
   FUZZ_CHECK(again.kind == got.kind && again.count == got.count && again.err == got.err);
   if (again.kind == DataReadResult::ok) FUZZ_CHECK(npts == first_npts);
   for (int i = 0; i < MAXPTS; ++i) FUZZ_CHECK(same_double(vol[i], first_vol[i]) && same_double(ene[i], first_ene[i]));

@@ -1,5 +1,5 @@
-// The run path allocates nothing: every stage works in the fixed run-wide
-// storage. This test counts the heap allocations that the reader, the
+// The run path allocates nothing: every stage works on fixed-size arrays
+// that its caller hands it. This test counts the heap allocations that the reader, the
 // starting estimate, the fit, the model and the report make on a data set
 // of 401 points, through replacements of operator new and of malloc and
 // its relatives that count while a stage runs.
@@ -14,16 +14,16 @@
 #include <string>
 #include <unistd.h>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/murnaghan.h"
+#include "fit_arrays.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "storage.h"
 
 namespace {
 
@@ -122,8 +122,10 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   std::string text = data_file();
   InputStream in(text.data(), text.size());
   DataReadResult read;
-  EXPECT_EQ(allocations_of([&] { read = read_data_lines(in); }), 0) << "reader";
+  static DataSet set;
+  EXPECT_EQ(allocations_of([&] { read = read_data_lines(in, set); }), 0) << "reader";
   ASSERT_EQ(read.kind, DataReadResult::ok);
+  use_data_set(set);
   ASSERT_EQ(npts, 401);
 
   EXPECT_EQ(allocations_of([] { starting_estimate(npts, vol, ene, X); }), 0) << "starting estimate";
@@ -141,8 +143,8 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   ASSERT_GE(file.fd, 0);
   int written = -1;
   EXPECT_EQ(allocations_of([&] {
-              written = report_estimate(file, X);
-              if (written == 0) written = report_fit(file, info, npts, vol, ene, Y, X);
+              written = report_estimate(file, default_form(), FitStart::three_points, X);
+              if (written == 0) written = report_fit(file, default_form(), info, npts, vol, ene, Y, X);
             }),
             0)
       << "report";
@@ -155,7 +157,9 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
 TEST(Allocation, NoFormsFitOrReportAllocates) {
   std::string text = data_file();
   InputStream in(text.data(), text.size());
-  ASSERT_EQ(read_data_lines(in).kind, DataReadResult::ok);
+  static DataSet set;
+  ASSERT_EQ(read_data_lines(in, set).kind, DataReadResult::ok);
+  use_data_set(set);
   static FormOutcome out;
   static FormWork work;
   static ResultsBuffer buffer;

@@ -4,11 +4,13 @@
     ground (src/ itself)  <-  eos  <-  report  <-  dialogue
     summary (the results-file summary tool)  ->  ground, eos
     compare (the comparison of two tables of results)  ->  ground, eos
-    python (the Python module)  ->  dialogue, report, summary, compare, eos, ground
+    transition (the phase-transition tool)  ->  summary, compare, eos, ground
+    python (the Python module)  ->  transition, dialogue, report, summary, compare, eos, ground
 
 Each folder may include its own headers and those of the folders it
 points to, nothing else; nothing includes python, nothing but python
-includes summary, and no folder of the program includes compare. A file in a folder of
+and transition includes summary, nothing but them compare, and nothing
+but python transition. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -32,7 +34,8 @@ MAY_INCLUDE = {
     "dialogue": {"dialogue", "report", "eos", "ground"},
     "summary": {"summary", "eos", "ground"},
     "compare": {"compare", "eos", "ground"},
-    "python": {"python", "dialogue", "report", "summary", "compare", "eos", "ground"},
+    "transition": {"transition", "summary", "compare", "eos", "ground"},
+    "python": {"python", "transition", "dialogue", "report", "summary", "compare", "eos", "ground"},
 }
 
 LINK = re.compile(r"target_link_libraries\s*\(\s*murnaghan_(\w+)([^)]*)\)")
@@ -119,10 +122,10 @@ def self_test():
     """The check on a small tree: it must find each kind of wrong edge and
     let every allowed one pass."""
     files = {
-        "storage.h": '#include <cmath>\n#include "units.h"\n',
+        "run_limits.h": '#include <cmath>\n#include "units.h"\n',
         "units.h": "",
         "io.h": '#include "eos/model.h"\n',                   # ground -> eos
-        "eos/model.h": '#include "storage.h"\n#include "missing.h"\n',
+        "eos/model.h": '#include "run_limits.h"\n#include "missing.h"\n',
         "eos/fit.cpp": '#include "model.h"\n'                 # beside the file
                        '#include "report/out.h"\n'           # eos -> report
                        '  #  include <dialogue/run.h>\n'     # eos -> dialogue
@@ -130,7 +133,7 @@ def self_test():
         "report/out.h": '#include "eos/model.h"\n#include "io.h"\n',
         "report/out.cpp": '#include "dialogue/run.h"\n'      # report -> dialogue
                           '#include "summary/sum.h"\n',       # report -> summary
-        "dialogue/run.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "storage.h"\n',
+        "dialogue/run.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "run_limits.h"\n',
         "dialogue/run.cpp": '#include "summary/sum.h"\n',     # dialogue -> summary
         "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n',
         "summary/sum.cpp": '#include "report/out.h"\n'       # summary -> report
@@ -147,7 +150,7 @@ def self_test():
         "dialogue/main.cpp": '#include "compare/measures.h"\n',  # dialogue -> compare
         "compare/CMakeLists.txt": "target_link_libraries(murnaghan_compare PUBLIC murnaghan_ground)\n"
                                   "target_link_libraries(murnaghan_compare PRIVATE murnaghan_summary)\n",
-        "misc/new.h": '#include "storage.h"\n',               # no place yet
+        "misc/new.h": '#include "run_limits.h"\n',               # no place yet
         "eos/CMakeLists.txt": '#include "report/out.h"\n'     # not a source file
                               "target_link_libraries(murnaghan_eos PUBLIC murnaghan_ground\n"
                               "  PRIVATE minpack murnaghan_report m)\n",  # eos -> report

@@ -1,10 +1,10 @@
-// Test helper: data sets for the fit, put into the run-wide storage as the
+// Test helper: data sets for the fit, put into the tests' arrays as the
 // data file reader leaves them (bohr^3 and Ry, npts set).
 #pragma once
 #include <cmath>
 
 #include "eos/murnaghan.h"
-#include "storage.h"
+#include "fit_arrays.h"
 #include "units.h"
 
 // The model energies of x at n volumes evenly spread over [lo, hi], with a

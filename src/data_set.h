@@ -1,0 +1,10 @@
+// One data set as the data file reader leaves it: the points in file order,
+// volumes in bohr^3 and energies in Ry.
+#pragma once
+#include "run_limits.h"
+
+struct DataSet {
+  double vol[MAXPTS] = {};  // volumes, entries 1..npts
+  double ene[MAXPTS] = {};  // energies, entries 1..npts
+  int npts = 0;             // the count n; 5 <= n <= 401 once the reader has accepted the file
+};
