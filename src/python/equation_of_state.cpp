@@ -17,13 +17,12 @@ struct AseEquationOfState {
   std::unique_ptr<Result> result;
 
   py::tuple fit_() {
-    result = std::make_unique<Result>(fit(v, e, eos_string, false));
+    result = std::make_unique<Result>(fit(v, e, eos_string, CurveOptions()));
     if (result->curve.status == CurveResult::failed) throw py::value_error(result->curve.error);
-    v0 = py::float_(quantity(*result, Q_V0));
-    e0 = py::float_(quantity(*result, Q_E0));
-    // ASE's unit of pressure, eV/A^3, from the GPa of the program's own
-    // factor, through Ry/bohr^3.
-    B = py::float_(program_ev_per_angs3(quantity(*result, Q_B0)));
+    v0 = py::float_(quantity(*result, QTY_V0));
+    e0 = py::float_(quantity(*result, QTY_E0));
+    // ASE's unit of pressure, eV/A^3, from the fit's own B0.
+    B = py::float_(b0_ev_per_angs3(*result));
     return py::make_tuple(v0, e0, B);
   }
 
@@ -52,7 +51,7 @@ struct AseEquationOfState {
     ax.attr("set_ylabel")("energy [eV]");
     char title[160];
     std::snprintf(title, sizeof title, "%s: E: %.3f eV, V: %.3f Å$^3$, B: %.3f GPa", eos_of(*result),
-                  quantity(*result, Q_E0), quantity(*result, Q_V0), quantity(*result, Q_B0));
+                  quantity(*result, QTY_E0), quantity(*result, QTY_V0), quantity(*result, QTY_B0));
     ax.attr("set_title")(title);
     if (show) plt.attr("show")();
     if (!filename.is_none()) fig.attr("savefig")(filename);

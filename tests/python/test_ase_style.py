@@ -19,7 +19,7 @@ def test_fit_gives_v0_e0_and_b_in_eV_per_cubic_angstrom(data):
     v0, e0, B = eos.fit()
     r = murnaghan_fit.fit(volumes, energies)
     assert (v0, e0) == (r.v0, r.e0) and (eos.v0, eos.e0, eos.B) == (v0, e0, B)
-    assert B == r.b0 / 14714.0 * RY_IN_EV / BOHR3_IN_ANGS3
+    assert B == pytest.approx(r.b0 / 160.2176634, rel=1e-15)
     assert eos.eos_string == "murnaghan"
 
 
@@ -47,5 +47,5 @@ def test_ases_names_are_its_forms(ase_name, form):
     volumes, energies = read_points(real_files()[-1])
     eos = murnaghan_fit.EquationOfState(volumes, energies, eos=ase_name)
     r = murnaghan_fit.fit(volumes, energies, form)
-    assert eos.fit() == (r.v0, r.e0, r.b0 / 14714.0 * RY_IN_EV / BOHR3_IN_ANGS3) and r.eos == form
+    assert eos.fit() == pytest.approx((r.v0, r.e0, r.b0 / 160.2176634), rel=1e-15) and r.eos == form
     assert eos.eos_string == ase_name
