@@ -63,3 +63,37 @@ size_t escape_name(const char* name, size_t len, char* out, size_t size) {
   }
   return written;
 }
+
+void append_escaped(std::string_view name, std::string& out) {
+  const size_t at = out.size();
+  out.resize(at + ESCAPE_MAX * name.size());
+  out.resize(at + escape_name(name.data(), name.size(), &out[at], ESCAPE_MAX * name.size()));
+}
+
+namespace {
+
+// The value of a lower-case hex digit as the escape writes it, or -1.
+int hex_value(char h) { return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1; }
+
+}  // namespace
+
+std::string unescaped(std::string_view text) {
+  std::string name;
+  name.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c != '\\') {
+      name += c;
+    } else if (next == '\\' || next == 't' || next == 'n' || next == 'r') {
+      name += next == '\\' ? '\\' : next == 't' ? '\t' : next == 'n' ? '\n' : '\r';
+      ++i;
+    } else if (next == 'x' && i + 3 < text.size() && hex_value(text[i + 2]) >= 0 && hex_value(text[i + 3]) >= 0) {
+      name += static_cast<char>(hex_value(text[i + 2]) * 16 + hex_value(text[i + 3]));
+      i += 3;
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}

@@ -1,9 +1,12 @@
-// File names written on one line of text: the summary's TSV rows and the
-// batch's error lines. A name may hold any byte but the NUL, a line feed
-// and terminal escape sequences among them; written as it is, it could
-// break its line in two or drive the terminal.
+// File names written on one line of text, and read back: the summary's TSV
+// rows, the batch's error lines, the comparison's tables and messages. A
+// name may hold any byte but the NUL, a line feed and terminal escape
+// sequences among them; written as it is, it could break its line in two
+// or drive the terminal.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // The length of the valid UTF-8 sequence at s[0..len) (len > 0), or 0 when
 // there is none: a stray continuation byte, an overlong form, a surrogate,
@@ -20,3 +23,12 @@ constexpr size_t ESCAPE_MAX = 4;
 // whole escapes only, stopping before the first that does not fit; returns
 // the number of bytes written. ESCAPE_MAX * len bytes always suffice.
 size_t escape_name(const char* name, size_t len, char* out, size_t size);
+
+// Appends all of name, escaped as escape_name escapes it: one line of valid
+// UTF-8 without a tab.
+void append_escaped(std::string_view name, std::string& out);
+
+// The inverse of the escape: the name that append_escaped wrote as text,
+// byte for byte. A backslash that begins none of the escapes stands for
+// itself, so that a text written by hand reads as it looks.
+std::string unescaped(std::string_view text);

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "compare/text_escape.h"
+#include "escape.h"
 #include "compare/text_fields.h"
 
 namespace {
@@ -32,14 +32,14 @@ bool read_atom_counts(const std::string& text, AtomCounts* counts, TableError* e
     std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), count);
     if (r.ec != std::errc() || r.ptr != number.data() + number.size() || count < 1) {
       std::string why = "the count \"";
-      append_tsv_text(std::string(number), why);
+      append_escaped(std::string(number), why);
       return fail(line, why + "\" is not a whole number of atoms, 1 or more", error);
     }
     std::string name(words[0]);
     auto seen = line_of.emplace(name, line);
     if (!seen.second) {
       std::string why = "\"";
-      append_tsv_text(name, why);
+      append_escaped(name, why);
       return fail(line, why + "\" twice: first on line " + std::to_string(seen.first->second), error);
     }
     (*counts)[name] = count;

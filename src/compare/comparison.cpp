@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "compare/text_escape.h"
+#include "escape.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool per_atom_curve(const Table& table, const TableRow& row, const AtomCounts* c
   if (found == counts->end()) {
     error->line = row.line;
     error->message = "no count of atoms for \"";
-    append_tsv_text(row.system, error->message);
+    append_escaped(row.system, error->message);
     error->message += "\"";
     return false;
   }

@@ -4,7 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "compare/text_escape.h"
+#include "escape.h"
+#include "json_text.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void append_tsv(const Comparison& c, std::string& out) {
     out += std::string("\tV0_") + side + "[A^3" + basis + "]\tB0_" + side + "[GPa]\tBP_" + side;
   out += '\n';
   for (const ComparedSystem& s : c.systems) {
-    append_tsv_text(s.system, out);
+    append_escaped(s.system, out);
     for (int k = 0; k < MEASURE_COUNT; ++k) {
       out += '\t';
       append_number(ComparisonFormat::tsv, measure_value(s.measures, k), MEASURE_DIGITS, out);
@@ -79,7 +80,7 @@ void append_json(const Comparison& c, std::string& out) {
   for (size_t i = 0; i < c.systems.size(); ++i) {
     const ComparedSystem& s = c.systems[i];
     out += i == 0 ? "\n{\"system\": " : ",\n{\"system\": ";
-    append_json_text(s.system, out);
+    append_json_string(s.system, out);
     out += ", ";
     append_json_measures(s.measures, out);
     for (const char* side : {"A", "B"}) {

@@ -17,7 +17,7 @@
 #include "compare/comparison_output.h"
 #include "compare/file_text.h"
 #include "compare/table.h"
-#include "compare/text_escape.h"
+#include "escape.h"
 #include "io.h"
 
 namespace {
@@ -34,7 +34,7 @@ void complain(const std::string& line) {
 
 std::string shown(const std::string& name) {
   std::string text;
-  append_tsv_text(name, text);
+  append_escaped(name, text);
   return text;
 }
 

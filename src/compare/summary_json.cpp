@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compare/table_formats.h"
-#include "compare/text_escape.h"
+#include "escape.h"
 #include "compare/text_fields.h"
 #include "summary_columns.h"
 
@@ -246,7 +246,7 @@ bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* 
     if (*volume && *modulus) return true;
   }
   std::string why = "\"units\" \"";
-  append_tsv_text(units, why);
+  append_escaped(units, why);
   return json.fail_at(line, why + "\" are not a summary's (energy,volume,GPa with a volume of " +
                    unit_names(SUMMARY_VOLUME_UNITS) + ")");
 }

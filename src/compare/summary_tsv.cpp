@@ -5,7 +5,7 @@
 #include <string>
 
 #include "compare/table_formats.h"
-#include "compare/text_escape.h"
+#include "escape.h"
 #include "compare/text_fields.h"
 #include "summary_columns.h"
 
@@ -43,7 +43,7 @@ bool unit_of(std::string_view unit, const char* column, const UnitName* list, To
     *why += "no unit";
   } else {
     *why += "the unit \"";
-    append_tsv_text(std::string(unit), *why);
+    append_escaped(std::string(unit), *why);
     *why += "\"";
   }
   *why += " (a summary's: " + unit_names(list) + ")";
@@ -76,31 +76,6 @@ bool read_header(std::string_view line, Columns* c, std::string* why) {
   }
   return unit_of(units[V0_COLUMN], "V0", SUMMARY_VOLUME_UNITS, &c->volume, why) &&
          unit_of(units[B0_COLUMN], "B0", SUMMARY_MODULUS_UNITS, &c->modulus, why);
-}
-
-// The file name as the summary wrote it before it escaped \\, \t, \n, \r
-// and \xNN.
-std::string unescaped(std::string_view field) {
-  std::string name;
-  for (size_t i = 0; i < field.size(); ++i) {
-    char c = field[i];
-    if (c != '\\' || i + 1 == field.size()) {
-      name += c;
-      continue;
-    }
-    char next = field[i + 1];
-    auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1; };
-    if (next == '\\' || next == 't' || next == 'n' || next == 'r') {
-      name += next == '\\' ? '\\' : next == 't' ? '\t' : next == 'n' ? '\n' : '\r';
-      ++i;
-    } else if (next == 'x' && i + 3 < field.size() && hex(field[i + 2]) >= 0 && hex(field[i + 3]) >= 0) {
-      name += static_cast<char>(hex(field[i + 2]) * 16 + hex(field[i + 3]));
-      i += 3;
-    } else {
-      name += c;
-    }
-  }
-  return name;
 }
 
 bool read_row(std::string_view line, const Columns& c, TableRow* row, std::string* why) {

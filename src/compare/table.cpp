@@ -5,7 +5,7 @@
 #include <map>
 
 #include "compare/table_formats.h"
-#include "compare/text_escape.h"
+#include "escape.h"
 #include "compare/text_fields.h"
 #include "summary_columns.h"
 
@@ -30,7 +30,7 @@ bool fail(int line, const std::string& message, TableError* error) {
 
 std::string quoted(const std::string& system) {
   std::string text = "\"";
-  append_tsv_text(system, text);
+  append_escaped(system, text);
   return text + "\"";
 }
 

@@ -4,18 +4,13 @@
 #include <charconv>
 #include <cmath>
 
-#include "compare/text_escape.h"
+#include "escape.h"
+#include "line_cursor.h"
 
 std::vector<std::string_view> text_lines(const std::string& text) {
   std::vector<std::string_view> lines;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-  }
+  LineCursor cursor(text);
+  for (std::string_view line; cursor.next(&line);) lines.push_back(without_carriage_return(line, cursor.ended()));
   return lines;
 }
 
@@ -67,13 +62,13 @@ bool read_finite(std::string_view field, const char* what, double* value, std::s
   std::from_chars_result r = std::from_chars(digits.data(), end, *value, std::chars_format::general);
   if (r.ptr != end || r.ec == std::errc::invalid_argument) {
     *why = std::string(what) + " \"";
-    append_tsv_text(std::string(field), *why);
+    append_escaped(std::string(field), *why);
     *why += "\" is not a number";
     return false;
   }
   if (r.ec == std::errc::result_out_of_range || !std::isfinite(*value)) {
     *why = std::string(what) + " is ";
-    append_tsv_text(std::string(field), *why);
+    append_escaped(std::string(field), *why);
     *why += ", not a finite number";
     return false;
   }

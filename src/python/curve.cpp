@@ -68,6 +68,12 @@ bool points_accepted(int n, const double* volumes, const double* energies, Curve
 
 }  // namespace
 
+std::string points_refusal(int n, const double* volumes, const double* energies) {
+  CurveResult r;
+  r.form = &default_form();
+  return points_accepted(n, volumes, energies, &r) ? std::string() : r.error;
+}
+
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
                const CurveOptions& options, CurveResult* out) {
   out->n = n;

@@ -87,6 +87,10 @@ UnitFactors unit_factors(bool atomic);
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
                const CurveOptions& options, CurveResult* out);
 
+// Why fit_curve refuses n points before any fit, in its words; empty when
+// it takes them.
+std::string points_refusal(int n, const double* volumes, const double* energies);
+
 // fit_points: the fit of fit_curve on points already converted as a data
 // file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
 // positive).

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "escape.h"
 #include "summary/summarise.h"
 
 namespace {
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
       if (out.size() >= FLUSH_AT && !flush(out)) return 1;
     } else {
       std::string name;
-      append_escaped_name(file, name);
+      append_escaped(file, name);
       complain(name + ": " + why);
       status = 1;
     }

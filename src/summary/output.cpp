@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "escape.h"
+#include "json_text.h"
 #include "summary_columns.h"
 
 namespace {
@@ -18,52 +19,6 @@ std::string extra_name(const char* label) {
   std::string key = label;
   key.erase(0, key.find_first_not_of("# "));
   return key.substr(0, key.find_first_of(" :"));
-}
-
-}  // namespace
-
-void append_escaped_name(const std::string& name, std::string& out) {
-  size_t at = out.size();
-  out.resize(at + ESCAPE_MAX * name.size());
-  out.resize(at + escape_name(name.data(), name.size(), &out[at], ESCAPE_MAX * name.size()));
-}
-
-namespace {
-
-void append_json_string(const std::string& s, std::string& out) {
-  out += '"';
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-  size_t len = s.size();
-  for (size_t i = 0; i < len;) {
-    unsigned char c = p[i];
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20) {
-      static const char hex[] = "0123456789abcdef";
-      switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-      }
-      ++i;
-    } else {
-      int n = utf8_sequence(p + i, len - i);
-      if (n == 0) {
-        out += "\\ufffd";
-        ++i;
-      } else {
-        out.append(reinterpret_cast<const char*>(p + i), static_cast<size_t>(n));
-        i += static_cast<size_t>(n);
-      }
-    }
-  }
-  out += '"';
 }
 
 void append_int(int k, std::string& out) {
@@ -89,18 +44,6 @@ void append_value(OutputFormat format, const RowValue& v, std::string& out) {
 
 }  // namespace
 
-void shortest_number(double x, char* buf) {
-  std::to_chars_result r = std::to_chars(buf, buf + 28, x);
-  bool whole = true;
-  for (char* c = buf; c < r.ptr; ++c)
-    if (*c == '.' || *c == 'e') whole = false;
-  if (whole) {
-    *r.ptr++ = '.';
-    *r.ptr++ = '0';
-  }
-  *r.ptr = '\0';
-}
-
 void begin_output(OutputFormat format, bool atomic, std::string& out) {
   if (format == OutputFormat::json) {
     out += "[";
@@ -121,7 +64,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out) {
 void append_row(OutputFormat format, bool atomic, const std::string& file, const SummaryRow& row, bool first,
                 std::string& out) {
   if (format == OutputFormat::tsv) {
-    append_escaped_name(file, out);
+    append_escaped(file, out);
     out += '\t';
     append_int(row.n, out);
     out += '\t';

@@ -15,6 +15,7 @@
 
 #include "eos/default_fit.h"
 #include "eos/forms.h"
+#include "line_cursor.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ FieldShape check_field(const char* s, int w, int d) {
 // The lines of the text, taken one at a time, with the reason for a stop.
 class LineReader {
  public:
-  LineReader(const char* text, size_t len, std::string* why) : p_(text), end_(text + len), why_(why) {}
+  LineReader(const char* text, size_t len, std::string* why) : cursor_(std::string_view(text, len)), why_(why) {}
 
   // Takes the next line, which should be `expected` (with " j of 401" after
   // it for curve row j > 0: the text is made only when it is needed). At
@@ -115,7 +116,7 @@ class LineReader {
 
   // Says that the line just taken is not `expected`; returns false.
   bool wrong(const std::string& expected) {
-    *why_ = "line " + std::to_string(number_) + " is not " + expected;
+    *why_ = "line " + std::to_string(number()) + " is not " + expected;
     if (len_ > 0 && line_[len_ - 1] == '\r') *why_ += " (it ends in a carriage return)";
     return false;
   }
@@ -129,45 +130,39 @@ class LineReader {
     return row > 0 ? std::string(expected) + " " + std::to_string(row) + " of 401" : std::string(expected);
   }
 
-  bool at_end() const { return p_ == end_; }
-  int number() const { return number_; }
+  bool at_end() const { return cursor_.at_end(); }
+  int number() const { return cursor_.number(); }
   const char* line() const { return line_; }
   int len() const { return len_; }
-  void fail(const std::string& why) { *why_ = "line " + std::to_string(number_) + ": " + why; }
+  void fail(const std::string& why) { *why_ = "line " + std::to_string(number()) + ": " + why; }
   std::string* why() { return why_; }
 
  private:
   // Takes the next line when a whole one, with its line feed, follows.
   bool take() {
-    if (p_ == end_) return false;
-    const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
-    if (!nl) return false;
-    ++number_;
-    line_ = p_;
-    len_ = static_cast<int>(nl - p_);
-    p_ = nl + 1;
+    std::string_view line;
+    if (!cursor_.next(&line) || !cursor_.ended()) return false;
+    line_ = line.data();
+    len_ = static_cast<int>(line.size());
     return true;
   }
 
   // Why no line could be taken: the end of the text where `expected`
   // should follow, or a last line without its line feed. Returns false.
   bool cut_short(const char* expected, int row) {
-    if (p_ == end_) {
-      if (number_ == 0)
+    if (cursor_.ended()) {
+      if (number() == 0)
         *why_ = "empty file, not a results file";
       else
-        *why_ = "cut short after line " + std::to_string(number_) + " (expected: " + described(expected, row) + ")";
+        *why_ = "cut short after line " + std::to_string(number()) + " (expected: " + described(expected, row) + ")";
     } else {
-      ++number_;
-      *why_ = "cut short in line " + std::to_string(number_) + ": no line feed at its end";
+      *why_ = "cut short in line " + std::to_string(number()) + ": no line feed at its end";
     }
     return false;
   }
 
-  const char* p_;
-  const char* end_;
+  LineCursor cursor_;
   std::string* why_;
-  int number_ = 0;  // of the last line taken
   const char* line_ = nullptr;
   int len_ = 0;
 };

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "text_lines.h"
+
 namespace {
 
 std::string golden(const std::string& name) {
@@ -21,13 +23,6 @@ std::string golden(const std::string& name) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream s(text);
-  for (std::string line; std::getline(s, line);) lines.push_back(line);
-  return lines;
 }
 
 std::string joined(const std::vector<std::string>& lines) {

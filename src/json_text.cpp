@@ -1,16 +1,12 @@
-// Escaping names for TSV, messages and JSON.
-#include "compare/text_escape.h"
+// Writing JSON strings and numbers.
+#include "json_text.h"
 
-#include <vector>
+#include <charconv>
+#include <cmath>
 
 #include "escape.h"
 
-void append_tsv_text(const std::string& text, std::string& out) {
-  std::vector<char> escaped(ESCAPE_MAX * text.size() + 1);
-  out.append(escaped.data(), escape_name(text.data(), text.size(), escaped.data(), escaped.size()));
-}
-
-void append_json_text(const std::string& text, std::string& out) {
+void append_json_string(std::string_view text, std::string& out) {
   static const char hex[] = "0123456789abcdef";
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   out += '"';
@@ -30,7 +26,7 @@ void append_json_text(const std::string& text, std::string& out) {
       out += hex[c >> 4];
       out += hex[c & 15];
     } else if (int length = utf8_sequence(p + i, text.size() - i)) {
-      out.append(text, i, static_cast<size_t>(length));
+      out.append(text.data() + i, static_cast<size_t>(length));
       i += static_cast<size_t>(length);
       continue;
     } else {
@@ -39,4 +35,26 @@ void append_json_text(const std::string& text, std::string& out) {
     ++i;
   }
   out += '"';
+}
+
+void shortest_number(double x, char* buf) {
+  std::to_chars_result r = std::to_chars(buf, buf + 28, x);
+  bool whole = true;
+  for (char* c = buf; c < r.ptr; ++c)
+    if (*c == '.' || *c == 'e') whole = false;
+  if (whole) {
+    *r.ptr++ = '.';
+    *r.ptr++ = '0';
+  }
+  *r.ptr = '\0';
+}
+
+void append_json_number(double x, std::string& out) {
+  if (!std::isfinite(x)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  shortest_number(x, buf);
+  out += buf;
 }
