@@ -83,7 +83,9 @@ class Collector {
     nfev_.mutable_data()[i] = c.nfev;
     flags_.mutable_data()[i] = c.flags;
     ok_.mutable_data()[i] = c.status == CurveResult::fitted;
-    if (c.status != CurveResult::fitted) errors_[i] = py::str(c.error);
+    // Each slot of the list of errors, empty until now, filled once.
+    py::object error = c.status == CurveResult::fitted ? py::object(py::none()) : py::object(py::str(c.error));
+    PyList_SET_ITEM(errors_.ptr(), static_cast<py::ssize_t>(i), error.release().ptr());
   }
 
   py::object result() {
@@ -91,7 +93,13 @@ class Collector {
     static const char* names[QTY_COUNT] = {"e0", "v0", "b0", "bp", "e0_err", "v0_err", "b0_err", "bp_err", "rms"};
     py::dict d;
     for (int q = 0; q < QTY_COUNT; ++q) d[names[q]] = numbers_[q];
-    if (form_.extra_label) d[py::str(extra_name(form_))] = extra_;
+    // As a result's params: the first four (the same arrays) and the form's
+    // own parameter by its name.
+    py::dict params;
+    const char* params_names[] = {"E0", "V0", "B0", "BP"};
+    for (int k = 0; k < NPARAM; ++k) params[params_names[k]] = numbers_[QTY_E0 + k];
+    if (form_.extra_label) params[py::str(extra_name(form_))] = extra_;
+    d["params"] = params;
     d["n"] = n_;
     d["info"] = info_;
     d["nfev"] = nfev_;
