@@ -11,7 +11,7 @@
 #include "dialogue/batch.h"
 #include "eos/fit_form.h"
 #include "eos/fit_record.h"
-#include "python/fp_scope.h"
+#include "eos/fp_environment.h"
 #include "python/printed.h"
 #include "run_limits.h"
 #include "units.h"

@@ -10,7 +10,7 @@
 
 #include "data_set.h"
 #include "dialogue/batch.h"
-#include "python/fp_scope.h"
+#include "eos/fp_environment.h"
 #include "python/printed.h"
 
 namespace binding {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "python/fp_scope.h"
+#include "eos/fp_environment.h"
 #include "report/report.h"
 #include "report/results_file.h"
 #include "summary/results_text.h"

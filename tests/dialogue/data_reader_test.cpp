@@ -7,7 +7,7 @@
 
 #include "bits.h"
 #include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
+#include "eos/fp_environment.h"
 
 namespace {
 

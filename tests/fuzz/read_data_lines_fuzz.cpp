@@ -21,8 +21,8 @@
 
 #include "chunked_input.h"
 #include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
+#include "eos/fp_environment.h"
 #include "fuzz_check.h"
 #include "io.h"
 

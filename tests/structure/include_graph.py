@@ -4,12 +4,14 @@
     ground (src/ itself)  <-  eos  <-  report  <-  dialogue
     summary (the results-file summary tool)  ->  ground, eos
     compare (the comparison of two tables of results)  ->  ground, eos
-    python (the Python module)  ->  dialogue, compare, eos, ground
+    transition (the phase-transition tool)  ->  summary, compare, eos, ground
+    python (the Python module)  ->  transition, dialogue, compare, eos, ground
         and python/printed.cpp alone  ->  report, summary
 
 Each folder may include its own headers and those of the folders it
 points to, nothing else; nothing includes python, nothing but python
-includes summary, and no folder of the program includes compare. A file in a folder of
+and transition includes summary, nothing but them compare, and nothing
+but python transition. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -33,7 +35,8 @@ MAY_INCLUDE = {
     "dialogue": {"dialogue", "report", "eos", "ground"},
     "summary": {"summary", "eos", "ground"},
     "compare": {"compare", "eos", "ground"},
-    "python": {"python", "dialogue", "compare", "eos", "ground"},
+    "transition": {"transition", "summary", "compare", "eos", "ground"},
+    "python": {"python", "transition", "dialogue", "compare", "eos", "ground"},
 }
 # Files that may include more than their folder: the module's printed
 # numbers, on request, render a results file's lines with the report's

@@ -18,9 +18,10 @@ cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
   { cat "$tmp/install.log" >&2; fail "cmake --install failed"; exit 1; }
 
 for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan-fit-summary" \
-            "-x bin/murnaghan-fit-compare" \
+            "-x bin/murnaghan-fit-compare" "-x bin/murnaghan-fit-transition" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
             "-f share/man/man1/murnaghan-fit-summary.1.gz" "-f share/man/man1/murnaghan-fit-compare.1.gz" \
+            "-f share/man/man1/murnaghan-fit-transition.1.gz" \
             "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/python.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
             "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
@@ -57,6 +58,15 @@ row=$("$prefix/bin/murnaghan-fit-summary" --atomic "$tmp/work/pd_fcc.res" | tail
 row=$("$prefix/bin/murnaghan-fit-compare" "$tmp/pd.tsv" "$tmp/pd.json" | sed -n 2p | cut -f 1-5)
 [ "$row" = "$(printf 'pd_fcc\t0\t0\t0\t0')" ] || fail "the installed comparison gives: $row"
 
+# The installed transitions' tool reads what the installed program wrote:
+# one structure under two names has no transition.
+cp "$tmp/work/pd_fcc.res" "$tmp/work/pd_copy.res"
+line=$("$prefix/bin/murnaghan-fit-transition" "$tmp/work/pd_fcc.res" "$tmp/work/pd_copy.res" | tail -n 1)
+case $line in
+  "no transition from 0.0 to "*" GPa: pd_fcc has the lowest enthalpy throughout") ;;
+  *) fail "the installed transitions' tool gives: $line" ;;
+esac
+
 # The Python module, where it is built: under the prefix where Debian's
 # python3 looks below /usr/local, and in the user's own site below
 # ~/.local, where python3 finds it with no PYTHONPATH; it fits as the
@@ -78,7 +88,7 @@ if grep -q '^MURNAGHAN_PYTHON_MODULE:INTERNAL=ON$' "$BUILD/CMakeCache.txt"; then
 fi
 
 # man finds the pages where they were installed.
-for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare; do
+for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition; do
   MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
     fail "man does not find $page under the prefix: $(cat "$tmp/man.err")"
 done
