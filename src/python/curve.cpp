@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogue/batch.h"
+#include "data_file.h"
 #include "eos/fit_form.h"
 #include "eos/fit_record.h"
 #include "eos/fp_environment.h"
