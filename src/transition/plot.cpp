@@ -112,7 +112,7 @@ std::string plot_script(const std::vector<Phase>& phases, const TransitionReport
   s += "set xlabel 'pressure (GPa)'\n";
   s += "set ylabel " + quoted("H - H(" + phases[0].name + ")  (eV per atom)") + " noenhanced\n";
   s += "set title 'Enthalpy against the first phase' font ',12'\n";
-  s += "set xrange [" + number(gpa_of(report.p_min)) + ":" + number(gpa_of(report.p_max)) + "]\n";
+  s += "set xrange [" + number(report.shown_min) + ":" + number(report.shown_max) + "]\n";
   int arrow = 1;
   for (const Transition& t : report.transitions) {
     const std::string p = number(gpa_of(t.pressure));

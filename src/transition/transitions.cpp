@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "eos/forms.h"
+#include "units.h"
 
 namespace {
 
@@ -141,6 +142,14 @@ double phase_enthalpy(const Phase& phase, const Branch& branch, double p, double
   return H / phase.atoms;
 }
 
+double branch_end_above(const Branch& b, const TransitionReport& r) {
+  return b.exists && b.ends_high && b.p_high < r.p_max ? b.p_high : NaN;
+}
+
+double branch_end_below(const Branch& b, const TransitionReport& r) {
+  return b.exists && b.ends_low && b.p_low > r.p_min ? b.p_low : NaN;
+}
+
 void data_pressures(const Phase& phase, double* p_at_vol_min, double* p_at_vol_max) {
   double E;
   phase_energy(phase, phase.vol_min, &E, p_at_vol_min);
@@ -161,6 +170,8 @@ TransitionReport find_transitions(const std::vector<Phase>& phases, double p_min
   TransitionReport report;
   report.p_min = p_min;
   report.p_max = p_max;
+  report.shown_min = p_min * RY_BOHR3_TO_GPA;
+  report.shown_max = p_max * RY_BOHR3_TO_GPA;
   for (const Phase& phase : phases) report.branches.push_back(find_branch(phase, p_min, p_max));
   const Scan s{phases, report.branches};
   const size_t n = phases.size();
