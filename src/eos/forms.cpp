@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "eos/default_fit.h"
 #include "eos/estimate.h"
 #include "eos/exponential_forms.h"
 #include "eos/fit.h"
+#include "eos/fit_form.h"
 #include "eos/linear_fit.h"
 #include "eos/refine.h"
 #include "eos/strain_forms.h"
@@ -67,13 +69,34 @@ void strain_gradient_of(const double* x, double V, double* g) {
 // which need none.
 void rough_estimate(const EosData& data, double* x) { starting_estimate(data.m, data.vol, data.ene, x); }
 
-void murnaghan_fit(FitStorage& s) { fit_in(s); }
+// The Murnaghan form's fit is the default fit, whole: its energy zero, its
+// second start and the start its results file names.
+void murnaghan_fit(const EosForm&, const EosData& data, FormOutcome& out, FormWork& work) {
+  const DefaultFitOutcome fitted =
+      default_fit(work.storage(data.m, data.vol, data.ene, out.start, out.x, out.y, &out.info, &out.nfev));
+  out.start_kind = fitted.start;
+  out.shifted = fitted.shifted;
+  out.energy_zero = fitted.energy_zero;
+}
+
+// Every other form: its start, shown as the results file's starting
+// point, and the fit step from it.
+template <void (*step)(FitStorage& s)>
+void fit_from_start(const EosForm& form, const EosData& data, FormOutcome& out, FormWork& work) {
+  form.start(data, out.x);
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out.start[k] = out.x[k];
+  FitStorage s = work.fit.storage(data.m, data.vol, data.ene, out.x, out.y, &out.info, &out.nfev);
+  step(s);
+}
 
 template <const StrainForm& F>
-void linear_fit(FitStorage& s) {
+void linear_step(FitStorage& s) {
   *s.info = fit_strain_form(F, s.data, s.x, s.y) ? 1 : 0;
   *s.nfev = 0;
 }
+
+template <const StrainForm& F>
+constexpr FormFit linear_fit = fit_from_start<linear_step<F>>;
 
 // The start of the forms fitted by lmder: the third order Birch-Murnaghan
 // fit, the standard with which theirs agree to a few parts in a thousand;
@@ -86,9 +109,12 @@ void birch_murnaghan_start(const EosData& data, double* x) {
 }
 
 template <FormEnergy energy, FormGradient gradient>
-void lmder_fit(FitStorage& s) {
+void lmder_step(FitStorage& s) {
   refine(FormModel{energy, gradient}, s);
 }
+
+template <FormEnergy energy, FormGradient gradient>
+constexpr FormFit lmder_fit = fit_from_start<lmder_step<energy, gradient>>;
 
 double second_derivative_shown(const double* x) { return x[4] / RY_BOHR3_TO_GPA; }
 void second_derivative_read(double shown, double* x) { x[4] = shown * RY_BOHR3_TO_GPA; }

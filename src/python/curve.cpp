@@ -9,9 +9,9 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogue/batch.h"
+#include "data_file.h"
 #include "eos/fit_form.h"
-#include "python/fp_scope.h"
+#include "eos/fp_environment.h"
 #include "report/report.h"
 #include "report/results_file.h"
 #include "run_limits.h"

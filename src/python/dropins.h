@@ -75,8 +75,7 @@ struct PictureStyle {
 // A new figure of the fit: the energies relative to E0 in meV above (the
 // offset in the axis label), the residuals below; width and height in
 // inches (0: 7.5 wide, 0.8 times as high). Returns (figure, energy axes, residual axes).
-py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height,
-                     py::object dpi);
+py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height, py::object dpi);
 // The energy panel alone, into the axes of a caller.
 void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object ax);
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 
-#include "dialogue/batch.h"
-#include "python/fp_scope.h"
 #include "data_set.h"
+#include "dialogue/batch.h"
+#include "eos/fp_environment.h"
 #include "summary/summarise.h"
 
 namespace binding {

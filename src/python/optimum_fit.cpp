@@ -7,9 +7,9 @@
 #include <string>
 
 #include "eos/fit_form.h"
+#include "eos/fp_environment.h"
 #include "eos/refine.h"
 #include "python/dropins.h"
-#include "python/fp_scope.h"
 #include "run_limits.h"
 #include "units.h"
 

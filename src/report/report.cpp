@@ -102,29 +102,14 @@ int parameter_block(LineOutput& out, const double x[4]) {
   return lines.result();
 }
 
-int report_estimate(LineOutput& out, const double x[4], FitStart start) {
-  return start == FitStart::all_points ? estimate_lines(out, SECOND_START_TITLE, x)
-                                       : report_estimate(out, default_form(), x);
-}
-
-int report_estimate(LineOutput& out, const EosForm& form, const double* x) {
-  return estimate_lines(out, form.start_title, x);
-}
-
-int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
-               const double x[4]) {
-  return report_fit(out, default_form(), info, n, vol, ene, y, x);
+int report_estimate(LineOutput& out, const EosForm& form, FitStart start, const double* x) {
+  return estimate_lines(out, start == FitStart::all_points ? SECOND_START_TITLE : form.start_title, x);
 }
 
 int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
                const double* y, const double* x) {
   int err = report_fit_table(out, form, info, n, vol, ene, y, x);
   return err != 0 ? err : report_curve(out, form, n, vol, x);
-}
-
-int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene, const double* y,
-                     const double x[4]) {
-  return report_fit_table(out, default_form(), info, n, vol, ene, y, x);
 }
 
 int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
@@ -140,10 +125,6 @@ int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, cons
   parameter_lines(lines, x);
   if (form.extra_label) lines.put(Line().text(form.extra_label).parameter(form.extra_value(x)));
   return lines.result();
-}
-
-int report_curve(LineOutput& out, int n, const double* vol, const double x[4]) {
-  return report_curve(out, default_form(), n, vol, x);
 }
 
 int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x) {
@@ -166,8 +147,7 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
 
 int report_outcome_table(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                          const FormOutcome& outcome) {
-  int err = &form == &default_form() ? report_estimate(out, outcome.start, outcome.start_kind)
-                                      : report_estimate(out, form, outcome.start);
+  int err = report_estimate(out, form, outcome.start_kind, outcome.start);
   if (err != 0) return err;
   return report_fit_table(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
 }

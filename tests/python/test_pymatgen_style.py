@@ -15,8 +15,6 @@ CURVES = absolute_curves()
 
 @pytest.fixture(scope="module")
 def pymatgen_eos():
-    global FloatWithUnit
-    FloatWithUnit = pytest.importorskip("pymatgen.core.units").FloatWithUnit
     return pytest.importorskip("pymatgen.analysis.eos", reason="pymatgen (Debian's python3-pymatgen) is not "
                                "installed: the reference of the pymatgen-style class is missing")
 
@@ -41,6 +39,7 @@ def test_each_name_ends_at_the_optimum_of_pymatgens_model(pymatgen_eos, name, cu
     assert fit.b0 == pytest.approx(b0, rel=1e-5)
     assert fit.b1 == pytest.approx(b1, rel=1e-4)
     assert fit.e0 == pytest.approx(e0, abs=1e-6)
+    from pymatgen.core.units import FloatWithUnit
     assert fit.b0_GPa == pytest.approx(float(FloatWithUnit(fit.b0, "eV ang^-3").to("GPa")), rel=1e-15)
     assert fit.results == {"e0": fit.e0, "b0": fit.b0, "b1": fit.b1, "v0": fit.v0}
     volumes = np.linspace(v.min(), v.max(), 9)

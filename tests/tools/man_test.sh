@@ -41,6 +41,11 @@ done < <(sed -n 's/.*say("\([^"]*\)").*/\1/p' "$dialogue"/*.cpp)
 while IFS= read -r text; do
   expect "$text"
 done < <(sed -n 's/.*text_item("\([^"]*\)").*/\1/p' "$dialogue"/*.cpp | sed 's/^ *//; s/ *$//')
+# The message texts declared once, for the dialogue and the batch alike.
+while IFS= read -r text; do
+  expect "$text"
+done < <(sed -n 's/^constexpr const char\* [A-Z_]*_TEXT = "\([^"]*\)";.*/\1/p' "$dialogue"/*.h "$SOURCE"/src/*.h |
+  sed 's/^ *//; s/ *$//')
 
 # Every diagnostic with its number, and the number among the exit statuses.
 numbers=()
