@@ -33,6 +33,9 @@ struct OptimumFit {
   double v0() const;  // A^3
   double b0() const;  // eV/A^3
   double bp() const;
+  // The smallest and the largest volume.
+  double lowest_volume() const;
+  double highest_volume() const;
   // The fitted energy (eV) at V (A^3).
   double energy(double V) const;
   // The fitted energy at each volume of an array, or at a number (a float

@@ -65,8 +65,7 @@ py::module_ pyplot(const char* who) {
 
 void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object ax) {
   py::module_ np = py::module_::import("numpy");
-  double lo = fit.volumes[0], hi = fit.volumes[0];
-  for (double v : fit.volumes) lo = std::min(lo, v), hi = std::max(hi, v);
+  double lo = fit.lowest_volume(), hi = fit.highest_volume();
   lo -= style.margin * std::fabs(lo);
   hi += style.margin * std::fabs(hi);
   py::array_t<double> grid = np.attr("linspace")(lo, hi, 401);

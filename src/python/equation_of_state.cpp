@@ -136,10 +136,9 @@ struct AseEquationOfState {
 
   py::tuple fit(bool warn) {
     fitted = std::make_unique<OptimumFit>(fit_optimum(*form, given_v, given_e, PyExc_ValueError));
-    double lo = fitted->volumes[0], hi = lo;
-    for (double x : fitted->volumes) lo = std::min(lo, x), hi = std::max(hi, x);
     const double v0 = fitted->v0();
-    if (warn && !(lo < v0 && v0 < hi) && PyErr_WarnEx(PyExc_UserWarning, OUTSIDE_WARNING, 1) < 0)
+    if (warn && !(fitted->lowest_volume() < v0 && v0 < fitted->highest_volume()) &&
+        PyErr_WarnEx(PyExc_UserWarning, OUTSIDE_WARNING, 1) < 0)
       throw py::error_already_set();
     return py::make_tuple(v0, e0(), B());
   }
@@ -148,7 +147,8 @@ struct AseEquationOfState {
   // ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
   // Einf.
   double e0() const {
-    return layout_of(*fitted->form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted)) : fitted->e0();
+    return layout_of(*fitted->form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted))
+                                                                : fitted->e0();
   }
   double B() const { return fitted->b0(); }
 
@@ -174,9 +174,7 @@ struct AseEquationOfState {
   py::tuple getplotdata() {
     require_fit();
     py::module_ np = py::module_::import("numpy");
-    double lo = fitted->volumes[0], hi = lo;
-    for (double x : fitted->volumes) lo = std::min(lo, x), hi = std::max(hi, x);
-    py::object x = np.attr("linspace")(lo, hi, 100);
+    py::object x = np.attr("linspace")(fitted->lowest_volume(), fitted->highest_volume(), 100);
     return py::make_tuple(eos_string, e0(), fitted->v0(), B(), x, fitted->energies_at(x), v, e);
   }
 
