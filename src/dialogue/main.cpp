@@ -12,6 +12,7 @@
 #include "dialogue/diagnostics.h"
 #include "dialogue/options.h"
 #include "dialogue/run_flow.h"
+#include "eos/pv_forms.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   const Command c = parse_command_line(argc, argv);
   switch (c.kind) {
     case Command::batch:
+      if (c.pv) return run_pv_batch(argc - c.first_data, argv + c.first_data, *pv_form_of(*c.form), c.fixed);
       return run_batch(argc - c.first_data, argv + c.first_data, *c.form);
     case Command::help: {
       static char forms[4096];
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
     case Command::unknown_option:
     case Command::file_without_batch:
     case Command::late_option:
+    case Command::bad_fix:
+    case Command::fix_not_in_form:
+    case Command::no_pv_form:
+    case Command::pv_without_batch:
       usage_error(c);
     case Command::dialogue:
       break;

@@ -1,13 +1,16 @@
 // Reading the command line.
 #include "dialogue/options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "eos/pv_forms.h"
 #include "escape.h"
 #include "io.h"
+#include "number.h"
 
 namespace {
 
@@ -42,6 +45,63 @@ int take_eos(int argc, char* const argv[], int i, Command& c) {
   return next;
 }
 
+Command refused(Command c, Command::Kind kind, const char* arg);
+
+constexpr char FIX[] = "--fix";
+constexpr char FIX_EQ[] = "--fix=";
+
+// When argv[i] is a --fix option, takes it (and its NAME=VALUE) into
+// c.fixed and returns the index after it; otherwise returns i.
+int take_fix(int argc, char* const argv[], int i, Command& c) {
+  const char* spec = nullptr;
+  int next = i;
+  if (std::strcmp(argv[i], FIX) == 0) {
+    if (i + 1 >= argc) {
+      c.kind = Command::bad_fix;
+      c.bad_name = argv[i];
+      return argc;
+    }
+    spec = argv[i + 1];
+    next = i + 2;
+  } else if (std::strncmp(argv[i], FIX_EQ, sizeof FIX_EQ - 1) == 0) {
+    spec = argv[i] + sizeof FIX_EQ - 1;
+    next = i + 1;
+  } else {
+    return i;
+  }
+  const char* eq = std::strchr(spec, '=');
+  const int k = eq ? pv_parameter_of(spec, static_cast<int>(eq - spec)) : -1;
+  double value = 0.0;
+  int used = 0;
+  const int len = eq ? static_cast<int>(std::strlen(eq + 1)) : 0;
+  if (k < 0 || len == 0 || len > NUMBER_TEXT_MAX || eq[1] == ' ' || eq[1] == ',' || eq[1] == '/' ||
+      !scan_number(eq + 1, len, &used, &value) || used != len || !std::isfinite(value)) {
+    c.kind = Command::bad_fix;
+    c.bad_name = spec;
+    return argc;
+  }
+  c.fixed.fixed[k] = true;
+  c.fixed.value[k] = value;
+  return next;
+}
+
+// The P(V) run's checks once every option is known.
+Command checked_pv(Command c, bool form_given) {
+  bool any_fix = false;
+  for (bool f : c.fixed.fixed) any_fix = any_fix || f;
+  if ((c.pv || any_fix) && c.kind != Command::batch) return refused(c, Command::pv_without_batch, c.pv ? "--pv" : "--fix");
+  if (!c.pv) {
+    if (any_fix) return refused(c, Command::pv_without_batch, "--fix");
+    return c;
+  }
+  if (!form_given) c.form = find_form("birch-murnaghan");
+  const PvForm* f = pv_form_of(*c.form);
+  if (!f) return refused(c, Command::no_pv_form, c.form->name);
+  for (int k = f->nparams; k < PV_PARAMS; ++k)
+    if (c.fixed.fixed[k]) return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
+  return c;
+}
+
 bool failed(const Command& c) {
   switch (c.kind) {
     case Command::dialogue:
@@ -54,6 +114,10 @@ bool failed(const Command& c) {
     case Command::unknown_option:
     case Command::file_without_batch:
     case Command::late_option:
+    case Command::bad_fix:
+    case Command::fix_not_in_form:
+    case Command::no_pv_form:
+    case Command::pv_without_batch:
       break;
   }
   return true;
@@ -94,7 +158,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n";
+    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n"
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch [--] DATA...\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
@@ -103,6 +168,7 @@ Command parse_command_line(int argc, char* const argv[]) {
   // option has been looked at, so that --help or a bad --eos still answers.
   const char* stray = nullptr;
   bool options_ended = false;
+  bool form_given = false;
   int i = 1;
   while (i < argc) {
     const char* a = argv[i];
@@ -121,7 +187,19 @@ Command parse_command_line(int argc, char* const argv[]) {
       c.kind = is(a, "--help") ? Command::help : Command::version;
       return c;
     }
+    if (is(a, "--pv")) {
+      c.pv = true;
+      ++i;
+      continue;
+    }
     int next = take_eos(argc, argv, i, c);
+    if (failed(c)) return c;
+    if (next != i) {
+      form_given = true;
+      i = next;
+      continue;
+    }
+    next = take_fix(argc, argv, i, c);
     if (failed(c)) return c;
     if (next != i) {
       i = next;
@@ -136,11 +214,11 @@ Command parse_command_line(int argc, char* const argv[]) {
     c.first_data = i;
     for (int k = i; k < argc && !options_ended; ++k)
       if (looks_like_option(argv[k])) return refused(c, Command::late_option, argv[k]);
-    return c;
+    return checked_pv(c, form_given);
   }
   if (stray) return refused(c, Command::file_without_batch, stray);
   if (i < argc) return refused(c, Command::file_without_batch, argv[i]);  // after "--"
-  return c;
+  return checked_pv(c, form_given);
 }
 
 void usage_error(const Command& c) {
@@ -182,6 +260,34 @@ void usage_error(const Command& c) {
       append(text, sizeof text, &len, arg);
       append(text, sizeof text, &len,
              "\" after a data file: options go before the data files (\"--\" ends them)\n");
+      break;
+    case Command::bad_fix:
+      append(text, sizeof text, &len, "murnaghan-fit: --fix \"");
+      append(text, sizeof text, &len, arg);
+      append(text, sizeof text, &len,
+             "\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a finite number\n");
+      break;
+    case Command::fix_not_in_form:
+      append(text, sizeof text, &len, "murnaghan-fit: --fix ");
+      append(text, sizeof text, &len, arg);
+      append(text, sizeof text, &len, ": the form fitted has no such parameter\n");
+      break;
+    case Command::no_pv_form:
+      append(text, sizeof text, &len, "murnaghan-fit: --pv: the form \"");
+      append(text, sizeof text, &len, arg);
+      append(text, sizeof text, &len, "\" has no P(V) fit; the forms of --pv: ");
+      for (int k = 0; k < PV_FORM_COUNT; ++k) {
+        if (k > 0) append(text, sizeof text, &len, ", ");
+        append(text, sizeof text, &len, PV_FORMS[k].name);
+      }
+      append(text, sizeof text, &len, "\n");
+      break;
+    case Command::pv_without_batch:
+      append(text, sizeof text, &len, "murnaghan-fit: ");
+      append(text, sizeof text, &len, arg);
+      append(text, sizeof text, &len,
+             c.pv ? " fits P(V) data files: put --batch before them\n"
+                  : " holds a parameter of a P(V) fit: it needs --pv and --batch\n");
       break;
     case Command::dialogue:
     case Command::batch:
