@@ -31,8 +31,8 @@
 #include "run_limits.h"
 
 constexpr char PV_TITLE_LINE[] = "#  murnaghan-fit P(V) fit: V in A^3, P in GPa";
-constexpr char PV_FORM_BEFORE[] = "#  Fit of P(V) to ";
-constexpr char PV_FORM_AFTER[] = " equation of state, info code=";
+constexpr char PV_FORM_BEFORE[] = "#  P(V) fit to ";
+constexpr char PV_FORM_AFTER[] = " EOS, info code=";
 constexpr int PV_INFO_WIDTH = 4;
 
 // Line 3: the weights, by the count of values on a data line (2, 3, 4),

@@ -93,11 +93,11 @@ constexpr const char* PARAMETER_NAMES[PV_PARAMS] = {"V0", "B0", "BP", "B''"};
 }  // namespace
 
 const PvForm PV_FORMS[] = {
-    {"birch-murnaghan", 3, with_v0<birch_murnaghan_pressure<false>>},
-    {"birch-murnaghan-4", 4, with_v0<birch_murnaghan_pressure<true>>},
-    {"vinet", 3, with_v0<vinet_pressure>},
-    {"murnaghan", 3, with_v0<murnaghan_pressure>},
-    {"poirier-tarantola", 3, with_v0<poirier_tarantola_pressure>},
+    {"birch-murnaghan", 3, with_v0<birch_murnaghan_pressure<false>>, "birch-murnaghan,pv"},
+    {"birch-murnaghan-4", 4, with_v0<birch_murnaghan_pressure<true>>, "birch-murnaghan-4,pv"},
+    {"vinet", 3, with_v0<vinet_pressure>, "vinet,pv"},
+    {"murnaghan", 3, with_v0<murnaghan_pressure>, "murnaghan,pv"},
+    {"poirier-tarantola", 3, with_v0<poirier_tarantola_pressure>, "poirier-tarantola,pv"},
 };
 const int PV_FORM_COUNT = sizeof PV_FORMS / sizeof PV_FORMS[0];
 

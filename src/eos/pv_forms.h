@@ -25,6 +25,9 @@ struct PvForm {
   const char* name;  // the canonical name of its entry in the table of forms
   int nparams;       // 3, or 4 for the fourth order Birch-Murnaghan
   void (*pressure)(const double* q, double V, PvPoint* out);
+  // What a summary's eos column says of a P(V) fit of it: the form's name
+  // and "pv", as a list ("vinet,pv").
+  const char* summary_eos;
 };
 
 extern const PvForm PV_FORMS[];
