@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "number.h"
 
@@ -82,11 +83,7 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
     }
     double v[5];
     int count = line_values(line, len, v);
-    if (count < 0) r.kind = PvReadResult::bad_value;
-    else if (count == 1) r.kind = PvReadResult::one_value;
-    else if (count > 4) r.kind = PvReadResult::too_many_values;
-    else if (data.columns != 0 && count != data.columns) r.kind = PvReadResult::mixed_columns;
-    else if ((count >= 3 && !(v[2] > 0.0)) || (count == 4 && !(v[3] > 0.0))) r.kind = PvReadResult::bad_sigma;
+    r.kind = count < 0 ? PvReadResult::bad_value : pv_point_problem(v, count, data.columns);
     if (r.kind != PvReadResult::ok) {
       r.columns = data.columns;
       return r;
@@ -109,37 +106,46 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
   return r;
 }
 
-size_t pv_failure_text(const PvReadResult& r, char* out, size_t size) {
+PvReadResult::Kind pv_point_problem(const double* v, int count, int columns) {
+  for (int k = 0; k < count && k < 4; ++k)
+    if (!std::isfinite(v[k])) return PvReadResult::bad_value;
+  if (count == 1) return PvReadResult::one_value;
+  if (count > 4) return PvReadResult::too_many_values;
+  if (columns != 0 && count != columns) return PvReadResult::mixed_columns;
+  if ((count >= 3 && !(v[2] > 0.0)) || (count == 4 && !(v[3] > 0.0))) return PvReadResult::bad_sigma;
+  return PvReadResult::ok;
+}
+
+size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
   if (size == 0) return 0;
   int n = 0;
-  const long long line = r.line;
   switch (r.kind) {
     case PvReadResult::ok:
       out[0] = '\0';
       return 0;
     case PvReadResult::bad_value:
-      n = std::snprintf(out, size, "line %lld: a value that is not a finite number", line);
+      n = std::snprintf(out, size, "a value that is not a finite number");
       break;
     case PvReadResult::long_line:
-      n = std::snprintf(out, size, "line %lld: longer than %d characters", line, PV_LINE_MAX);
+      n = std::snprintf(out, size, "longer than %d characters", PV_LINE_MAX);
       break;
     case PvReadResult::one_value:
-      n = std::snprintf(out, size, "line %lld: a P(V) line needs V and P, it holds one value", line);
+      n = std::snprintf(out, size, "a P(V) point needs V and P, this one holds one value");
       break;
     case PvReadResult::too_many_values:
-      n = std::snprintf(out, size, "line %lld: more than four values (V, P, sigmaP, sigmaV)", line);
+      n = std::snprintf(out, size, "more than four values (V, P, sigmaP, sigmaV)");
       break;
     case PvReadResult::mixed_columns:
-      n = std::snprintf(out, size, "line %lld: not %d values as the first data line", line, r.columns);
+      n = std::snprintf(out, size, "not the %d values of the first point", r.columns);
       break;
     case PvReadResult::bad_sigma:
-      n = std::snprintf(out, size, "line %lld: a sigma must be greater than 0", line);
+      n = std::snprintf(out, size, "a sigma must be greater than 0");
       break;
     case PvReadResult::too_many:
-      n = std::snprintf(out, size, "%lld data lines, more than %d", r.count, MAXPTS);
+      n = std::snprintf(out, size, "%lld points, more than %d", r.count, MAXPTS);
       break;
     case PvReadResult::too_few:
-      n = std::snprintf(out, size, "%lld data lines, too few for a fit (%d at least)", r.count, PV_MIN_POINTS);
+      n = std::snprintf(out, size, "%lld points, too few for a fit (%d at least)", r.count, PV_MIN_POINTS);
       break;
     case PvReadResult::read_error:
       n = std::snprintf(out, size, "cannot read the data file");
@@ -147,4 +153,13 @@ size_t pv_failure_text(const PvReadResult& r, char* out, size_t size) {
   }
   if (n < 0) n = 0;
   return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+}
+
+size_t pv_failure_text(const PvReadResult& r, char* out, size_t size) {
+  const bool of_line = r.kind != PvReadResult::ok && r.kind != PvReadResult::too_many &&
+                       r.kind != PvReadResult::too_few && r.kind != PvReadResult::read_error;
+  if (!of_line) return pv_problem_text(r, out, size);
+  int n = std::snprintf(out, size, "line %lld: ", r.line);
+  if (n < 0 || static_cast<size_t>(n) >= size) return size == 0 ? 0 : std::strlen(out);
+  return static_cast<size_t>(n) + pv_problem_text(r, out + n, size - static_cast<size_t>(n));
 }

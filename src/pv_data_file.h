@@ -46,7 +46,17 @@ constexpr int PV_LINE_MAX = 1024;
 // the first failing line, and checks the count after the end of the file.
 PvReadResult read_pv_lines(InputStream& in, PvDataSet& data);
 
-// The message of a failure on one line ("line 7: a P(V) line needs at least
-// V and P, it holds one value"), into out (at most size - 1 bytes and a
+// What is wrong with one point of count values (V, P, sigmaP, sigmaV; a
+// fifth for a line that holds more than four), in a set whose first point
+// had columns values (0 for the first point itself): ok, bad_value,
+// one_value, too_many_values, mixed_columns or bad_sigma. The reader checks
+// every line so, and the module every point it is given.
+PvReadResult::Kind pv_point_problem(const double* values, int count, int columns);
+
+// The message of a failure ("a sigma must be greater than 0", "3 points,
+// too few for a fit (5 at least)"), into out (at most size - 1 bytes and a
 // NUL); returns its length, 0 for ok.
+size_t pv_problem_text(const PvReadResult& r, char* out, size_t size);
+// The same with the line it is on first, for a failure of one line ("line
+// 7: a P(V) point needs V and P, this one holds one value").
 size_t pv_failure_text(const PvReadResult& r, char* out, size_t size);
