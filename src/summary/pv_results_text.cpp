@@ -8,6 +8,7 @@
 
 #include "eos/forms.h"
 #include "line_cursor.h"
+#include "pv_data_file.h"
 #include "pv_results_format.h"
 #include "summary/results_text.h"
 
@@ -21,6 +22,8 @@ class Reader {
   bool next(std::string_view* line) {
     if (!cursor_.next(line)) return fail("cut short after line " + std::to_string(cursor_.number()));
     *line = without_carriage_return(*line, cursor_.ended());
+    if (line->size() > static_cast<size_t>(LONGEST_RESULTS_LINE))
+      return fail("is longer than " + std::to_string(LONGEST_RESULTS_LINE) + " characters");
     return true;
   }
   bool expect(const char* text) {
@@ -150,7 +153,7 @@ bool tables(Reader& in, PvResultsText* out) {
     out->fit.dp[out->n] = dp.value;
     out->vol[out->n++] = v.value;
   }
-  if (out->n < 1) return in.fail("ends a data table with no rows");
+  if (out->n < PV_MIN_POINTS) return in.fail("ends a data table of fewer than " + std::to_string(PV_MIN_POINTS) + " rows");
   if (!in.expect(PV_STRAIN_TITLE) || !in.expect(PV_STRAIN_HEADER)) return false;
   for (int i = 0; i < out->n; ++i) {
     if (!in.next(&line)) return false;
