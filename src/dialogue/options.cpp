@@ -159,7 +159,7 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
     "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n"
-    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch [--] DATA...\n";
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;

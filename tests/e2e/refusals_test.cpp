@@ -18,7 +18,8 @@ const std::string FIVE_POINTS = " 10.0 -3.0\n 11.0 -3.2\n 12.0 -3.3\n 13.0 -3.25
 
 const std::string USAGE =
     "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n";
+    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n"
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n";
 
 std::string unknown_option(const std::string& arg) {
   return "murnaghan-fit: unknown option \"" + arg + "\"\n" + USAGE;
