@@ -3,13 +3,14 @@
 
 #include <cmath>
 
+#include "eos/form_fits.h"
 #include "eos/murnaghan.h"
 
 void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work) {
   out.start_kind = FitStart::three_points;
   out.shifted = false;
   out.energy_zero = 0.0;
-  form.fit(form, EosData{n, vol, ene}, out, work);
+  form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
   out.failure = fit_verdict(form, n, vol, out);
 }
 
