@@ -30,6 +30,7 @@
 #include "report/report.h"
 #include "report/results_file.h"
 #include "run_limits.h"
+#include "words.h"
 
 namespace {
 
@@ -91,17 +92,7 @@ class ErrorLine {
     } else {
       n = static_cast<size_t>(std::snprintf(text, sizeof text, "%d", it.value));
     }
-    for (size_t i = 0; i < n;) {
-      if (s[i] == ' ') {
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < n && s[j] != ' ') ++j;
-      if (words_++ > 0) raw(" ");
-      raw(s + i, j - i);
-      i = j;
-    }
+    len_ += put_words(s, n, buf_ + len_, sizeof buf_ - len_, &words_);
   }
 
   // Marks where the message starts, after the names in front of it.
@@ -156,16 +147,11 @@ void open_failure(const char* name, const char* opened, int err) {
   line.send(BatchFailure::open, err);
 }
 
-void reader_message(ErrorLine& line, const DataReadResult& r) {
-  ConsoleItem items[4];
-  int count = failure_message(r, items);
-  for (int i = 0; i < count; ++i) line.item(items[i]);
-}
-
 void reader_failure(const char* name, const DataReadResult& r) {
   ErrorLine line;
   begin(line, name);
-  reader_message(line, r);
+  char text[256];
+  line.raw(text, data_failure_text(r, text, sizeof text));
   line.send(BatchFailure::data, 0);
 }
 
@@ -268,12 +254,6 @@ bool fit_file(const char* name, const EosForm& form, const FitOptions& options, 
 }
 
 }  // namespace
-
-size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
-  ErrorLine line;
-  reader_message(line, r);
-  return line.copy_to(out, size);
-}
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
                             const EosForm& form, DataSet* points, const FitOptions& options) {

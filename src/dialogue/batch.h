@@ -3,8 +3,8 @@
 #pragma once
 #include <cstddef>
 
+#include "data_file.h"
 #include "data_set.h"
-#include "dialogue/data_reader.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 
@@ -57,9 +57,3 @@ enum class BatchFailure {
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
                             const EosForm& form = default_form(), DataSet* points = nullptr,
                             const FitOptions& options = FitOptions());
-
-// The message of one of the data reader's own failures (a bad value, too
-// many or too few points) on one line, as a batch words it: "Number of data
-// points = 3 is too small for a reasonable fit". Into out (at most size - 1
-// bytes and a NUL); returns its length, 0 for a result with no message.
-size_t data_failure_text(const DataReadResult& r, char* out, size_t size);

@@ -86,12 +86,6 @@ struct DefaultFitOutcome {
   const char* message;   // the failure's message, a console text; null when none
 };
 
-// Line 2 of the results file when the fit came from the second start, in
-// place of the rough estimate's title.
-constexpr char SECOND_START_TITLE[] = "#  Second start !!! least-squares parabola through all points, BP = 4:";
-// The same when the fit was then polished to the least-squares minimum
-// (fit_form's refine option).
-constexpr char SECOND_START_REFINED_TITLE[] = "#  Second start !!! parabola through all points, BP = 4; fit refined:";
 
 // The message of a failed fit, as a console text.
 constexpr const char* FIT_FAILURE_TEXT = "Fit failed: a fitted parameter is NaN or infinite";

@@ -7,6 +7,7 @@
 
 #include "eos/murnaghan.h"
 #include "eos/refine.h"
+#include "results_format.h"
 #include "units.h"
 
 namespace {

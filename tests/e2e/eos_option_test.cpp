@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/fp_environment.h"

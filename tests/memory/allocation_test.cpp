@@ -14,7 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "eos/fit_form.h"
