@@ -11,6 +11,8 @@
 #pragma once
 #include "run_limits.h"
 
+enum class FitStart;  // eos/default_fit.h
+
 
 // E(V) (Ry) and P(V) = -dE/dV (Ry/bohr^3) for the parameters x.
 using FormEnergy = void (*)(const double* x, double V, double* E, double* P);
@@ -24,9 +26,17 @@ struct EosForm {
   const char* title;       // the results file's name of it: "Fit to <title> equation of state"
   const char* curve_title; // "Total energy fitted to <curve_title> EOS:"
   const char* start_title; // the title of the results file's starting-point block
+  // The title in its place when the fit was polished to the least-squares
+  // minimum (fit_form's refine option); null for a form whose own fit ends
+  // at that minimum already, which nothing polishes.
+  const char* refined_start_title;
   const char* formula;     // E(V), for --help and the manual page
   const char* parameters;  // what the parameters are and how the form is fitted
   int nparams;             // 4 or 5
+  // The fewest distinct volumes on which a fit of the form stands: its
+  // parameters' count; 0 for a form that keeps its verdict whatever the
+  // volumes (the default form, whose analysis flags too few instead).
+  int fewest_volumes;
   // A line of its own after BP in the fitted block: its label (31
   // characters, as the others) and the value it shows; null for none.
   const char* extra_label;
@@ -52,3 +62,15 @@ const EosForm* find_form(const char* name);
 
 // The form that the results file names by this title; null when none does.
 const EosForm* form_by_title(const char* title, int len);
+
+// Line 2 of the results file of a fit of form: the title of the start the
+// fit came from, the form's start_title, the default form's
+//   "#  Rough estimate !!! from the 2d order polynomial fit:",
+// or, when the first start failed and the fit came from the second,
+//   "#  Second start !!! least-squares parabola through all points, BP = 4:";
+// each in its refined version (refined_start_title,
+// SECOND_START_REFINED_TITLE) when the fit was polished to the least-squares
+// minimum. The report writes it; the summary's reader tells the fit's start
+// and polish from it.
+const char* start_title(const EosForm& form, FitStart start, bool refined);
+
