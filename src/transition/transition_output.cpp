@@ -142,8 +142,10 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
       out += shown_name(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
              number_text(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " + number_text(gpa_of(lo)) + " GPa\n";
   }
-  if (report.stable < 0) out += "no phase has a volume at " + number_text(report.shown_min) + " GPa\n";
-  else out += "stable at " + number_text(report.shown_min) + " GPa: " + shown_name(phases[report.stable].name) + "\n";
+  const double from = report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from);
+  if (report.stable < 0 || report.stable_from > report.p_min)
+    out += "no phase has a volume at " + number_text(report.shown_min) + " GPa\n";
+  if (report.stable >= 0) out += "stable at " + number_text(from) + " GPa: " + shown_name(phases[report.stable].name) + "\n";
   for (const Transition& t : report.transitions) {
     out += shown_name(phases[t.from].name) + " -> " + shown_name(phases[t.to].name) + " at " + number_text(gpa_of(t.pressure)) + " GPa";
     if (t.branch_end) out += " (where a branch ends)";
@@ -154,7 +156,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
     out += "\n";
   }
   if (report.transitions.empty() && report.stable >= 0)
-    out += "no transition from " + number_text(report.shown_min) + " to " + number_text(report.shown_max) +
+    out += "no transition from " + number_text(from) + " to " + number_text(report.shown_max) +
            " GPa: " + shown_name(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
   if (table) {
     out += "\n";
@@ -177,6 +179,10 @@ void append_json(const std::vector<Phase>& phases, const TransitionReport& repor
   key("stable", out);
   if (report.stable < 0) out += "null";
   else append_json_string(phases[report.stable].name, out);
+  out += ", ";
+  key("stable_from", out);
+  number(report.stable < 0 ? NAN : report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from),
+         true, out);
   out += ", ";
   key("pressure_range", out);
   out += "[";
