@@ -32,6 +32,11 @@ const char HELP[] =
     "With --batch it asks nothing: it fits each data file DATA in turn and writes\n"
     "its results beside it, a final .dat replaced by .res (or .res appended).\n"
     "\n"
+    "A data line starts with a blank: column 1 is never read. With --columns the\n"
+    "numbers may start in column 1, as most programs write them, separated by\n"
+    "blanks or a comma; a line that begins with # is a comment, blank lines are\n"
+    "skipped.\n"
+    "\n"
     "The dialogue, the data file, the results file and every message: see the\n"
     "manual page, man murnaghan-fit.\n"
     "\n"
@@ -60,7 +65,7 @@ int main(int argc, char** argv) {
   const Command c = parse_command_line(argc, argv);
   switch (c.kind) {
     case Command::batch:
-      return run_batch(argc - c.first_data, argv + c.first_data, *c.form);
+      return run_batch(argc - c.first_data, argv + c.first_data, *c.form, c.layout);
     case Command::help: {
       static char forms[4096];
       describe_forms(forms, sizeof forms);
@@ -77,5 +82,5 @@ int main(int argc, char** argv) {
     case Command::dialogue:
       break;
   }
-  run(*c.form);
+  run(*c.form, c.layout);
 }
