@@ -95,6 +95,9 @@ void bind_functions(py::module_& m);
 double program_ev_per_angs3(double b0_gpa);
 void bind_measures(py::module_& m);
 
+// transitions.cpp: murnaghan-fit-transition's report.
+void bind_transitions(py::module_& m);
+
 // equation_of_state.cpp: ASE's EquationOfState.
 void bind_equation_of_state(py::module_& m);
 

@@ -33,6 +33,9 @@ struct OptimumFit {
   double v0() const;  // A^3
   double b0() const;  // eV/A^3
   double bp() const;
+  // The smallest and the largest volume.
+  double lowest_volume() const;
+  double highest_volume() const;
   // The fitted energy (eV) at V (A^3).
   double energy(double V) const;
   // The fitted energy at each volume of an array, or at a number (a float
@@ -75,8 +78,7 @@ struct PictureStyle {
 // A new figure of the fit: the energies relative to E0 in meV above (the
 // offset in the axis label), the residuals below; width and height in
 // inches (0: 7.5 wide, 0.8 times as high). Returns (figure, energy axes, residual axes).
-py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height,
-                     py::object dpi);
+py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height, py::object dpi);
 // The energy panel alone, into the axes of a caller.
 void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object ax);
 

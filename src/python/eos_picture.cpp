@@ -32,8 +32,7 @@ py::array_t<double> relative_mev(const OptimumFit& fit, const std::vector<double
 py::array_t<double> residuals_mev(const OptimumFit& fit) {
   py::array_t<double> out(static_cast<py::ssize_t>(fit.volumes.size()));
   double* o = out.mutable_data();
-  for (size_t i = 0; i < fit.volumes.size(); ++i)
-    o[i] = (fit.energy(fit.volumes[i]) - fit.energies[i]) * 1000.0;
+  for (size_t i = 0; i < fit.volumes.size(); ++i) o[i] = (fit.energy(fit.volumes[i]) - fit.energies[i]) * 1000.0;
   return out;
 }
 
@@ -57,15 +56,16 @@ py::module_ pyplot(const char* who) {
     return py::module_::import("matplotlib.pyplot");
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_ImportError)) throw;
-    throw py::import_error(std::string(who) + " needs matplotlib, which is not installed (Debian's "
-                           "python3-matplotlib): " + std::string(py::str(e.value())));
+    throw py::import_error(std::string(who) +
+                           " needs matplotlib, which is not installed (Debian's "
+                           "python3-matplotlib): " +
+                           std::string(py::str(e.value())));
   }
 }
 
 void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object ax) {
   py::module_ np = py::module_::import("numpy");
-  double lo = fit.volumes[0], hi = fit.volumes[0];
-  for (double v : fit.volumes) lo = std::min(lo, v), hi = std::max(hi, v);
+  double lo = fit.lowest_volume(), hi = fit.highest_volume();
   lo -= style.margin * std::fabs(lo);
   hi += style.margin * std::fabs(hi);
   py::array_t<double> grid = np.attr("linspace")(lo, hi, 401);
@@ -74,25 +74,23 @@ void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object 
 
   ax.attr("plot")(grid, relative_mev(fit, curve), "ls"_a = "-", "color"_a = style.color,
                   "label"_a = style.label.empty() ? "fitted energy" : style.label);
-  ax.attr("plot")(py::cast(fit.volumes), relative_mev(fit, fit.energies), "ls"_a = "", "marker"_a = "o",
-                  "mec"_a = "C0", "mfc"_a = "none", "label"_a = "data");
+  ax.attr("plot")(py::cast(fit.volumes), relative_mev(fit, fit.energies), "ls"_a = "", "marker"_a = "o", "mec"_a = "C0",
+                  "mfc"_a = "none", "label"_a = "data");
   ax.attr("axvline")(fit.v0(), "color"_a = "0.5", "ls"_a = "--", "lw"_a = 0.8);
   ax.attr("set_xlabel")(VOLUME_LABEL);
   ax.attr("set_ylabel")("E − E$_0$ (meV)\nE$_0$ = " + format("%.6f", fit.e0()) + " eV");
   ax.attr("set_title")(style.name + ":  V$_0$ = " + format("%.4f", fit.v0()) + " Å$^3$,  B$_0$ = " +
-                           format("%.2f", fit.b0() * GPA_PER_EV_PER_ANGS3) + " GPa,  B' = " +
-                           format("%.3f", fit.bp()),
+                           format("%.2f", fit.b0() * GPA_PER_EV_PER_ANGS3) + " GPa,  B' = " + format("%.3f", fit.bp()),
                        "fontsize"_a = style.fontsize);
   ax.attr("legend")("loc"_a = "upper center", "fontsize"_a = style.fontsize * 0.85);
   ax.attr("grid")(true, "color"_a = "0.88");
   if (!style.text.empty())
-    ax.attr("text")(0.5, 0.5, style.text, "transform"_a = ax.attr("transAxes"), "ha"_a = "center",
-                    "va"_a = "center", "fontsize"_a = style.fontsize * 0.85,
+    ax.attr("text")(0.5, 0.5, style.text, "transform"_a = ax.attr("transAxes"), "ha"_a = "center", "va"_a = "center",
+                    "fontsize"_a = style.fontsize * 0.85,
                     "bbox"_a = py::dict("facecolor"_a = "white", "edgecolor"_a = "0.8", "alpha"_a = 0.9));
 }
 
-py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height,
-                     py::object dpi) {
+py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height, py::object dpi) {
   py::module_ plt = pyplot("the picture of a fit");
   py::dict options;
   if (width <= 0) width = 7.5;
@@ -100,7 +98,7 @@ py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double wi
   if (!dpi.is_none()) options["dpi"] = dpi;
   py::object fig = plt.attr("figure")(**options);
   py::object grid = fig.attr("add_gridspec")(2, 1, "height_ratios"_a = py::make_tuple(3, 1), "hspace"_a = 0.08,
-                                        "left"_a = 0.15, "right"_a = 0.96);
+                                             "left"_a = 0.15, "right"_a = 0.96);
   py::object ax = fig.attr("add_subplot")(grid[py::int_(0)]);
   py::object rax = fig.attr("add_subplot")(grid[py::int_(1)], "sharex"_a = ax);
   draw_energies(fit, style, ax);

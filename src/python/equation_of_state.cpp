@@ -136,10 +136,9 @@ struct AseEquationOfState {
 
   py::tuple fit(bool warn) {
     fitted = std::make_unique<OptimumFit>(fit_optimum(*form, given_v, given_e, PyExc_ValueError));
-    double lo = fitted->volumes[0], hi = lo;
-    for (double x : fitted->volumes) lo = std::min(lo, x), hi = std::max(hi, x);
     const double v0 = fitted->v0();
-    if (warn && !(lo < v0 && v0 < hi) && PyErr_WarnEx(PyExc_UserWarning, OUTSIDE_WARNING, 1) < 0)
+    if (warn && !(fitted->lowest_volume() < v0 && v0 < fitted->highest_volume()) &&
+        PyErr_WarnEx(PyExc_UserWarning, OUTSIDE_WARNING, 1) < 0)
       throw py::error_already_set();
     return py::make_tuple(v0, e0(), B());
   }
@@ -148,8 +147,8 @@ struct AseEquationOfState {
   // ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
   // Einf.
   double e0() const {
-    return layout_of(*form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted))
-                                                         : fitted->e0();
+    return layout_of(*fitted->form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted))
+                                                                : fitted->e0();
   }
   double B() const { return fitted->b0(); }
 
@@ -161,7 +160,7 @@ struct AseEquationOfState {
   // sj's polynomial in t = V^(-1/3), numpy's poly1d, as ASE keeps it:
   // E0 + K x^2 + K (BP - 3) x^3 with K = 9/2 B0 V0 and x = V0^(1/3) t - 1.
   py::object fit0() const {
-    if (!fitted || std::strcmp(form->name, "stabilized-jellium") != 0) return py::none();
+    if (!fitted || std::strcmp(fitted->form->name, "stabilized-jellium") != 0) return py::none();
     const UserParameters p = user_parameters(*fitted);
     const double a = std::cbrt(p.v0), k = 4.5 * p.b0 * p.v0, k3 = k * (p.bp - 3.0);
     py::list c;
@@ -175,9 +174,7 @@ struct AseEquationOfState {
   py::tuple getplotdata() {
     require_fit();
     py::module_ np = py::module_::import("numpy");
-    double lo = fitted->volumes[0], hi = lo;
-    for (double x : fitted->volumes) lo = std::min(lo, x), hi = std::max(hi, x);
-    py::object x = np.attr("linspace")(lo, hi, 100);
+    py::object x = np.attr("linspace")(fitted->lowest_volume(), fitted->highest_volume(), 100);
     return py::make_tuple(eos_string, e0(), fitted->v0(), B(), x, fitted->energies_at(x), v, e);
   }
 
@@ -204,8 +201,8 @@ struct AseEquationOfState {
     std::string s = "murnaghan_fit.EquationOfState(eos=" + std::string(py::repr(py::str(eos_string)));
     if (!fitted) return s + ", n=" + std::to_string(py::len(v)) + ", not fitted)";
     auto num = [](double x) { return std::string(py::repr(py::float_(x))); };
-    return s + ", n=" + std::to_string(fitted->volumes.size()) + ", v0=" + num(fitted->v0()) +
-           " A^3, e0=" + num(e0()) + " eV, B=" + num(B()) + " eV/A^3, BP=" + num(fitted->bp()) + ")";
+    return s + ", n=" + std::to_string(fitted->volumes.size()) + ", v0=" + num(fitted->v0()) + " A^3, e0=" + num(e0()) +
+           " eV, B=" + num(B()) + " eV/A^3, BP=" + num(fitted->bp()) + ")";
   }
 };
 
@@ -215,7 +212,8 @@ void bind_equation_of_state(py::module_& m) {
   py::class_<AseModel>(m, "AseModel", "ASE's func of a form: func(V, *eos_parameters), the energy in eV.")
       .def("__call__", &AseModel::call, py::arg("V"))
       .def_property_readonly("eos", [](const AseModel& f) { return f.form->name; })
-      .def("__repr__", [](const AseModel& f) { return std::string("murnaghan_fit.AseModel(eos='") + f.form->name + "')"; })
+      .def("__repr__",
+           [](const AseModel& f) { return std::string("murnaghan_fit.AseModel(eos='") + f.form->name + "')"; })
       .def(py::pickle([](const AseModel& f) { return py::make_tuple(f.form->name); },
                       [](py::tuple t) { return AseModel{&form_of(t[0].cast<std::string>())}; }));
 
@@ -236,6 +234,15 @@ void bind_equation_of_state(py::module_& m) {
            py::arg("volumes"), py::arg("energies"), py::arg("eos") = "sj")
       .def("fit", &AseEquationOfState::fit, py::arg("warn") = true,
            "(v0, e0, B): V0 (A^3), E0 (eV) and B0 (eV/A^3); warns when V0 lies outside the volumes")
+      .def(
+          "fit_sjeos",
+          [](AseEquationOfState& s) {
+            // ASE's sj fit whatever the form, without the warning; the
+            // object holds it from then on.
+            s.form = &ase_form("sj");
+            return s.fit(false);
+          },
+          "ASE's fit_sjeos: fit() of the sj form, without the warning")
       .def("getplotdata", &AseEquationOfState::getplotdata,
            "(eos_string, e0, v0, B, x, y, v, e): the fit, 100 volumes x over the data and the energies y there")
       .def("plot", &AseEquationOfState::plot, py::arg("filename") = py::none(), py::arg("show") = false,
@@ -243,19 +250,24 @@ void bind_equation_of_state(py::module_& m) {
            "draws the fit (energies relative to E0 in meV, residuals below) into ax or a new figure; returns "
            "the axes")
       .def_property_readonly("v0", &AseEquationOfState::v0)
-      .def_property_readonly("e0", [](const AseEquationOfState& s) {
-        return s.fitted ? py::object(py::float_(s.e0())) : py::object(py::none());
-      })
-      .def_property_readonly("B", [](const AseEquationOfState& s) {
-        return s.fitted ? py::object(py::float_(s.B())) : py::object(py::none());
-      })
-      .def_property_readonly("BP", [](const AseEquationOfState& s) {
-        return s.fitted ? py::object(py::float_(s.fitted->bp())) : py::object(py::none());
-      }, "B', dB/dP at V0")
+      .def_property_readonly("e0",
+                             [](const AseEquationOfState& s) {
+                               return s.fitted ? py::object(py::float_(s.e0())) : py::object(py::none());
+                             })
+      .def_property_readonly(
+          "B",
+          [](const AseEquationOfState& s) { return s.fitted ? py::object(py::float_(s.B())) : py::object(py::none()); })
+      .def_property_readonly(
+          "BP",
+          [](const AseEquationOfState& s) {
+            return s.fitted ? py::object(py::float_(s.fitted->bp())) : py::object(py::none());
+          },
+          "B', dB/dP at V0")
       .def_property_readonly("eos_parameters", &AseEquationOfState::eos_parameters,
                              "ASE's parameters of the form, as its func takes them")
-      .def_property_readonly("func", [](const AseEquationOfState& s) { return AseModel{s.form}; },
-                             "func(V, *eos_parameters): the form's energy (eV)")
+      .def_property_readonly(
+          "func", [](const AseEquationOfState& s) { return AseModel{s.form}; },
+          "func(V, *eos_parameters): the form's energy (eV)")
       .def_property_readonly("fit0", &AseEquationOfState::fit0, "sj's polynomial in V^(-1/3) (numpy's poly1d)")
       .def_readonly("v", &AseEquationOfState::v)
       .def_readonly("e", &AseEquationOfState::e)
@@ -275,7 +287,10 @@ void bind_equation_of_state(py::module_& m) {
             s->e = np.attr("array")(t[1]);
             s->eos_string = t[2].cast<std::string>();
             s->form = &ase_form(s->eos_string);
-            if (!t[3].is_none()) s->fitted = std::make_unique<OptimumFit>(fit_from_state(t[3]));
+            if (!t[3].is_none()) {
+              s->fitted = std::make_unique<OptimumFit>(fit_from_state(t[3]));
+              s->form = s->fitted->form;  // sj's after fit_sjeos
+            }
             return s;
           }));
 }

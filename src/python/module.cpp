@@ -15,4 +15,5 @@ PYBIND11_MODULE(murnaghan_fit, m) {
   binding::bind_measures(m);
   binding::bind_equation_of_state(m);
   binding::bind_pymatgen_eos(m);
+  binding::bind_transitions(m);
 }

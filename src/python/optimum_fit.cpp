@@ -2,6 +2,7 @@
 // fit stops short of the least-squares minimum (the default Murnaghan fit,
 // whose lmdif tolerances leave it there on absolute energies), the same
 // model polished by lmder with its analytic Jacobian.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ double OptimumFit::e0() const { return x[0] * RY_IN_EV; }
 double OptimumFit::v0() const { return x[1] * BOHR3_IN_ANGS3; }
 double OptimumFit::b0() const { return x[2] * RY_IN_EV / BOHR3_IN_ANGS3; }
 double OptimumFit::bp() const { return x[3]; }
+double OptimumFit::lowest_volume() const { return *std::min_element(volumes.begin(), volumes.end()); }
+double OptimumFit::highest_volume() const { return *std::max_element(volumes.begin(), volumes.end()); }
 
 double OptimumFit::energy(double V) const {
   FitEnvironment environment;

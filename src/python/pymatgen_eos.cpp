@@ -12,20 +12,20 @@ using namespace pybind11::literals;
 
 namespace {
 
-// pymatgen's names of the forms, the form each is here, and the name of
-// pymatgen's class for it, which its pictures show.
+// pymatgen's names of the forms, which the table of forms takes as names or
+// aliases, and the name of pymatgen's class for each, which its pictures
+// show.
 struct PymatgenName {
   const char* name;
-  const char* form;
   const char* model;
 };
 constexpr PymatgenName PYMATGEN_NAMES[] = {
-    {"murnaghan", "murnaghan", "Murnaghan"},
-    {"birch", "birch-murnaghan", "Birch"},
-    {"birch_murnaghan", "birch-murnaghan", "BirchMurnaghan"},
-    {"pourier_tarantola", "poirier-tarantola", "PourierTarantola"},
-    {"vinet", "vinet", "Vinet"},
-    {"deltafactor", "birch-murnaghan", "DeltaFactor"},
+    {"murnaghan", "Murnaghan"},
+    {"birch", "Birch"},
+    {"birch_murnaghan", "BirchMurnaghan"},
+    {"pourier_tarantola", "PourierTarantola"},
+    {"vinet", "Vinet"},
+    {"deltafactor", "DeltaFactor"},
 };
 
 std::string known_names() {
@@ -42,10 +42,10 @@ const PymatgenName& pymatgen_name(const std::string& name) {
   for (const PymatgenName& p : PYMATGEN_NAMES)
     if (name == p.name) return p;
   if (name == "numerical_eos")
-    raise_error(eos_error(), "the equation of state 'numerical_eos' is not offered here; the forms there are: " +
-                               known_names());
-  raise_error(eos_error(), "the equation of state '" + name + "' is not supported; the forms there are: " +
-                             known_names());
+    raise_error(eos_error(),
+                "the equation of state 'numerical_eos' is not offered here; the forms there are: " + known_names());
+  raise_error(eos_error(),
+              "the equation of state '" + name + "' is not supported; the forms there are: " + known_names());
 }
 
 struct PymatgenFit {
@@ -133,9 +133,9 @@ struct PymatgenFit {
 
   std::string repr() const {
     auto num = [](double x) { return std::string(py::repr(py::float_(x))); };
-    return std::string("murnaghan_fit.EOSFit(eos_name='") + name->name + "', n=" +
-           std::to_string(fit.volumes.size()) + ", e0=" + num(fit.e0()) + " eV, v0=" + num(fit.v0()) +
-           " A^3, b0=" + num(fit.b0()) + " eV/A^3 (" + num(b0_gpa()) + " GPa), b1=" + num(fit.bp()) + ")";
+    return std::string("murnaghan_fit.EOSFit(eos_name='") + name->name + "', n=" + std::to_string(fit.volumes.size()) +
+           ", e0=" + num(fit.e0()) + " eV, v0=" + num(fit.v0()) + " A^3, b0=" + num(fit.b0()) + " eV/A^3 (" +
+           num(b0_gpa()) + " GPa), b1=" + num(fit.bp()) + ")";
   }
 };
 
@@ -143,7 +143,7 @@ struct PymatgenEos {
   const PymatgenName* name;
 
   PymatgenFit fit(py::handle volumes, py::handle energies) const {
-    return PymatgenFit{name, fit_optimum(form_of(name->form), volumes, energies, eos_error())};
+    return PymatgenFit{name, fit_optimum(form_of(name->name), volumes, energies, eos_error())};
   }
 };
 
@@ -154,26 +154,35 @@ void bind_pymatgen_eos(py::module_& m) {
   m.attr("EOSError").attr("__doc__") = "pymatgen's EOSError: a form not offered, points refused or a failed fit.";
 
   py::dict models;
-  for (const PymatgenName& p : PYMATGEN_NAMES) models[p.name] = p.form;
+  for (const PymatgenName& p : PYMATGEN_NAMES) models[p.name] = form_of(p.name).name;
 
   py::class_<PymatgenFit>(m, "EOSFit",
                           "A fit of EOS(eos_name).fit(volumes, energies): pymatgen's e0 (eV), v0 (A^3), b0 "
                           "(eV/A^3), b0_GPa, b1, at the least-squares optimum of the form.")
-      .def_property_readonly("e0", [](const PymatgenFit& f) { return f.fit.e0(); }, "E0 (eV)")
-      .def_property_readonly("v0", [](const PymatgenFit& f) { return f.fit.v0(); }, "V0 (A^3)")
-      .def_property_readonly("b0", [](const PymatgenFit& f) { return f.fit.b0(); }, "B0 (eV/A^3)")
+      .def_property_readonly(
+          "e0", [](const PymatgenFit& f) { return f.fit.e0(); }, "E0 (eV)")
+      .def_property_readonly(
+          "v0", [](const PymatgenFit& f) { return f.fit.v0(); }, "V0 (A^3)")
+      .def_property_readonly(
+          "b0", [](const PymatgenFit& f) { return f.fit.b0(); }, "B0 (eV/A^3)")
       .def_property_readonly("b0_GPa", &PymatgenFit::b0_gpa, "B0 (GPa)")
-      .def_property_readonly("b1", [](const PymatgenFit& f) { return f.fit.bp(); }, "B', dB/dP at V0")
+      .def_property_readonly(
+          "b1", [](const PymatgenFit& f) { return f.fit.bp(); }, "B', dB/dP at V0")
       .def_property_readonly("results", &PymatgenFit::results, "{'e0', 'b0', 'b1', 'v0'}")
-      .def_property_readonly("eos_params", [](const PymatgenFit& f) {
-        return py::array(py::cast(std::vector<double>{f.fit.e0(), f.fit.b0(), f.fit.bp(), f.fit.v0()}));
-      }, "(e0, b0, b1, v0)")
+      .def_property_readonly(
+          "eos_params",
+          [](const PymatgenFit& f) {
+            return py::array(py::cast(std::vector<double>{f.fit.e0(), f.fit.b0(), f.fit.bp(), f.fit.v0()}));
+          },
+          "(e0, b0, b1, v0)")
       .def_property_readonly("volumes", [](const PymatgenFit& f) { return py::array(py::cast(f.fit.volumes)); })
       .def_property_readonly("energies", [](const PymatgenFit& f) { return py::array(py::cast(f.fit.energies)); })
       .def_property_readonly("eos_name", [](const PymatgenFit& f) { return f.name->name; })
-      .def("func", [](const PymatgenFit& f, py::handle v) { return f.fit.energies_at(v); }, py::arg("volume"),
-           "the fitted energy (eV) at a volume or an array of volumes (A^3)")
-      .def("__call__", [](const PymatgenFit& f, py::handle v) { return f.fit.energies_at(v); }, py::arg("volume"))
+      .def(
+          "func", [](const PymatgenFit& f, py::handle v) { return f.fit.energies_at(v); }, py::arg("volume"),
+          "the fitted energy (eV) at a volume or an array of volumes (A^3)")
+      .def(
+          "__call__", [](const PymatgenFit& f, py::handle v) { return f.fit.energies_at(v); }, py::arg("volume"))
       .def("plot", &PymatgenFit::plot, py::arg("width") = 8, py::arg("height") = py::none(),
            py::arg("plt") = py::none(), py::arg("dpi") = py::none(),
            "draws the fit (energies relative to E0 in meV, residuals below); returns matplotlib.pyplot")
@@ -192,7 +201,8 @@ void bind_pymatgen_eos(py::module_& m) {
            py::arg("eos_name") = "murnaghan")
       .def("fit", &PymatgenEos::fit, py::arg("volumes"), py::arg("energies"))
       .def_property_readonly("eos_name", [](const PymatgenEos& e) { return e.name->name; })
-      .def("__repr__", [](const PymatgenEos& e) { return std::string("murnaghan_fit.EOS(eos_name='") + e.name->name + "')"; })
+      .def("__repr__",
+           [](const PymatgenEos& e) { return std::string("murnaghan_fit.EOS(eos_name='") + e.name->name + "')"; })
       .def(py::pickle([](const PymatgenEos& e) { return py::make_tuple(e.name->name); },
                       [](py::tuple t) { return PymatgenEos{&pymatgen_name(t[0].cast<std::string>())}; }));
   m.attr("EOS").attr("MODELS") = models;

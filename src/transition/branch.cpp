@@ -85,22 +85,38 @@ Branch find_branch(const Phase& phase, double p_min, double p_max) {
 
 double volume_at(const Phase& phase, const Branch& branch, double p) {
   double lo = branch.v_low, hi = branch.v_high;  // P(lo) >= p >= P(hi)
-  double p_lo = branch.p_high, p_hi = branch.p_low;
-  if (p_lo == p) return lo;
-  if (p_hi == p) return hi;
-  for (;;) {
-    const double mid = lo + (hi - lo) / 2.0;
-    if (mid <= lo || mid >= hi) break;
-    const double pm = pressure(phase, mid);
-    if (pm == p) return mid;
-    if (pm > p) {
-      lo = mid;
-      p_lo = pm;
+  double f_lo = branch.p_high - p, f_hi = branch.p_low - p;
+  if (f_lo == 0.0) return lo;
+  if (f_hi == 0.0) return hi;
+  // Regula falsi with the Illinois rule (the end kept twice in a row has
+  // its value halved), and a bisection whenever two steps have not halved
+  // the bracket: the bracket always shrinks, to two adjacent doubles.
+  int kept = 0;  // +1: lo kept last time, -1: hi kept
+  double width = hi - lo;
+  for (int step = 0;; ++step) {
+    double x = lo + (hi - lo) * (f_lo / (f_lo - f_hi));
+    if (step % 2 == 1) {
+      if (hi - lo > 0.5 * width) x = lo + (hi - lo) / 2.0;
+      width = hi - lo;
+    }
+    if (!(x > lo && x < hi)) x = lo + (hi - lo) / 2.0;
+    if (!(x > lo && x < hi)) break;  // lo and hi are adjacent
+    const double f = pressure(phase, x) - p;
+    if (f == 0.0) return x;
+    if (f > 0.0) {
+      lo = x;
+      f_lo = f;
+      if (kept == -1) f_hi /= 2.0;
+      kept = -1;
     } else {
-      hi = mid;
-      p_hi = pm;
+      hi = x;
+      f_hi = f;
+      if (kept == 1) f_lo /= 2.0;
+      kept = 1;
     }
   }
+  // The values as computed, not as halved, decide which end is nearer.
+  const double p_lo = pressure(phase, lo), p_hi = pressure(phase, hi);
   return p_lo - p <= p - p_hi ? lo : hi;
 }
 

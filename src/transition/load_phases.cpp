@@ -53,9 +53,14 @@ bool cells_alike(const std::vector<Phase>& phases, std::string* why) {
 
 bool load_phases(const std::vector<std::string>& files, const std::vector<std::string>& names,
                  const std::map<std::string, int>* atoms, std::vector<Phase>* phases, std::string* why,
-                 std::vector<std::string>* flagged) {
+                 std::vector<std::string>* flagged, int* failed, int* err) {
   phases->clear();
   flagged->clear();
+  int failed_here = -1, err_here = 0;
+  if (!failed) failed = &failed_here;
+  if (!err) err = &err_here;
+  *failed = -1;
+  *err = 0;
   std::map<std::string, std::string> file_of;
   auto text = std::make_unique<ResultsText>();
   auto record = std::make_unique<FitRecord>();
@@ -69,11 +74,11 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
              shown(phase.file);
       return false;
     }
-    int err;
     std::string reason;
-    bool read = read_results_file(phase.file, text.get(), reason, &err);
+    bool read = read_results_file(phase.file, text.get(), reason, err);
     if (read) record_of_results(*text, record.get());
     if (!read || !phase_from_record(*record, &phase, &reason)) {
+      *failed = static_cast<int>(i);
       *why = shown(phase.file) + ": " + reason;
       return false;
     }

@@ -26,9 +26,13 @@ constexpr double CELL_RATIO = 1.5;
 //                \"fcc\"", "the cells differ: ...".
 //   flagged out  one line for each phase whose fit the summary flags:
 //                "fcc: the summary flags its fit: not-converged".
+//   failed  out  when given: the index of the file that could not be
+//                read or used, -1 when what is wrong is not one file's.
+//   err     out  when given: the errno behind a file that could not be
+//                read (ENOENT, EISDIR, ...), 0 when there is none.
 bool load_phases(const std::vector<std::string>& files, const std::vector<std::string>& names,
                  const std::map<std::string, int>* atoms, std::vector<Phase>* phases, std::string* why,
-                 std::vector<std::string>* flagged);
+                 std::vector<std::string>* flagged, int* failed = nullptr, int* err = nullptr);
 
 // Whether the phases' cells may be taken to hold the same number of atoms:
 // no two V0 (per cell) differ by more than CELL_RATIO. Otherwise why names

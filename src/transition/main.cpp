@@ -155,7 +155,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const TransitionReport report = find_transitions(phases, p_min, p_max);
+  TransitionReport report = find_transitions(phases, p_min, p_max);
+  if (o.range_given) {
+    report.shown_min = o.p_min;
+    report.shown_max = o.p_max;
+  }
   for (size_t a = 0; a < phases.size(); ++a)
     if (!report.branches[a].exists)
       complain(shown(phases[a].name) + ": P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure");

@@ -36,15 +36,6 @@ std::string shown(const std::string& name) {
   return s;
 }
 
-// The pressure where the phase's branch ends inside the range, above and
-// below; NaN where it does not.
-double branch_high(const Branch& b, const TransitionReport& r) {
-  return b.exists && b.ends_high && b.p_high < r.p_max ? b.p_high : NAN;
-}
-double branch_low(const Branch& b, const TransitionReport& r) {
-  return b.exists && b.ends_low && b.p_low > r.p_min ? b.p_low : NAN;
-}
-
 void key(const char* name, std::string& out) {
   out += '"';
   out += name;
@@ -81,8 +72,8 @@ void json_phase(const Phase& phase, const Branch& b, const TransitionReport& r, 
   json_number("volume_max", angs3_of(phase.vol_max) / n, out);
   json_number("pressure_min", gpa_of(p_lo), out);
   json_number("pressure_max", gpa_of(p_hi), out);
-  json_number("branch_low", gpa_of(branch_low(b, r)), out);
-  json_number("branch_high", gpa_of(branch_high(b, r)), out);
+  json_number("branch_low", gpa_of(branch_end_below(b, r)), out);
+  json_number("branch_high", gpa_of(branch_end_above(b, r)), out);
   key("flags", out);
   out += "[";
   bool first = true;
@@ -145,7 +136,7 @@ void append_table(const std::vector<Phase>& phases, const TransitionReport& repo
 }
 
 void append_text(const std::vector<Phase>& phases, const TransitionReport& report, bool table, std::string& out) {
-  out += "pressures from " + num(gpa_of(report.p_min)) + " to " + num(gpa_of(report.p_max)) +
+  out += "pressures from " + num(report.shown_min) + " to " + num(report.shown_max) +
          " GPa; enthalpies per atom, volumes in A^3 per atom\n";
   for (const Phase& phase : phases) {
     double p_hi, p_lo;
@@ -156,7 +147,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
   }
   for (size_t a = 0; a < phases.size(); ++a) {
     const Branch& b = report.branches[a];
-    const double hi = branch_high(b, report), lo = branch_low(b, report);
+    const double hi = branch_end_above(b, report), lo = branch_end_below(b, report);
     if (!std::isnan(hi))
       out += shown(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
              num(angs3_of(b.v_low) / phases[a].atoms) + " A^3 per atom: no volume above " + num(gpa_of(hi)) + " GPa\n";
@@ -164,8 +155,8 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
       out += shown(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
              num(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " + num(gpa_of(lo)) + " GPa\n";
   }
-  if (report.stable < 0) out += "no phase has a volume at " + num(gpa_of(report.p_min)) + " GPa\n";
-  else out += "stable at " + num(gpa_of(report.p_min)) + " GPa: " + shown(phases[report.stable].name) + "\n";
+  if (report.stable < 0) out += "no phase has a volume at " + num(report.shown_min) + " GPa\n";
+  else out += "stable at " + num(report.shown_min) + " GPa: " + shown(phases[report.stable].name) + "\n";
   for (const Transition& t : report.transitions) {
     out += shown(phases[t.from].name) + " -> " + shown(phases[t.to].name) + " at " + num(gpa_of(t.pressure)) + " GPa";
     if (t.branch_end) out += " (where a branch ends)";
@@ -176,7 +167,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
     out += "\n";
   }
   if (report.transitions.empty() && report.stable >= 0)
-    out += "no transition from " + num(gpa_of(report.p_min)) + " to " + num(gpa_of(report.p_max)) +
+    out += "no transition from " + num(report.shown_min) + " to " + num(report.shown_max) +
            " GPa: " + shown(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
   if (table) {
     out += "\n";
@@ -202,9 +193,9 @@ void append_json(const std::vector<Phase>& phases, const TransitionReport& repor
   out += ", ";
   key("pressure_range", out);
   out += "[";
-  number(gpa_of(report.p_min), true, out);
+  number(report.shown_min, true, out);
   out += ", ";
-  number(gpa_of(report.p_max), true, out);
+  number(report.shown_max, true, out);
   out += "], ";
   key("units", out);
   out += "\"eV/atom,A^3/atom,GPa\"";

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "eos/forms.h"
+#include "units.h"
 
 namespace {
 
@@ -141,6 +142,14 @@ double phase_enthalpy(const Phase& phase, const Branch& branch, double p, double
   return H / phase.atoms;
 }
 
+double branch_end_above(const Branch& b, const TransitionReport& r) {
+  return b.exists && b.ends_high && b.p_high < r.p_max ? b.p_high : NaN;
+}
+
+double branch_end_below(const Branch& b, const TransitionReport& r) {
+  return b.exists && b.ends_low && b.p_low > r.p_min ? b.p_low : NaN;
+}
+
 void data_pressures(const Phase& phase, double* p_at_vol_min, double* p_at_vol_max) {
   double E;
   phase_energy(phase, phase.vol_min, &E, p_at_vol_min);
@@ -161,30 +170,44 @@ TransitionReport find_transitions(const std::vector<Phase>& phases, double p_min
   TransitionReport report;
   report.p_min = p_min;
   report.p_max = p_max;
+  report.shown_min = p_min * RY_BOHR3_TO_GPA;
+  report.shown_max = p_max * RY_BOHR3_TO_GPA;
   for (const Phase& phase : phases) report.branches.push_back(find_branch(phase, p_min, p_max));
   const Scan s{phases, report.branches};
   const size_t n = phases.size();
 
   const double dp = (p_max - p_min) / (TABLE_ROWS - 1);
   for (int j = 0; j < TABLE_ROWS; ++j) report.table_pressure.push_back(j == TABLE_ROWS - 1 ? p_max : j * dp + p_min);
+
+  // Every phase's enthalpy at every pressure compared, once.
+  const std::vector<double> grid = scan_pressures(report);
+  std::vector<std::vector<double>> h(n, std::vector<double>(grid.size()));
+  for (size_t a = 0; a < n; ++a)
+    for (size_t k = 0; k < grid.size(); ++k) h[a][k] = enthalpy(s, static_cast<int>(a), grid[k]);
+  auto lowest_at = [&](const std::vector<char>& in, size_t k) {
+    int best = -1;
+    for (size_t a = 0; a < n; ++a)
+      if (in[a] && !std::isnan(h[a][k]) && (best < 0 || h[a][k] < h[best][k])) best = static_cast<int>(a);
+    return best;
+  };
+
+  // The table's pressures are among them, in order.
   report.table_dh.assign(n, std::vector<double>(TABLE_ROWS, NaN));
+  size_t k = 0;
   for (int j = 0; j < TABLE_ROWS; ++j) {
-    const double p = report.table_pressure[j];
-    const double h0 = enthalpy(s, 0, p);
-    for (size_t a = 0; a < n; ++a) report.table_dh[a][j] = enthalpy(s, static_cast<int>(a), p) - h0;
+    while (grid[k] != report.table_pressure[j]) ++k;
+    for (size_t a = 0; a < n; ++a) report.table_dh[a][j] = h[a][k] - h[0][k];
   }
 
-  const std::vector<double> grid = scan_pressures(report);
-  std::vector<char> all(n, 1);
-  report.stable = lowest(s, all, p_min);
+  report.stable = lowest_at(std::vector<char>(n, 1), 0);
   int current = report.stable;
-  for (size_t k = 0; k + 1 < grid.size(); ++k) {
+  for (k = 0; k + 1 < grid.size(); ++k) {
     std::vector<char> in(n, 0);
     for (size_t a = 0; a < n; ++a)
       in[a] = present(report.branches[a], grid[k]) && present(report.branches[a], grid[k + 1]);
-    const int a = lowest(s, in, grid[k]);
+    const int a = lowest_at(in, k);
     if (a >= 0 && current >= 0 && a != current) report.transitions.push_back(transition_at(s, current, a, grid[k], true));
-    const int b = lowest(s, in, grid[k + 1]);
+    const int b = lowest_at(in, k + 1);
     changes(s, in, grid[k], grid[k + 1], a, b, static_cast<int>(n), report.transitions);
     current = b;
   }

@@ -25,6 +25,9 @@ struct Transition {
 
 struct TransitionReport {
   double p_min = 0.0, p_max = 0.0;  // the range (Ry/bohr^3)
+  // The range as it is shown, in GPa: as a user gave it (the caller sets
+  // it so), or the range converted.
+  double shown_min = 0.0, shown_max = 0.0;
   std::vector<Branch> branches;     // one for each phase
   // The phase of lowest enthalpy at p_min; -1 when no phase has a volume there.
   int stable = -1;
@@ -51,6 +54,11 @@ void data_pressures(const Phase& phase, double* p_at_vol_min, double* p_at_vol_m
 // last bit, and the interval is searched again on each side of it when a
 // third phase lies lower there.
 TransitionReport find_transitions(const std::vector<Phase>& phases, double p_min, double p_max);
+
+// The pressure at which a phase's branch ends inside the report's range,
+// above (ends_high) or below (ends_low); NaN where it does not.
+double branch_end_above(const Branch& branch, const TransitionReport& report);
+double branch_end_below(const Branch& branch, const TransitionReport& report);
 
 // The enthalpy per atom (Ry) of phase at pressure p on its branch, and the
 // volume per atom; NaN for both where the phase has no volume at p.

@@ -71,8 +71,8 @@ def bits(values):
     return struct.pack(f"<{len(flat)}d", *flat)
 
 
-def fitted(eos):
-    eos.fit()
+def fitted(eos, sj=False):
+    eos.fit_sjeos() if sj else eos.fit()
     return eos
 
 
@@ -83,6 +83,8 @@ OBJECTS = [
      lambda o: bits([o.e0, o.b0, o.b0_GPa, o.b1, o.v0, o.func(V), o.volumes, o.energies])),
     ("EquationOfState", lambda: fitted(murnaghan_fit.EquationOfState(V, E, "antonschmidt")),
      lambda o: bits([o.v0, o.e0, o.B, o.BP, o.eos_parameters, *o.getplotdata()[4:]])),
+    ("EquationOfState after fit_sjeos", lambda: fitted(murnaghan_fit.EquationOfState(V, E, "antonschmidt"), sj=True),
+     lambda o: bits([o.v0, o.e0, o.B, o.eos_parameters, o.fit0.coeffs])),
     ("EquationOfState before its fit", lambda: murnaghan_fit.EquationOfState(V, E),
      lambda o: bits([o.v, o.e]) + repr(o).encode()),
     ("EquationOfState's func", lambda: fitted(murnaghan_fit.EquationOfState(V, E, "p3")).func,

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the build into a temporary prefix, as a user would, and runs what
 # was installed: the program on the installed example data, its picture, its
-# summary, the comparison of two summaries, and the manual pages through man.
+# summary, the comparison of two summaries, and the manual pages through man;
+# and under ~/.local, found through PATH alone.
 #
 # Environment: BUILD (the build tree), PROGRAM (the built murnaghan-fit).
 set -uo pipefail
@@ -92,6 +93,24 @@ for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit
   MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
     fail "man does not find $page under the prefix: $(cat "$tmp/man.err")"
 done
+
+# Installed under ~/.local, the commands and their pages need only
+# ~/.local/bin on PATH (Debian's ~/.profile puts it there at login when the
+# directory exists): the plot script finds the summary beside itself, and
+# man the pages beside bin/.
+home=$tmp/path-home
+mkdir "$home"
+HOME=$home cmake --install "$BUILD" --prefix "$home/.local" >"$tmp/install.log" ||
+  fail "cmake --install into ~/.local failed: $(cat "$tmp/install.log")"
+path=$home/.local/bin:/usr/bin:/bin
+[ "$(PATH=$path command -v murnaghan-fit-plot)" = "$home/.local/bin/murnaghan-fit-plot" ] ||
+  fail "murnaghan-fit-plot is not found in ~/.local/bin"
+(cd "$tmp/work" && env -u MURNAGHAN_FIT_SUMMARY HOME="$home" PATH="$path" murnaghan-fit-plot pd_fcc.res path.png) ||
+  fail "murnaghan-fit-plot from ~/.local/bin failed"
+[ -s "$tmp/work/path.png" ] || fail "murnaghan-fit-plot from ~/.local/bin wrote no picture"
+page=$(env -u MANPATH HOME="$home" PATH="$path" man -w murnaghan-fit-plot 2>&1)
+[ "$page" = "$home/.local/share/man/man1/murnaghan-fit-plot.1.gz" ] ||
+  fail "man does not find the page under ~/.local with ~/.local/bin on PATH: $page"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
