@@ -79,9 +79,6 @@ struct DefaultFitOutcome {
   const char* message;   // the failure's message, a console text; null when none
 };
 
-// Line 2 of the results file when the fit came from the second start, in
-// place of the rough estimate's title.
-constexpr char SECOND_START_TITLE[] = "#  Second start !!! least-squares parabola through all points, BP = 4:";
 
 // The message of a failed fit, as a console text.
 constexpr const char* FIT_FAILURE_TEXT = "Fit failed: a fitted parameter is NaN or infinite";

@@ -14,6 +14,7 @@
 #include "eos/linear_fit.h"
 #include "eos/refine.h"
 #include "eos/strain_forms.h"
+#include "results_format.h"
 #include "units.h"
 
 namespace {
@@ -120,8 +121,9 @@ double second_derivative_shown(const double* x) { return x[4] / RY_BOHR3_TO_GPA;
 void second_derivative_read(double shown, double* x) { x[4] = shown * RY_BOHR3_TO_GPA; }
 double anton_schmidt_n(const double* x) { return -0.5 * x[3]; }
 
-constexpr const char ROUGH[] = "#  Rough estimate !!! from the 2d order polynomial fit:";
-constexpr const char FROM_BM3[] = "#  Starting point !!! from the Birch-Murnaghan fit:";
+// The titles of their starting points in the results file.
+constexpr const char* ROUGH = ROUGH_ESTIMATE_TITLE;
+constexpr const char* FROM_BM3 = BIRCH_MURNAGHAN_START_TITLE;
 
 }  // namespace
 

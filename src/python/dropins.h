@@ -14,10 +14,6 @@
 
 namespace binding {
 
-// GPa per eV/A^3, by CODATA 2018's elementary charge: the unit of the
-// drop-ins' bulk moduli in GPa, as pymatgen converts them.
-constexpr double GPA_PER_EV_PER_ANGS3 = 160.2176634;
-
 // optimum_fit.cpp
 
 // One curve fitted at the least-squares optimum, with the points it was

@@ -5,7 +5,8 @@
     summary (the results-file summary tool)  ->  ground, eos
     compare (the comparison of two tables of results)  ->  ground, eos
     transition (the phase-transition tool)  ->  summary, compare, eos, ground
-    python (the Python module)  ->  transition, dialogue, report, summary, compare, eos, ground
+    python (the Python module)  ->  transition, dialogue, compare, eos, ground
+        and python/printed.cpp alone  ->  report, summary
 
 Each folder may include its own headers and those of the folders it
 points to, nothing else; nothing includes python, nothing but python
@@ -35,7 +36,18 @@ MAY_INCLUDE = {
     "summary": {"summary", "eos", "ground"},
     "compare": {"compare", "eos", "ground"},
     "transition": {"transition", "summary", "compare", "eos", "ground"},
-    "python": {"python", "transition", "dialogue", "report", "summary", "compare", "eos", "ground"},
+    "python": {"python", "transition", "dialogue", "compare", "eos", "ground"},
+}
+# Files that may include more than their folder: the module's printed
+# numbers, on request, render a results file's lines with the report's
+# writer and read them back with the summary's reader; every other file of
+# the module has its numbers from the fit and its analysis.
+FILE_MAY_INCLUDE = {
+    "python/printed.cpp": {"report", "summary"},
+}
+# And the libraries that their folder's library links for them.
+LINK_FOR_FILES = {
+    "python": {"report", "summary"},
 }
 
 LINK = re.compile(r"target_link_libraries\s*\(\s*murnaghan_(\w+)([^)]*)\)")
@@ -75,7 +87,7 @@ def wrong_links(path, rel):
         if library not in MAY_INCLUDE:  # a program, or a test's target
             continue
         for dep in LIBRARY.findall(deps):
-            if dep not in MAY_INCLUDE[library]:
+            if dep not in MAY_INCLUDE[library] | LINK_FOR_FILES.get(library, set()):
                 found.append(f"{rel}:{number}: murnaghan_{library} links murnaghan_{dep}")
     return found
 
@@ -113,7 +125,7 @@ def wrong_edges(src):
                         found.append(f'{rel}:{number}: {source} -> outside src ("{name}")')
                         continue
                     dest = folder_of(src, target)
-                    if dest not in MAY_INCLUDE[source]:
+                    if dest not in MAY_INCLUDE[source] | FILE_MAY_INCLUDE.get(rel.replace(os.sep, "/"), set()):
                         found.append(f'{rel}:{number}: {source} -> {dest} ("{name}")')
     return found
 
@@ -141,7 +153,9 @@ def self_test():
                            '#include "../../outside.h"\n'     # summary -> outside
                            '#include "python/curve.h"\n',      # summary -> python
         "python/curve.h": "",
-        "python/curve.cpp": '#include "summary/sum.h"\n#include "dialogue/run.h"\n#include "compare/measures.h"\n',
+        "python/curve.cpp": '#include "summary/sum.h"\n'     # python -> summary, but from printed.cpp
+                            '#include "dialogue/run.h"\n#include "compare/measures.h"\n',
+        "python/printed.cpp": '#include "summary/sum.h"\n#include "report/out.h"\n',
         "python/CMakeLists.txt": "target_link_libraries(murnaghan_python PRIVATE murnaghan_summary murnaghan_dialogue)\n",
         "compare/measures.h": '#include "eos/model.h"\n#include "units.h"\n',
         "compare/table.cpp": '#include "measures.h"\n'       # beside the file
@@ -177,6 +191,7 @@ def self_test():
         'summary/sum.cpp:2: summary -> dialogue ("dialogue/run.h")',
         'summary/sum.cpp:3: summary -> outside src ("../../outside.h")',
         'summary/sum.cpp:4: summary -> python ("python/curve.h")',
+        'python/curve.cpp:1: python -> summary ("summary/sum.h")',
     ]
     with tempfile.TemporaryDirectory() as root:
         src = os.path.join(root, "project", "src")
