@@ -203,9 +203,9 @@ int read_data(const char* name, DataSet& set, DataLayout layout) {
 
 // The fit and the report into the open file. Returns 0 or the errno of the
 // write that failed; the fit's verdict is f.fit.failure.
-int fit_and_report(BatchFile& f, const EosForm& form) {
+int fit_and_report(BatchFile& f, const EosForm& form, const FitOptions& options) {
   const DataSet& set = f.data;
-  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work);
+  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work, options);
   f.report.size = 0;
   (void)report_outcome(f.report, form, set.npts, set.vol, set.ene, f.fit);
   return write_results(f.file, f.report);
@@ -221,7 +221,8 @@ void fit_failure(const char* name, const char* message) {
 
 // One data file, from its own clean state to the closed results file; the
 // data set read into *points too when points is not null.
-bool fit_file(const char* name, const EosForm& form, DataLayout layout, DataSet* points = nullptr) {
+bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataLayout layout,
+              DataSet* points = nullptr) {
   std::unique_ptr<BatchFile> f(new BatchFile());
   int data_fd = read_data(name, f->data, layout);
   if (data_fd < 0) return false;
@@ -244,7 +245,7 @@ bool fit_file(const char* name, const EosForm& form, DataLayout layout, DataSet*
     open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  int err = fit_and_report(*f, form);
+  int err = fit_and_report(*f, form, options);
   ::close(file.fd);
   const char* failure = f->fit.failure;
   if (err != 0)
@@ -257,9 +258,9 @@ bool fit_file(const char* name, const EosForm& form, DataLayout layout, DataSet*
 }  // namespace
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form, DataSet* points, DataLayout layout) {
+                            const EosForm& form, DataSet* points, const FitOptions& options, DataLayout layout) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name, form, layout, points);
+  bool fitted = fit_file(name, form, options, layout, points);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;
@@ -273,7 +274,7 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
 
 int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
 
-int run_batch(int count, char* const names[], const EosForm& form, DataLayout layout) {
+int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options, DataLayout layout) {
   set_fp_environment();
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -288,7 +289,7 @@ int run_batch(int count, char* const names[], const EosForm& form, DataLayout la
       all_fitted = false;
       continue;
     }
-    all_fitted = fit_file(names[i], form, layout) && all_fitted;
+    all_fitted = fit_file(names[i], form, options, layout) && all_fitted;
   }
   return all_fitted ? 0 : STATUS_FAILED;
 }

@@ -93,8 +93,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 }  // namespace
 
 const char USAGE_LINES[] =
-    "usage: murnaghan-fit [--eos NAME] [--columns] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] [--columns] --batch [--] DATA...\n";
+    "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
@@ -123,6 +123,11 @@ Command parse_command_line(int argc, char* const argv[]) {
     }
     if (is(a, "--columns")) {
       c.layout = DataLayout::columns;
+      ++i;
+      continue;
+    }
+    if (is(a, "--refine")) {
+      c.options.refine = true;
       ++i;
       continue;
     }

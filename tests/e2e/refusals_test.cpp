@@ -24,8 +24,8 @@ std::string with_volume(const std::string& v) {
 }
 
 const std::string USAGE =
-    "usage: murnaghan-fit [--eos NAME] [--columns] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] [--columns] --batch [--] DATA...\n";
+    "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n";
 
 std::string unknown_option(const std::string& arg) {
   return "murnaghan-fit: unknown option \"" + arg + "\"\n" + USAGE;
@@ -124,6 +124,9 @@ TEST(Refusals, MisreadsAreRefusedAndLeaveEveryFileAsItWas) {
        late_option("--eos")},
       {"a name like an option after a data file", {"--batch", "pd.dat", "-x.dat"}, replies, {}, 2, "",
        late_option("-x.dat")},
+      {"--refine after a data file", {"--batch", "pd.dat", "--refine"}, replies, {}, 2, "", late_option("--refine")},
+      {"misspelt --refine", {"--refined", "--batch", "pd.dat"}, replies, {}, 2, "", unknown_option("--refined")},
+      {"--refine with a value", {"--refine=yes"}, replies, {}, 2, "", unknown_option("--refine=yes")},
 
       {"results name cut at a slash: the data file", {}, "pd.dat\npd.dat/fit.res\n", {}, 1,
        results_refused("pd.dat"), ""},
