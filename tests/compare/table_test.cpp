@@ -33,12 +33,12 @@ TEST(CompareTable, SummaryTsvByColumnNamesBesideOthers) {
   Table t = read_ok(text);
   EXPECT_EQ(t.kind, TableKind::summary_tsv);
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_EQ(t.rows[0].system, "pd_fcc");
+  EXPECT_EQ(t.system(t.rows[0]), "pd_fcc");
   EXPECT_EQ(t.rows[0].line, 2);
   EXPECT_EQ(t.rows[0].curve.v0, 14.591001340571166);
   EXPECT_NEAR(t.rows[0].curve.b0, PROGRAM_RY_PER_BOHR3, 1e-15 * PROGRAM_RY_PER_BOHR3);
   EXPECT_EQ(t.rows[0].curve.bp, 5.026957);
-  EXPECT_EQ(t.rows[1].system, "al.x");
+  EXPECT_EQ(t.system(t.rows[1]), "al.x");
   EXPECT_EQ(t.rows[1].line, 3);
   EXPECT_EQ(t.rows[1].curve.bp, -0.175019);
 }
@@ -66,10 +66,10 @@ TEST(CompareTable, SummaryJsonWithKeysItDoesNotNeed) {
   Table t = read_ok(text);
   EXPECT_EQ(t.kind, TableKind::summary_json);
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_EQ(t.rows[0].system, "pd_fcc");
+  EXPECT_EQ(t.system(t.rows[0]), "pd_fcc");
   EXPECT_EQ(t.rows[0].line, 2);
   EXPECT_NEAR(t.rows[0].curve.b0, PROGRAM_RY_PER_BOHR3, 1e-15 * PROGRAM_RY_PER_BOHR3);
-  EXPECT_EQ(t.rows[1].system, "caf\xc3\xa9 \xf0\x9f\x98\x80\t");
+  EXPECT_EQ(t.system(t.rows[1]), "caf\xc3\xa9 \xf0\x9f\x98\x80\t");
   EXPECT_EQ(t.rows[1].line, 4);
   EXPECT_EQ(t.rows[1].curve.v0, 16.0);
   EXPECT_EQ(t.rows[1].curve.bp, 4.0);
@@ -123,7 +123,7 @@ TEST(CompareTable, ReferenceTableWithCommentsBlankLinesAndCrlf) {
   Table t = read_ok(text);
   EXPECT_EQ(t.kind, TableKind::reference);
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_EQ(t.rows[0].system, "Pd");
+  EXPECT_EQ(t.system(t.rows[0]), "Pd");
   EXPECT_EQ(t.rows[0].line, 3);
   EXPECT_EQ(t.rows[0].curve.v0, 14.5);
   EXPECT_EQ(t.rows[0].curve.b0, 1.0);  // CODATA's 160.21766208 GPa per eV/A^3
@@ -159,7 +159,7 @@ TEST(CompareTable, SystemOfAResultsFile) {
 TEST(CompareTable, SummaryTsvFileNamesAreUnescaped) {
   Table t = read_ok("file\tV0[A^3]\tB0[GPa]\tBP\nr/a\\tb\\\\c\\x01.res\t14.5\t100\t5\n");
   ASSERT_EQ(t.rows.size(), 1u);
-  EXPECT_EQ(t.rows[0].system, "a\tb\\c\x01");
+  EXPECT_EQ(t.system(t.rows[0]), "a\tb\\c\x01");
 }
 
 TEST(CompareAtomCounts, ReadAndRefused) {
