@@ -16,7 +16,10 @@ bool fail(const TableRow& row, std::string message, TableError* error) {
 bool bring_to_per_atom(const Table& table, TableRow* row, const AtomCounts* counts, TableError* error) {
   if (table.kind == TableKind::reference || !counts) return true;
   auto found = counts->find(table.system(*row));
-  if (found == counts->end()) return fail(*row, "no count of atoms for " + quoted(table.system(*row)), error);
+  if (found == counts->end()) {
+    std::string message = "no count of atoms for ";
+    return fail(*row, message + quoted(table.system(*row)), error);
+  }
   row->curve.v0 /= found->second;
   return true;
 }

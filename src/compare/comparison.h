@@ -9,11 +9,6 @@
 #include "compare/name_index.h"
 #include "compare/table.h"
 
-// A measure is defined where it is a finite number. It is not for nu when
-// BP_A = -BP_B (the relative difference of two numbers whose mean is 0),
-// nor for any measure whose curves overflow a double.
-inline bool is_defined(double measure) { return measure - measure == 0.0; }
-
 struct ComparedSystem {
   uint32_t a = 0, b = 0;   // its rows in table A and in table B
   CurveMeasures measures;  // a measure not defined is NaN or an infinity

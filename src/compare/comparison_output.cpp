@@ -163,14 +163,17 @@ void Writer::json_system(const ComparedSystem& s, bool first) {
 }
 
 void Writer::json_statistics() {
-  if (c_.systems.empty()) {
-    for (const Statistic& statistic : STATISTICS) out_ += std::string(",\n\"") + statistic.name + "\": null";
-    out_ += ",\n\"undefined\": null";
-    return;
-  }
-  const MeasureStatistics stats = measure_statistics(c_.systems);
+  MeasureStatistics stats;
+  if (!c_.systems.empty()) stats = measure_statistics(c_.systems);
   for (const Statistic& statistic : STATISTICS) {
-    out_ += std::string(",\n\"") + statistic.name + "\": {";
+    out_ += ",\n\"";
+    out_ += statistic.name;
+    out_ += "\": ";
+    if (c_.systems.empty()) {
+      out_ += "null";
+      continue;
+    }
+    out_ += '{';
     json_measures(stats.*statistic.value);
     out_ += '}';
   }

@@ -11,8 +11,9 @@
 // defined is an empty field; so is a statistic of none.
 // JSON: one object, {"units": ..., "systems": [{"system": ..., "Delta":
 // ..., ..., "flags_A": [...], "flags_B": [...]}, ...], "mean": {...},
-// "median": {...}, "worst": {...}, "undefined": {...}}, a measure that is
-// not defined null, the statistics null when no system is in both. A
+// "median": {...}, "worst": {...}, "undefined": {"Delta": 0, ...}}, a
+// measure that is not defined null, and so is a statistic of none; mean,
+// median and worst are null when no system is in both. A
 // system's flags are those its summary gave it (none for a reference
 // table).
 // In TSV the measures have 4 significant digits, V0, B0 and BP 7 (the

@@ -44,6 +44,11 @@ struct CurveMeasures {
   double nu;
 };
 
+// A measure is defined where it is a finite number. It is not for nu when
+// BP_A = -BP_B (the relative difference of two numbers whose mean is 0),
+// nor for any measure whose curves overflow a double.
+inline bool is_defined(double measure) { return measure - measure == 0.0; }
+
 // The four measures by name, in the order the comparison prints them.
 constexpr int MEASURE_COUNT = 4;
 struct MeasureField {
