@@ -13,12 +13,12 @@
 #include <chrono>
 #include <cstring>
 
-#include "dialogue/fpenv.h"
 #include "eos/default_fit.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
-#include "fit_data.h"
+#include "eos/fp_environment.h"
 #include "fit_arrays.h"
+#include "fit_data.h"
 
 namespace {
 

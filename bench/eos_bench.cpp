@@ -19,12 +19,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "dialogue/fpenv.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "eos/fp_environment.h"
 #include "eos/murnaghan.h"
-#include "fit_data.h"
 #include "fit_arrays.h"
+#include "fit_data.h"
 #include "units.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // before any of them.
 #include <benchmark/benchmark.h>
 
-#include "dialogue/fpenv.h"
+#include "eos/fp_environment.h"
 
 int main(int argc, char** argv) {
   set_fp_environment();

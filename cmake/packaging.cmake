@@ -5,6 +5,7 @@
 #     bin/murnaghan-fit-plot                 scripts/plot-results, its picture
 #     bin/murnaghan-fit-summary              the table of many results files
 #     bin/murnaghan-fit-compare              the measures between two tables of results
+#     bin/murnaghan-fit-transition           the pressures of transitions between phases
 #     lib/python3/dist-packages/murnaghan_fit.*.so   the Python module, when
 #                                            it is built (under /usr; under
 #                                            ~/.local lib/python3.X/site-packages,
@@ -13,6 +14,7 @@
 #     share/man/man1/murnaghan-fit-plot.1.gz
 #     share/man/man1/murnaghan-fit-summary.1.gz
 #     share/man/man1/murnaghan-fit-compare.1.gz
+#     share/man/man1/murnaghan-fit-transition.1.gz
 #     share/doc/murnaghan-fit/README.md.gz, docs/pd_fcc.png (its picture),
 #       python.md.gz (the Python module's manual),
 #       examples/pd_fcc.dat (its example), examples/al_fcc.dat,
@@ -27,12 +29,12 @@
 # gives the same bytes), the copyright file as it is.
 include(GNUInstallDirs)
 
-install(TARGETS murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program also loses the compiler's notes (.comment), as Debian's
 # own packages do.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare)
+    foreach(program murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
@@ -56,6 +58,7 @@ murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit.1" murnaghan-fit.1
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-plot.1" murnaghan-fit-plot.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-summary.1" murnaghan-fit-summary.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-compare.1" murnaghan-fit-compare.1)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-transition.1" murnaghan-fit-transition.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/README.md" README.md)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/docs/python.md" python.md)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/cmake/debian/changelog" changelog)
@@ -63,6 +66,7 @@ add_custom_target(compressed_documents ALL DEPENDS ${MURNAGHAN_COMPRESSED})
 install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-plot.1.gz"
               "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-summary.1.gz"
               "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-compare.1.gz"
+              "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-transition.1.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES "${CMAKE_BINARY_DIR}/compressed/README.md.gz" "${CMAKE_BINARY_DIR}/compressed/changelog.gz"
@@ -100,6 +104,9 @@ the standard errors of the fitted parameters and flags for doubtful fits.
 murnaghan-fit-compare compares two tables of fitted results, system by
 system, with the measures of code-verification studies (Delta, Delta1,
 epsilon, nu).
+murnaghan-fit-transition finds the pressures at which one crystal
+structure gives way to another, from the results files of several, with
+the standard error of each pressure and a picture of the enthalpies.
 
 The Python module murnaghan_fit (for Debian's python3, with numpy) gives
 the same fits from numpy arrays, many curves at once on every core, and

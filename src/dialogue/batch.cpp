@@ -21,15 +21,16 @@
 #include "dialogue/console.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/diagnostics.h"
-#include "dialogue/fpenv.h"
 #include "dialogue/paths.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
+#include "eos/fp_environment.h"
 #include "escape.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
 #include "run_limits.h"
+#include "words.h"
 
 namespace {
 
@@ -91,17 +92,7 @@ class ErrorLine {
     } else {
       n = static_cast<size_t>(std::snprintf(text, sizeof text, "%d", it.value));
     }
-    for (size_t i = 0; i < n;) {
-      if (s[i] == ' ') {
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < n && s[j] != ' ') ++j;
-      if (words_++ > 0) raw(" ");
-      raw(s + i, j - i);
-      i = j;
-    }
+    len_ += put_words(s, n, buf_ + len_, sizeof buf_ - len_, &words_);
   }
 
   // Marks where the message starts, after the names in front of it.
@@ -156,16 +147,11 @@ void open_failure(const char* name, const char* opened, int err) {
   line.send(BatchFailure::open, err);
 }
 
-void reader_message(ErrorLine& line, const DataReadResult& r) {
-  ConsoleItem items[4];
-  int count = failure_message(r, items);
-  for (int i = 0; i < count; ++i) line.item(items[i]);
-}
-
 void reader_failure(const char* name, const DataReadResult& r) {
   ErrorLine line;
   begin(line, name);
-  reader_message(line, r);
+  char text[256];
+  line.raw(text, data_failure_text(r, text, sizeof text));
   line.send(BatchFailure::data, 0);
 }
 
@@ -216,9 +202,9 @@ int read_data(const char* name, DataSet& set) {
 
 // The fit and the report into the open file. Returns 0 or the errno of the
 // write that failed; the fit's verdict is f.fit.failure.
-int fit_and_report(BatchFile& f, const EosForm& form) {
+int fit_and_report(BatchFile& f, const EosForm& form, const FitOptions& options) {
   const DataSet& set = f.data;
-  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work);
+  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work, options);
   f.report.size = 0;
   (void)report_outcome(f.report, form, set.npts, set.vol, set.ene, f.fit);
   return write_results(f.file, f.report);
@@ -234,7 +220,7 @@ void fit_failure(const char* name, const char* message) {
 
 // One data file, from its own clean state to the closed results file; the
 // data set read into *points too when points is not null.
-bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) {
+bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataSet* points = nullptr) {
   std::unique_ptr<BatchFile> f(new BatchFile());
   int data_fd = read_data(name, f->data);
   if (data_fd < 0) return false;
@@ -257,7 +243,7 @@ bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) 
     open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  int err = fit_and_report(*f, form);
+  int err = fit_and_report(*f, form, options);
   ::close(file.fd);
   const char* failure = f->fit.failure;
   if (err != 0)
@@ -269,16 +255,10 @@ bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) 
 
 }  // namespace
 
-size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
-  ErrorLine line;
-  reader_message(line, r);
-  return line.copy_to(out, size);
-}
-
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form, DataSet* points) {
+                            const EosForm& form, DataSet* points, const FitOptions& options) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name, form, points);
+  bool fitted = fit_file(name, form, options, points);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;
@@ -292,7 +272,7 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
 
 int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
 
-int run_batch(int count, char* const names[], const EosForm& form) {
+int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options) {
   set_fp_environment();
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -307,7 +287,7 @@ int run_batch(int count, char* const names[], const EosForm& form) {
       all_fitted = false;
       continue;
     }
-    all_fitted = fit_file(names[i], form) && all_fitted;
+    all_fitted = fit_file(names[i], form, options) && all_fitted;
   }
   return all_fitted ? 0 : STATUS_FAILED;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "eos/least_squares_minimum.h"
+#include "eos/minimum_allowance.h"
 #include "eos/std_errors.h"
 
 namespace {
@@ -12,7 +13,17 @@ namespace {
 constexpr const char* FLAG_NAMES[FLAG_COUNT] = {
     "not-converged", "not-at-minimum", "unchanged",      "nonfinite",
     "overflow",      "BP-unphysical",  "B0-nonpositive", "V0-outside-data",
+    "below-print-resolution",
 };
+
+// Whether every residual of a record of printed digits is zero: the print
+// step hides them all.
+bool below_print_resolution(const FitRecord& r) {
+  if (r.precision != RecordPrecision::printed || r.residual_overflow) return false;
+  for (int i = 0; i < r.n; ++i)
+    if (r.residual[i] != 0.0) return false;
+  return true;
+}
 
 // The numbers the errors and the minimum's test need, as the record holds
 // them: V0, B0, BP, a fifth parameter that the form's own line gives, every
@@ -89,6 +100,7 @@ unsigned flags_of(const FitRecord& r, const FitAnalysis& a) {
     }
     if (v[1] < lo || v[1] > hi) set(FLAG_V0_OUTSIDE_DATA);
   }
+  if (a.bounds) set(FLAG_BELOW_PRINT_RESOLUTION);
   return flags;
 }
 
@@ -104,6 +116,13 @@ void analyse_fit(const FitRecord& record, FitAnalysis* out) {
   a.errors_known = jacobian_known(record);
   a.rms_known = !record.residual_overflow;
   a.rms = rms;
+  if (below_print_resolution(record)) {
+    double bound[MAXPTS];
+    for (int i = 0; i < record.n; ++i) bound[i] = RESIDUAL_HALF_STEP;
+    standard_errors(*record.form, record.n, record.vol, bound, record.x, a.err, &a.rms, a.cov);
+    a.rms = RESIDUAL_HALF_STEP;  // the rms of those residuals, without the rounding of their sum
+    a.bounds = true;
+  }
   if (!a.errors_known) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int j = 0; j < NPARAM; ++j) {

@@ -17,6 +17,9 @@ enum FitFlag {
   FLAG_BP_UNPHYSICAL,   // BP outside 1 to 10
   FLAG_B0_NONPOSITIVE,  // B0 <= 0
   FLAG_V0_OUTSIDE_DATA, // V0 outside the range of the data volumes
+  // Every residual printed as zero: the errors and the rms are the bounds
+  // that the print step allows, not values (a record of printed digits only).
+  FLAG_BELOW_PRINT_RESOLUTION,
   FLAG_COUNT
 };
 
@@ -35,6 +38,11 @@ struct FitAnalysis {
   // The rms of the residuals (Ry); not known when a residual was asterisks.
   double rms = 0.0;
   bool rms_known = false;
+  // err, cov and rms are upper bounds, not values: every residual of a
+  // record of printed digits is zero, so each lies within the print step's
+  // half, RESIDUAL_HALF_STEP (5e-9 Ry), of zero, and the three are those of
+  // residuals of that size at every point (FLAG_BELOW_PRINT_RESOLUTION).
+  bool bounds = false;
   unsigned flags = 0;  // bit (1 << flag) for each FitFlag set
 };
 

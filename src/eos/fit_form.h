@@ -1,11 +1,13 @@
-// One form fitted to one data set into memory of the caller's: the entry for
-// a caller that holds no global state (one fit per thread, say).
+// One form fitted to one data set into memory of the caller's: the one entry
+// through which every fit of the program goes (a run, a batch, the Python
+// module, a thread of its own), for every form, the default included.
 #pragma once
 #include "eos/default_fit.h"
 #include "eos/fit.h"
 #include "eos/forms.h"
 
-// What one fit of a form gives.
+// What one fit of a form gives: the fit's own doubles, and the facts of how
+// it went, from which its results file and its record are made.
 struct FormOutcome {
   double start[MAX_FORM_PARAMS] = {};  // the starting point (E0, V0, B0, BP)
   double x[MAX_FORM_PARAMS] = {};      // the fitted parameters, the form's nparams of them
@@ -13,23 +15,76 @@ struct FormOutcome {
   int info = 0;                        // the fit's result code
   int nfev = 0;                        // its evaluations of the residuals
   const char* failure = nullptr;       // the verdict: null, or the message of a failed fit
-  // The default form's: which start its fit came from (line 2 of its file).
+  // Which start the fit came from (line 2 of its results file): the
+  // form's own, or the default fit's second start.
   FitStart start_kind = FitStart::three_points;
+  // The fit ran on the energies relative to the lowest, energy_zero (Ry);
+  // its E0 and start are back on the data's zero, its residuals are not.
+  bool shifted = false;
+  double energy_zero = 0.0;
+  // The fit was polished to the least-squares minimum (FitOptions::refine):
+  // x, y, info and nfev are the polish's, start is still the form's start.
+  bool refined = false;
+};
+
+// Line 2 of the results file of a fit of form: the title of the start the
+// fit came from, the form's start_title, the default form's
+//   "#  Rough estimate !!! from the 2d order polynomial fit:",
+// or, when the first start failed and the fit came from the second,
+//   "#  Second start !!! least-squares parabola through all points, BP = 4:";
+// each in its refined version (refined_start_title,
+// SECOND_START_REFINED_TITLE) when the fit was polished to the least-squares
+// minimum. The report writes it; the summary's reader tells the fit's start
+// and polish from it.
+const char* start_title(const EosForm& form, FitStart start, bool refined);
+
+// How fit_form fits, beyond what the form itself says.
+struct FitOptions {
+  // Polishes a form's fit that can end short of the least-squares minimum
+  // (one with a refined_start_title: the default form, whose lmdif
+  // tolerances stop it early on absolute energies and wide curves) by lmder
+  // with the form's analytic gradient, from the fit's own end. A fit that
+  // failed is not polished, and a polish that does not converge (info 1 to
+  // 4) to a fit that stands leaves the fit as it was. Other forms' fits end
+  // at the minimum already and are left alone.
+  bool refine = false;
 };
 
 // The space one fit works in: the default fit's, which holds every other
 // form's (its FitWork) too.
 using FormWork = DefaultFitWork;
 
-// The verdict on a fit of a form, as on the default fit: it failed when a
-// fitted parameter (of form.nparams) is not finite. Returns the message,
-// FIT_FAILURE_TEXT, or null when the fit stands.
-const char* form_fit_failure(const EosForm& form, const double* x);
-
 // fit_form: one form fitted to n points (5 <= n <= 401) in bohr^3 and Ry,
-// exactly as a run of the program fits them: for the default form
-// default_fit (its energy zero, its second start, its verdict), for every
-// other form.start, then form.fit, then form_fit_failure. work is the
-// solvers' space. Reads and writes nothing else: fits in several threads,
-// each with its own out and work, share nothing.
-void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work);
+// exactly as a run of the program fits them: the form's own fit
+// (EosForm::fit; the default form's is default_fit, with its energy zero
+// and its second start), the polish that options ask for, then the
+// verdict, fit_verdict. work is the solvers' space. Reads and writes
+// nothing else: fits in several threads, each with its own out and work,
+// share nothing.
+void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work,
+              const FitOptions& options = FitOptions());
+
+// The verdict on a fit of a form to the n volumes vol: null when it stands,
+// else the message of the failure, a console text. A fit fails, in this
+// order, when the data hold fewer distinct volumes than form.fewest_volumes,
+// a fitted parameter (of form.nparams) or a residual is not finite, the
+// fitted V0 is not positive, or the fitted B0 is zero or negative as the
+// results file shows it (below half its last digit, B0_HALF_STEP_GPA: a
+// flat curve's B0 of 1e-43 Ry/bohr^3 is no bulk modulus).
+const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out);
+
+// The messages of fit_verdict.
+constexpr const char* FIT_RESIDUAL_FAILURE_TEXT = "Fit failed: a residual is NaN or infinite";
+constexpr const char* FIT_V0_FAILURE_TEXT = "Fit failed: the fitted V0 is not positive";
+constexpr const char* FIT_B0_FAILURE_TEXT = "Fit failed: the fitted B0 is zero or negative";
+// Half the last digit of B0 in the results file (GPa).
+constexpr double B0_HALF_STEP_GPA = 5e-7;
+// [k]: fewer than k distinct volumes for a form of k parameters.
+constexpr const char* FIT_VOLUMES_FAILURE_TEXT[MAX_FORM_PARAMS + 1] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Fit failed: fewer than 4 distinct volumes for the 4 parameters of the form",
+    "Fit failed: fewer than 5 distinct volumes for the 5 parameters of the form",
+};

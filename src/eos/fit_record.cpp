@@ -26,4 +26,6 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
   r.info = outcome.info;
   r.nfev = outcome.nfev;
   r.start_kind = outcome.start_kind;
+  r.shifted = outcome.shifted;
+  r.refined = outcome.refined;
 }

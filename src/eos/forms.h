@@ -11,8 +11,10 @@
 #pragma once
 #include "run_limits.h"
 
-struct EosData;     // eos/murnaghan.h
-struct FitStorage;  // eos/fit.h
+struct EosData;         // eos/murnaghan.h
+struct FormOutcome;     // eos/fit_form.h
+struct DefaultFitWork;  // eos/default_fit.h: the work space of every form's fit
+struct EosForm;
 
 // E(V) (Ry) and P(V) = -dE/dV (Ry/bohr^3) for the parameters x.
 using FormEnergy = void (*)(const double* x, double V, double* E, double* P);
@@ -22,9 +24,12 @@ using FormGradient = void (*)(const double* x, double V, double* g);
 using FormCurve = void (*)(const double* x, double V, double* E, double* P, double* H);
 // The starting point, from the data alone, into x(1..4).
 using FormStart = void (*)(const EosData& data, double* x);
-// The fit from the starting point in s.x: writes s.x (every parameter),
-// s.y, s.info and s.nfev.
-using FormFit = void (*)(FitStorage& s);
+// The form's whole fit of the data, from its start to its last iterate, in
+// work: writes out.start, out.x (every parameter), out.y (entries 1..m),
+// out.info, out.nfev and the facts of how the fit went (out.start_kind,
+// out.shifted, out.energy_zero); the verdict is fit_form's. form is the
+// entry the function stands in.
+using FormFit = void (*)(const EosForm& form, const EosData& data, FormOutcome& out, DefaultFitWork& work);
 
 struct EosForm {
   const char* name;        // canonical, as --eos takes it and the summary shows it
@@ -32,9 +37,17 @@ struct EosForm {
   const char* title;       // the results file's name of it: "Fit to <title> equation of state"
   const char* curve_title; // "Total energy fitted to <curve_title> EOS:"
   const char* start_title; // the title of the results file's starting-point block
+  // The title in its place when the fit was polished to the least-squares
+  // minimum (fit_form's refine option); null for a form whose own fit ends
+  // at that minimum already, which nothing polishes.
+  const char* refined_start_title;
   const char* formula;     // E(V), for --help and the manual page
   const char* parameters;  // what the parameters are and how the form is fitted
   int nparams;             // 4 or 5
+  // The fewest distinct volumes on which a fit of the form stands: its
+  // parameters' count; 0 for a form that keeps its verdict whatever the
+  // volumes (the default form, whose analysis flags too few instead).
+  int fewest_volumes;
   // A line of its own after BP in the fitted block: its label (31
   // characters, as the others) and the value it shows; null for none.
   const char* extra_label;
@@ -45,7 +58,7 @@ struct EosForm {
   FormEnergy energy;
   FormGradient gradient;
   FormCurve curve;
-  FormStart start;
+  FormStart start;  // the starting point its fit takes when nothing fails
   FormFit fit;
 };
 

@@ -1,38 +1,65 @@
-// The test of a fit's distance from its least-squares minimum, from what
-// its results file prints.
+// The test of a fit's distance from its least-squares minimum: what a
+// Gauss-Newton step would still remove from its residuals. Eigen, with no
+// allocation: at most 401 rows and 5 columns.
 #include "eos/least_squares_minimum.h"
 
+#include <Eigen/Dense>
 #include <cmath>
+#include <limits>
 
 #include "eos/forms.h"
 #include "eos/minimum_allowance.h"
 #include "run_limits.h"
 
-bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {
-  return short_of_minimum(default_form(), n, vol, res, x);
+namespace {
+
+template <int P>
+double reach_of(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+  using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, P, Eigen::ColMajor, MAXPTS, P>;
+  using Residuals = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS, 1>;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Jacobian J(n, P);
+  Residuals r(n);
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(vol[i]) || !std::isfinite(res[i])) return nan;
+    double g[MAX_FORM_PARAMS];
+    form.gradient(x, vol[i], g);
+    for (int k = 0; k < P; ++k) J(i, k) = g[k];
+    r(i) = res[i];
+  }
+  if (!J.allFinite()) return nan;
+  for (int k = 0; k < P; ++k) {
+    const double norm = J.col(k).norm();
+    if (!std::isfinite(norm)) return nan;
+    if (norm > 0.0) J.col(k) /= norm;
+  }
+  Eigen::ColPivHouseholderQR<Jacobian> qr(J);
+  const int rank = static_cast<int>(qr.rank());
+  r.applyOnTheLeft(qr.householderQ().adjoint());
+  return r.head(rank).norm();
+}
+
+}  // namespace
+
+double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+  double y[MAX_FORM_PARAMS];
+  for (int k = 0; k < form.nparams; ++k) y[k] = x[k];
+  y[0] = 0.0;  // not read, and perhaps asterisks
+  for (int k = 1; k < form.nparams; ++k)
+    if (!std::isfinite(y[k])) return std::numeric_limits<double>::quiet_NaN();
+  return form.nparams == 5 ? reach_of<5>(form, n, vol, res, y) : reach_of<NPARAM>(form, n, vol, res, y);
 }
 
 bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
-  const int p = form.nparams;
-  for (int k = 1; k < p; ++k)
-    if (!std::isfinite(x[k])) return false;
-  double g[MAX_FORM_PARAMS] = {}, abs_sum[MAX_FORM_PARAMS] = {}, col_sq[MAX_FORM_PARAMS] = {};
-  double res_sq = 0.0;
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(vol[i]) || !std::isfinite(res[i])) return false;
-    double j[MAX_FORM_PARAMS];
-    form.gradient(x, vol[i], j);
-    for (int k = 0; k < p; ++k) {
-      g[k] += j[k] * res[i];
-      abs_sum[k] += std::fabs(j[k]);
-      col_sq[k] += j[k] * j[k];
-    }
-    res_sq += res[i] * res[i];
-  }
-  bool short_of = false;
-  for (int k = 0; k < p; ++k) {
-    if (!std::isfinite(g[k]) || !std::isfinite(col_sq[k])) return false;
-    if (beyond_minimum_allowance(g[k], abs_sum[k], std::sqrt(col_sq[k]), std::sqrt(res_sq))) short_of = true;
-  }
-  return short_of;
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += res[i] * res[i];
+  // s, the residuals' scatter; infinite where no point is left over (the
+  // fit then passes through every point, and has no minimum to miss).
+  const double s = std::sqrt(sum / (n - form.nparams));
+  return gauss_newton_reach(form, n, vol, res, x) >
+         RESIDUAL_HALF_STEP * std::sqrt(static_cast<double>(n)) + NEAR_MINIMUM_SIGMAS * s;
+}
+
+bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {
+  return short_of_minimum(default_form(), n, vol, res, x);
 }

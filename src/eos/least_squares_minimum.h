@@ -1,26 +1,42 @@
-// Whether a fit visibly stopped short of the least-squares minimum: its
-// printed residuals r beyond the allowance of eos/minimum_allowance.h for
-// some column J_k of the model's Jacobian,
-//   |sum_i J_ik r_i| > 5e-9 sum_i |J_ik| + NEAR_MINIMUM_COSINE ||J_k|| ||r||,
-// every sum taken in the order of the points.
+// Whether a fit visibly stopped short of the least-squares minimum: what a
+// Gauss-Newton step from its parameters would still remove from its
+// residuals r, the length of their projection on the range of the model's
+// Jacobian J,
+//   ||P r|| = ||Q_1^T r||,   J = Q R (Q_1 the first rank(J) columns of Q),
+// is more than the rounding of r to the print step and lmdif's slack could
+// leave there (eos/minimum_allowance.h):
+//   ||P r|| > 5e-9 sqrt(n) + NEAR_MINIMUM_SIGMAS s,   s^2 = ||r||^2 / (n - p).
+//
+// At the minimum, J^T r = 0: P r is zero, and what the results file prints,
+// each residual within RESIDUAL_HALF_STEP (5e-9 Ry) of the fit's own, has
+// ||P r|| <= ||r - r_fit|| <= 5e-9 sqrt(n). ||P r|| / s is the distance of
+// the parameters from the minimum's in standard errors, in the direction
+// where it is largest. Beyond the bound, a Gauss-Newton step would change
+// the residuals by more than the file can hide, and the parameters by a
+// part of their errors that matters. It
+// sees what a test on each column of J alone cannot: where the parameters
+// are correlated, P r can be large while its cosine with every single
+// column is small (lmdif stopping on its step tests along the valley of
+// the sum of squares).
 #pragma once
 
 struct EosForm;  // eos/forms.h
 
-// short_of_minimum: the test above.
+// gauss_newton_reach: ||P r|| as above, by Householder QR with column
+// pivoting of J with its columns scaled to unit length (which leaves its
+// range alone); columns of zero length are left out.
+//   form      in   the form fitted; its gradient gives J, over its
+//                  form.nparams parameters.
 //   n         in   the number of points, 5 or more.
-//   vol, res  in   the volumes (bohr^3) and residuals (Ry), n of each, as
-//                  printed.
-//   x         in   the fitted parameters: E0 (Ry), V0 (bohr^3),
-//                  B0 (Ry/bohr^3), BP; the Jacobian is murnaghan_gradient's,
-//                  which does not depend on E0: E0 is not read (so a file
-//                  whose E0 is asterisks is tested too).
-// Returns false when any of the values read or of J is not finite: there
-// is no minimum to be short of, and other flags say what is wrong.
-bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]);
+//   vol, res  in   the volumes (bohr^3) and residuals (Ry), n of each.
+//   x         in   the fitted parameters; E0 is not read (J does not depend
+//                  on it), so a file whose E0 is asterisks is tested too.
+// Returns NaN when a value read or an entry of J is not finite: there is
+// no minimum to be short of, and other flags say what is wrong.
+double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x);
 
-// The same test for any form, with its own Jacobian (form.gradient) over
-// its form.nparams parameters x, E0 not read. The forms fitted by linear
-// least squares or lmder end far closer to their minimum than lmdif's
-// tests allow, so the allowance holds for them as it stands.
+// short_of_minimum: whether gauss_newton_reach is beyond the bound above.
+// False where the reach is NaN, or no point is left over (n = p).
 bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x);
+// The same for the default form.
+bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]);

@@ -12,9 +12,12 @@
 
 namespace {
 
+// (J^T J)^-1 of the Jacobian with its columns scaled to unit length, into
+// C (its first P rows and columns), and the lengths, into norm; false when
+// it does not exist.
 template <int P>
-void errors_of(const EosForm& form, int n, const double* vol, const double* x, double s2, double err[4],
-               double (*cov)[4]) {
+bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
+                    double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS]) {
   using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, P, Eigen::ColMajor, MAXPTS, P>;
   using Square = Eigen::Matrix<double, P, P>;
   Jacobian J(n, P);
@@ -23,24 +26,36 @@ void errors_of(const EosForm& form, int n, const double* vol, const double* x, d
     form.gradient(x, vol[i], g);
     for (int k = 0; k < P; ++k) J(i, k) = g[k];
   }
-  if (!J.allFinite()) return;
+  if (!J.allFinite()) return false;
 
   // Unit columns: the parameters differ by orders of magnitude (E0 ~ 1 Ry,
   // V0 ~ 100 bohr^3, B0 ~ 0.01 Ry/bohr^3), and so do the columns.
-  Eigen::Matrix<double, P, 1> norm = J.colwise().norm().transpose();
+  Eigen::Matrix<double, P, 1> length = J.colwise().norm().transpose();
   for (int k = 0; k < P; ++k) {
-    if (!(norm(k) > 0.0) || !std::isfinite(norm(k))) return;
-    J.col(k) /= norm(k);
+    norm[k] = length(k);
+    if (!(norm[k] > 0.0) || !std::isfinite(norm[k])) return false;
+    J.col(k) /= norm[k];
   }
   Eigen::ColPivHouseholderQR<Jacobian> qr(J);
-  if (qr.rank() < P) return;
+  if (qr.rank() < P) return false;
   Square R = qr.matrixR().template topLeftCorner<P, P>().template triangularView<Eigen::Upper>();
   Square Rinv = R.template triangularView<Eigen::Upper>().solve(Square::Identity());
-  Square C = qr.colsPermutation() * (Rinv * Rinv.transpose()) * qr.colsPermutation().transpose();
-  for (int k = 0; k < NPARAM; ++k) err[k] = std::sqrt(s2 * C(k, k)) / norm(k);
-  if (cov)
-    for (int j = 0; j < NPARAM; ++j)
-      for (int k = 0; k < NPARAM; ++k) cov[j][k] = s2 * C(j, k) / (norm(j) * norm(k));
+  Square S = qr.colsPermutation() * (Rinv * Rinv.transpose()) * qr.colsPermutation().transpose();
+  for (int j = 0; j < P; ++j)
+    for (int k = 0; k < P; ++k) C[j][k] = S(j, k);
+  return true;
+}
+
+bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
+                    double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS]) {
+  if (form.nparams == 5) return scaled_inverse<5>(form, n, vol, x, C, norm);
+  return scaled_inverse<NPARAM>(form, n, vol, x, C, norm);
+}
+
+double residual_sum_of_squares(int n, const double* res) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += res[i] * res[i];
+  return sum;
 }
 
 }  // namespace
@@ -49,17 +64,28 @@ void murnaghan_gradient(const double x[4], double V, double g[4]) { default_form
 
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
                      double err[4], double* rms, double (*cov)[4]) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += res[i] * res[i];
+  const double sum = residual_sum_of_squares(n, res);
   *rms = std::sqrt(sum / n);
   const double s2 = sum / (n - form.nparams);
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int k = 0; k < NPARAM; ++k) err[k] = nan;
+  double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], norm[MAX_FORM_PARAMS];
+  const bool known = scaled_inverse(form, n, vol, x, C, norm);
+  for (int k = 0; k < NPARAM; ++k) err[k] = known ? std::sqrt(s2 * C[k][k]) / norm[k] : nan;
   if (cov)
     for (int j = 0; j < NPARAM; ++j)
-      for (int k = 0; k < NPARAM; ++k) cov[j][k] = nan;
-  if (form.nparams == 5) errors_of<5>(form, n, vol, x, s2, err, cov);
-  else errors_of<NPARAM>(form, n, vol, x, s2, err, cov);
+      for (int k = 0; k < NPARAM; ++k) cov[j][k] = known ? s2 * C[j][k] / (norm[j] * norm[k]) : nan;
+}
+
+bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]) {
+  const double s2 = residual_sum_of_squares(n, res) / (n - form.nparams);
+  double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], norm[MAX_FORM_PARAMS];
+  const bool known = scaled_inverse(form, n, vol, x, C, norm);
+  for (int j = 0; j < MAX_FORM_PARAMS; ++j)
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k)
+      cov[j][k] = known && j < form.nparams && k < form.nparams ? s2 * C[j][k] / (norm[j] * norm[k])
+                                                                 : std::numeric_limits<double>::quiet_NaN();
+  return known;
 }
 
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms) {

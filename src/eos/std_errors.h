@@ -12,6 +12,7 @@
 // solved for them directly (lmdif, lmder) or for a polynomial's
 // coefficients (of which they are a change of variables).
 #pragma once
+#include "run_limits.h"
 
 struct EosForm;  // eos/forms.h
 
@@ -51,3 +52,13 @@ void standard_errors(const EosForm& form, int n, const double* vol, const double
                      double err[4], double* rms, double (*cov)[4] = nullptr);
 // The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);
+
+// The covariance C = s^2 (J^T J)^-1 of the form's own parameters, all
+// form.nparams of them (a fifth after BP), in atomic units, as the standard
+// errors above take it: for what a caller carries through the parameters
+// to another quantity (the delta method).
+//   cov  out  C in its first form.nparams rows and columns, NaN elsewhere;
+//             all NaN when the covariance does not exist.
+// Returns whether it exists.
+bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]);

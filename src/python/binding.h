@@ -75,25 +75,37 @@ py::str fs_text(const std::string& bytes);
 
 struct Result {
   CurveResult curve;
-  bool atomic = false;
 };
 // The form's canonical name.
 const char* eos_of(const Result& r);
-// A number of the row; NaN when it is not known.
-double quantity(const Result& r, RowQuantity q);
+// A number of the result, in its units; NaN when it is not known.
+double quantity(const Result& r, Quantity q);
+// V0 in A^3 and B0 in eV/A^3, whatever the result's units: from the fit's
+// own parameters, or for printed numbers back through the program's own
+// factors, as the comparison takes a summary's.
+double v0_angs3(const Result& r);
+double b0_ev_per_angs3(const Result& r);
 // The fitted energy (pressure when pressure) at v, a number or an array.
 py::object evaluate(const Result& r, py::handle v, bool pressure);
+// The name of a form's own parameter, from the label of its line: B'' of
+// birch-murnaghan-4, n of anton-schmidt.
+std::string extra_name(const EosForm& form);
+// The flags' names, in the order of their bits.
+py::tuple flag_names();
 void bind_result(py::module_& m);
 
 // functions.cpp: fit, fit_many, read_results, fit_file.
-Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool atomic);
+Result fit(py::handle volumes, py::handle energies, const std::string& eos, const CurveOptions& options);
 void bind_functions(py::module_& m);
 
 // measures.cpp: the comparison's measures.
-// A result's B0 in eV/A^3, back through the program's own factors, as the
-// comparison takes a summary's GPa.
+// A printed B0 (GPa) in eV/A^3, back through the program's own factors, as
+// the comparison takes a summary's GPa.
 double program_ev_per_angs3(double b0_gpa);
 void bind_measures(py::module_& m);
+
+// transitions.cpp: murnaghan-fit-transition's report.
+void bind_transitions(py::module_& m);
 
 // equation_of_state.cpp: ASE's EquationOfState.
 void bind_equation_of_state(py::module_& m);

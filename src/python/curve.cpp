@@ -1,19 +1,18 @@
-// One curve in memory: the program's steps for a data file, then the
-// summary's for its results file, each in its own floating-point
-// environment. The report's lines are rendered into memory only as far as
-// the summary reads them (the estimate, the data table, the fitted block);
-// the curve of 401 rows follows from those and is not needed.
+// One curve in memory: the program's steps for a data file (the same
+// conversion and fit, in the fit's floating-point environment), then the
+// record of the fit's own doubles and its analysis, in the summary's. A
+// caller that asks for the printed numbers gets them from printed.h.
 #include "python/curve.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "dialogue/batch.h"
+#include "data_file.h"
 #include "eos/fit_form.h"
-#include "python/fp_scope.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "eos/fit_record.h"
+#include "eos/fp_environment.h"
+#include "python/printed.h"
 #include "run_limits.h"
 #include "units.h"
 
@@ -24,12 +23,13 @@ constexpr double NOT_KNOWN = std::numeric_limits<double>::quiet_NaN();
 void refuse(CurveResult* out, std::string why) {
   out->status = CurveResult::refused;
   out->error = std::move(why);
-  out->row = SummaryRow();
-  out->row.eos = out->form->name;
-  out->row.n = out->n;
-  for (RowValue& q : out->row.q) q = {NOT_KNOWN, false};
+  for (double& q : out->q) q = NOT_KNOWN;
+  for (auto& row : out->cov)
+    for (double& c : row) c = NOT_KNOWN;
   for (double& x : out->x) x = NOT_KNOWN;
   out->extra = NOT_KNOWN;
+  out->flags = 0;
+  out->info = out->nfev = 0;
 }
 
 // The program's limits on the number of points, in its words; then a value
@@ -68,10 +68,17 @@ bool points_accepted(int n, const double* volumes, const double* energies, Curve
 
 }  // namespace
 
-void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
-               CurveResult* out) {
+std::string points_refusal(int n, const double* volumes, const double* energies) {
+  CurveResult r;
+  r.form = &default_form();
+  return points_accepted(n, volumes, energies, &r) ? std::string() : r.error;
+}
+
+void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
+               const CurveOptions& options, CurveResult* out) {
   out->n = n;
   out->form = &form;
+  out->options = options;
   if (!points_accepted(n, volumes, energies, out)) return;
   double vol[MAXPTS], ene[MAXPTS];
   {
@@ -82,51 +89,88 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
       ene[i] = energies[i] / RY_IN_EV;
     }
   }
-  fit_points(form, n, vol, ene, atomic, out);
+  fit_points(form, n, vol, ene, options, out);
 }
 
-void fit_points(const EosForm& form, int n, const double* vol, const double* ene, bool atomic, CurveResult* out) {
+UnitFactors unit_factors(bool atomic) {
+  UnitFactors f;
+  f.energy = atomic ? 1.0 : RY_IN_EV;
+  f.volume = atomic ? 1.0 : BOHR3_IN_ANGS3;
+  f.pressure = RY_IN_EV / BOHR3_IN_ANGS3 * CODATA_GPA_PER_EV_PER_ANGS3;
+  return f;
+}
+
+namespace {
+
+// The result of a fit from its own doubles: the outcome's parameters, the
+// analysis of its record, in the result's units.
+void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, bool atomic,
+                 CurveResult* out) {
+  FitRecord record;
+  record_of_outcome(form, n, vol, outcome, &record);
+  FitAnalysis a;
+  analyse_fit(record, &a);
+  const UnitFactors u = unit_factors(atomic);
+  const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];
+  for (int k = 0; k < NPARAM; ++k) {
+    out->q[QTY_E0 + k] = record.x[k] * f[k];
+    out->q[QTY_E0_ERR + k] = a.errors_known ? a.err[k] * f[k] : NOT_KNOWN;
+    for (int j = 0; j < NPARAM; ++j) out->cov[k][j] = a.errors_known ? a.cov[k][j] * f[k] * f[j] : NOT_KNOWN;
+  }
+  out->q[QTY_RMS] = a.rms_known ? a.rms * u.energy : NOT_KNOWN;
+  out->flags = a.flags;
+  out->info = outcome.info;
+  out->nfev = outcome.nfev;
+  // A fifth parameter (B'', 1/pressure) in 1/GPa; what a form's own line
+  // shows of the first four (anton-schmidt's n) as it is.
+  out->extra = !form.extra_label ? NOT_KNOWN : form.nparams == 5 ? record.x[4] / u.pressure : record.extra;
+}
+
+}  // namespace
+
+void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
+                CurveResult* out) {
   out->n = n;
   out->form = &form;
-  ResultsBuffer lines;
-  const char* failure = nullptr;
+  out->options = options;
+  FormOutcome outcome;
   {
     FitEnvironment environment;
-    FormOutcome outcome;
     FormWork work;
     fit_form(form, n, vol, ene, outcome, work);
-    (void)report_outcome_table(lines, form, n, vol, ene, outcome);
-    failure = outcome.failure;
   }
-  SummaryEnvironment environment;
-  ResultsText text;
-  std::string why;
-  if (!read_results_head(lines.text, lines.size, &text, &why)) {
-    // The report's own lines always read back; this would be a fault of
-    // the program, named as such rather than hidden.
-    refuse(out, "the fit's results do not read back: " + why);
-    return;
-  }
-  curve_result_of(text, atomic, out);
-  if (failure) {
-    out->status = CurveResult::failed;
-    out->error = failure;
-  }
-}
-
-void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out) {
   out->status = CurveResult::fitted;
   out->error.clear();
-  out->form = text.form;
-  out->n = text.n;
-  summarise_results(text, atomic, &out->row);
-  fitted_parameters(text, out->x);
-  out->extra = text.form->extra_label ? text.extra.value : NOT_KNOWN;
+  if (options.printed) {
+    std::string why;
+    if (!printed_result(form, n, vol, ene, outcome, options.atomic, out, &why)) {
+      // The report's own lines always read back; this would be a fault of
+      // the program, named as such rather than hidden.
+      refuse(out, "the fit's results do not read back: " + why);
+      return;
+    }
+  } else {
+    SummaryEnvironment environment;
+    full_result(form, n, vol, outcome, options.atomic, out);
+  }
+  if (outcome.failure) {
+    out->status = CurveResult::failed;
+    out->error = outcome.failure;
+  }
 }
 
-void curve_energy_pressure(const CurveResult& r, bool atomic, double V, double* E, double* P) {
+void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P) {
   FitEnvironment environment;
-  double H;
-  r.form->curve(r.x, atomic ? V : V / BOHR3_IN_ANGS3, E, P, &H);
+  const bool atomic = r.options.atomic;
+  const double at = atomic ? V : V / BOHR3_IN_ANGS3;
+  if (r.options.printed) {
+    // As the results file's curve rows are made: P in its GPa.
+    double H;
+    r.form->curve(r.x, at, E, P, &H);
+  } else {
+    r.form->energy(r.x, at, E, P);
+    *P = *P * unit_factors(atomic).pressure;
+  }
   if (!atomic) *E = *E * RY_IN_EV;
 }

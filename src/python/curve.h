@@ -1,42 +1,76 @@
-// One energy-volume curve fitted in memory, with the numbers the program's
-// results file and the summary's row would give for the same data: the
-// program's estimate, fit and report lines, read back by the summary's
-// reader and made into its row. Nothing here keeps global state: any
-// number of threads may fit curves at once.
+// One energy-volume curve fitted in memory: the fit a data file of the
+// same points gets, its record and analysis at full precision (the fit's
+// own doubles), or on request the printed numbers, those of the summary's
+// row of its results file. Nothing here keeps global state: any number of
+// threads may fit curves at once.
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "eos/fit_analysis.h"
 #include "eos/forms.h"
-#include "summary/results_text.h"
-#include "summary/summary_row.h"
+#include "run_limits.h"
+
+// GPa per eV/A^3 by CODATA 2018 (the elementary charge, exact since 2019,
+// times 1e21): the module's GPa. The results file keeps its own factor
+// (RY_BOHR3_TO_GPA), 0.024 % higher.
+constexpr double CODATA_GPA_PER_EV_PER_ANGS3 = 160.2176634;
+
+// How a curve is fitted and given.
+struct CurveOptions {
+  bool atomic = false;   // Ry and bohr^3 instead of eV and A^3 (GPa either way)
+  bool printed = false;  // the results file's printed numbers, as the summary's row has them
+  bool refine = false;   // the default fit polished to the least-squares optimum
+};
+
+// The numbers of a result, in the order of the summary's fields.
+enum Quantity { QTY_E0, QTY_V0, QTY_B0, QTY_BP, QTY_E0_ERR, QTY_V0_ERR, QTY_B0_ERR, QTY_BP_ERR, QTY_RMS, QTY_COUNT };
 
 struct CurveResult {
-  // fitted: the row holds the fit. failed: the row holds the fit, but the
-  // fit failed as the program fails it (a fitted parameter not finite);
-  // error holds the program's message. refused: the points were refused
-  // before any fit (too few or too many, a value not finite); error says
-  // why, in the program's words where it has them.
+  // fitted: the fit stands. failed: the fit failed as the program fails it
+  // (a fitted parameter not finite); error holds the program's message.
+  // refused: the points were refused before any fit (too few or too many,
+  // a value not finite, a volume not positive); error says why, in the
+  // program's words where it has them.
   enum Status { fitted, failed, refused } status = refused;
   std::string error;
   const EosForm* form = nullptr;  // the form fitted (or read)
   int n = 0;
-  SummaryRow row;  // in eV, A^3 and GPa, or with atomic in Ry, bohr^3 and GPa
-  // The fitted parameters as the results file prints them, read back, in
-  // the units of the fit: E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP, and a
-  // form's fifth; NaN for a field of asterisks.
+  CurveOptions options;
+  // E0, V0, B0, BP, their standard errors and the rms in the result's
+  // units (eV or Ry, A^3 or bohr^3, GPa); NaN where not known (a field of
+  // asterisks, a covariance that does not exist, a refused curve).
+  double q[QTY_COUNT] = {};
+  // The covariance of E0, V0, B0, BP in the result's units; NaN where it
+  // is not known (and for printed numbers, of which the summary has none).
+  double cov[NPARAM][NPARAM] = {};
+  unsigned flags = 0;  // bit (1 << flag) for each FitFlag
+  int info = 0;        // the fit's result code
+  int nfev = 0;        // its evaluations of the residuals (0 when read from a file)
+  bool refined = false;
+  // The fitted parameters in the fit's units, E0 (Ry), V0 (bohr^3), B0
+  // (Ry/bohr^3), BP and a form's fifth: the fit's own, or as printed and
+  // read back; NaN for a field of asterisks.
   double x[MAX_FORM_PARAMS] = {};
-  // The value of the form's own line (EosForm::extra_label), as printed,
-  // read back; NaN when the form has none.
+  // The value of the form's own line (EosForm::extra_label) in the
+  // result's units: the fifth parameter (B'' in 1/GPa) or what the line
+  // shows (anton-schmidt's n); NaN when the form has none.
   double extra = 0.0;
 };
+
+// The factors from the fit's units (Ry, bohr^3, Ry/bohr^3) to a
+// full-precision result's: eV and A^3 by the program's own factors (those
+// its data file reader divides by), or 1 with atomic; GPa by CODATA's.
+struct UnitFactors {
+  double energy, volume, pressure;
+};
+UnitFactors unit_factors(bool atomic);
 
 // fit_curve: checks and fits one curve with one form.
 //   form       in   the equation of state; its fit is the one a data file
@@ -45,27 +79,28 @@ struct CurveResult {
 //   n          in   the number of points.
 //   volumes    in   n volumes (A^3), in the order given.
 //   energies   in   n energies (eV).
-//   atomic     in   the row's units: false eV and A^3, true Ry and bohr^3.
+//   options    in   the units, and printed or full-precision numbers.
 //   out        out  the result.
 // The points are converted and fitted as a data file's are, in the fit's
-// floating-point environment; the row is made as the summary makes it, in
-// the summary's. The calling thread's environment is left as it was.
-void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies, bool atomic,
-               CurveResult* out);
+// floating-point environment; the analysis is made in the summary's. The
+// calling thread's environment is left as it was.
+void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
+               const CurveOptions& options, CurveResult* out);
+
+// Why fit_curve refuses n points before any fit, in its words; empty when
+// it takes them.
+std::string points_refusal(int n, const double* volumes, const double* energies);
 
 // fit_points: the fit of fit_curve on points already converted as a data
 // file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
 // positive).
-void fit_points(const EosForm& form, int n, const double* vol, const double* ene, bool atomic, CurveResult* out);
-
-// The result of a results file as read: its form, row and printed
-// parameters; status fitted.
-void curve_result_of(const ResultsText& text, bool atomic, CurveResult* out);
+void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
+                CurveResult* out);
 
 // The fitted curve at one volume V in the result's units (A^3, or bohr^3
-// with atomic): energy (eV, or Ry) and pressure (GPa), from the result's
-// parameters, as the results file's curve rows are made.
-void curve_energy_pressure(const CurveResult& r, bool atomic, double V, double* E, double* P);
+// with atomic): energy (eV, or Ry) and pressure (GPa by CODATA's factor)
+// from the result's parameters.
+void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P);
 
 // One curve of a batch: n points of the caller's memory.
 struct Curve {
@@ -88,7 +123,7 @@ class CurveBatch {
 
   // threads: how many threads fit, the calling thread among them; starts
   // threads - 1 workers, or as many of them as the system gives.
-  CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out);
+  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, CurveResult* out);
   // Abandons the batch: the workers stop after the curves they are
   // fitting, and are joined.
   ~CurveBatch();
@@ -116,7 +151,7 @@ class CurveBatch {
   void work();
 
   const EosForm& form_;
-  bool atomic_;
+  CurveOptions options_;
   size_t count_, chunks_;
   std::vector<Curve> curves_;
   CurveResult* out_;

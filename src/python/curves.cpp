@@ -9,9 +9,10 @@
 
 #include "python/curve.h"
 
-CurveBatch::CurveBatch(const EosForm& form, bool atomic, size_t count, int threads, CurveResult* out)
+CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads,
+                       CurveResult* out)
     : form_(form),
-      atomic_(atomic),
+      options_(options),
       count_(count),
       chunks_((count + CHUNK - 1) / CHUNK),
       curves_(count),
@@ -49,7 +50,7 @@ void CurveBatch::fit_chunk(size_t k) {
     if (abandoned_.load(std::memory_order_relaxed)) return;
     const Curve& c = curves_[i];
     try {
-      fit_curve(form_, c.n, c.volumes, c.energies, atomic_, &out_[i]);
+      fit_curve(form_, c.n, c.volumes, c.energies, options_, &out_[i]);
     } catch (const std::bad_alloc&) {
       // Only a failure's message allocates; without memory for it the
       // curve still gets a result (a text short enough to need no memory),

@@ -3,34 +3,40 @@
 #include "python/binding.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
-#include "dialogue/batch.h"
-#include "python/fp_scope.h"
 #include "data_set.h"
-#include "summary/summarise.h"
+#include "dialogue/batch.h"
+#include "eos/fp_environment.h"
+#include "python/printed.h"
 
 namespace binding {
 
-Result fit(py::handle volumes, py::handle energies, const std::string& eos, bool atomic) {
+Result fit(py::handle volumes, py::handle energies, const std::string& eos, const CurveOptions& options) {
   Result r;
   const EosForm& form = form_of(eos);
-  r.atomic = atomic;
   PointStore store;
   Curve c = take_curve(volumes, energies, -1, store);
   {
     py::gil_scoped_release unlocked;
-    fit_curve(form, c.n, c.volumes, c.energies, atomic, &r.curve);
+    fit_curve(form, c.n, c.volumes, c.energies, options, &r.curve);
   }
   if (r.curve.status == CurveResult::refused) throw py::value_error(r.curve.error);
   return r;
 }
 
 namespace {
+
+CurveOptions options_of(bool atomic, bool printed, bool refine) {
+  CurveOptions o;
+  o.atomic = atomic;
+  o.printed = printed;
+  o.refine = refine;
+  return o;
+}
 
 // How long the calling thread waits for a chunk of curves, the
 // interpreter's lock let go, before it looks for a signal (Ctrl-C).
@@ -43,10 +49,83 @@ void check_signals() {
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 
+// What fit_many gives: a list of results, or columns (a dict of numpy
+// arrays, one entry a curve), filled chunk by chunk.
+class Collector {
+ public:
+  Collector(size_t count, const EosForm& form, bool columns) : count_(count), columns_(columns), form_(form) {
+    if (!columns_) {
+      // Empty slots, each filled once (a list let go half filled frees
+      // what it holds).
+      list_ = py::reinterpret_steal<py::list>(PyList_New(static_cast<py::ssize_t>(count)));
+      if (!list_) throw py::error_already_set();
+      return;
+    }
+    for (int q = 0; q < QTY_COUNT; ++q) numbers_[q] = py::array_t<double>(count);
+    if (form.extra_label) extra_ = py::array_t<double>(count);
+    n_ = py::array_t<int>(count);
+    info_ = py::array_t<int>(count);
+    nfev_ = py::array_t<int>(count);
+    flags_ = py::array_t<unsigned>(count);
+    ok_ = py::array_t<bool>(count);
+    errors_ = py::list(count);
+  }
+
+  void take(size_t i, CurveResult& c) {
+    if (!columns_) {
+      PyList_SET_ITEM(list_.ptr(), static_cast<py::ssize_t>(i), py::cast(Result{std::move(c)}).release().ptr());
+      return;
+    }
+    for (int q = 0; q < QTY_COUNT; ++q) numbers_[q].mutable_data()[i] = c.q[q];
+    if (form_.extra_label) extra_.mutable_data()[i] = c.extra;
+    n_.mutable_data()[i] = c.n;
+    info_.mutable_data()[i] = c.info;
+    nfev_.mutable_data()[i] = c.nfev;
+    flags_.mutable_data()[i] = c.flags;
+    ok_.mutable_data()[i] = c.status == CurveResult::fitted;
+    // Each slot of the list of errors, empty until now, filled once.
+    py::object error = c.status == CurveResult::fitted ? py::object(py::none()) : py::object(py::str(c.error));
+    PyList_SET_ITEM(errors_.ptr(), static_cast<py::ssize_t>(i), error.release().ptr());
+  }
+
+  py::object result() {
+    if (!columns_) return std::move(list_);
+    static const char* names[QTY_COUNT] = {"e0", "v0", "b0", "bp", "e0_err", "v0_err", "b0_err", "bp_err", "rms"};
+    py::dict d;
+    for (int q = 0; q < QTY_COUNT; ++q) d[names[q]] = numbers_[q];
+    // As a result's params: the first four (the same arrays) and the form's
+    // own parameter by its name.
+    py::dict params;
+    const char* params_names[] = {"E0", "V0", "B0", "BP"};
+    for (int k = 0; k < NPARAM; ++k) params[params_names[k]] = numbers_[QTY_E0 + k];
+    if (form_.extra_label) params[py::str(extra_name(form_))] = extra_;
+    d["params"] = params;
+    d["n"] = n_;
+    d["info"] = info_;
+    d["nfev"] = nfev_;
+    d["flags"] = flags_;
+    d["ok"] = ok_;
+    d["error"] = errors_;
+    return std::move(d);
+  }
+
+ private:
+  size_t count_;
+  bool columns_;
+  const EosForm& form_;
+  py::list list_;
+  py::array_t<double> numbers_[QTY_COUNT], extra_;
+  py::array_t<int> n_, info_, nfev_;
+  py::array_t<unsigned> flags_;
+  py::array_t<bool> ok_;
+  py::list errors_;
+};
+
 // The curves are taken one by one while the first are already being
 // fitted (the pool starts before the first curve is taken), and their
-// result objects made chunk by chunk as the chunks are complete.
-py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic) {
+// results made chunk by chunk as the chunks are complete.
+py::object fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
+                    bool columns) {
   const EosForm& form = form_of(eos);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
@@ -58,7 +137,8 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
   // Every core, this thread's among them; never more threads than chunks.
   size_t t = threads == 0 ? static_cast<size_t>(available_cores()) : static_cast<size_t>(threads);
   t = std::max<size_t>(std::min(t, (count + CurveBatch::CHUNK - 1) / CurveBatch::CHUNK), 1);
-  CurveBatch batch(form, atomic, count, static_cast<int>(t), out.data());
+  Collector collected(count, form, columns);
+  CurveBatch batch(form, options_of(atomic, printed, false), count, static_cast<int>(t), out.data());
   for (size_t k = 0; k < count; ++k) {
     py::handle pair = item[k];
     long index = static_cast<long>(k);
@@ -72,10 +152,6 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
     }
     if ((k + 1) % CurveBatch::CHUNK == 0) check_signals();
   }
-  // Empty slots, each filled once (a list let go half filled frees what it
-  // holds).
-  auto results = py::reinterpret_steal<py::list>(PyList_New(static_cast<py::ssize_t>(count)));
-  if (!results) throw py::error_already_set();
   for (size_t c = 0; c < batch.chunks(); ++c) {
     for (;;) {
       bool complete;
@@ -86,12 +162,10 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
       if (complete) break;
       check_signals();
     }
-    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i)
-      PyList_SET_ITEM(results.ptr(), static_cast<py::ssize_t>(i),
-                      py::cast(Result{std::move(out[i]), atomic}).release().ptr());
+    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i) collected.take(i, out[i]);
     check_signals();
   }
-  return results;
+  return collected.result();
 }
 
 // A file's failure, with the lock held again: an open or read that a
@@ -104,20 +178,15 @@ py::list fit_many(py::iterable curves, const std::string& eos, int threads, bool
 
 Result read_results(py::handle path_object, bool atomic) {
   PathName path = path_of(path_object);
-  auto text = std::make_unique<ResultsText>();
   std::string why;
   int err = 0;
   Result r;
-  r.atomic = atomic;
   bool read;
   {
     // A file may be a pipe that no one writes yet: no other thread of the
     // interpreter waits for it.
     py::gil_scoped_release unlocked;
-    // The summary's reading and row, in its environment throughout.
-    SummaryEnvironment environment;
-    read = read_results_file(path.bytes, text.get(), why, &err);
-    if (read) curve_result_of(*text, atomic, &r.curve);
+    read = read_results_path(path.bytes, atomic, &r.curve, &why, &err);
   }
   if (!read) {
     if (err != 0) raise_file_error(err, std::strerror(err), path);
@@ -127,11 +196,12 @@ Result read_results(py::handle path_object, bool atomic) {
 }
 
 // The batch keeps the text of a file's failure in storage of its own, one
-// file at a time: taken with the interpreter's lock let go, so that a file that blocks (a pipe
-// with no reader) holds up only the callers of fit_file.
+// file at a time: taken with the interpreter's lock let go, so that a file
+// that blocks (a pipe with no reader) holds up only the callers of
+// fit_file.
 std::mutex BATCH_STORAGE;
 
-Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
+Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed) {
   const EosForm& form = form_of(eos);
   PathName path = path_of(path_object);
   const char* results = nullptr;
@@ -141,7 +211,6 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
   BatchFailure failure;
   DataSet points;  // the points the batch read
   Result r;
-  r.atomic = atomic;
   {
     py::gil_scoped_release unlocked;
     std::lock_guard<std::mutex> one_at_a_time(BATCH_STORAGE);
@@ -150,9 +219,11 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
       failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points);
     }
     if (message) text = message;
-    // The points the batch read, fitted again in memory, as they were for
-    // its results file: the file itself is not read back (it may be a pipe).
-    if (failure == BatchFailure::none || failure == BatchFailure::fit) fit_points(form, points.npts, points.vol, points.ene, atomic, &r.curve);
+    // The points the batch read, fitted again in memory as they were for
+    // its results file: the file itself is not read back (it may be a
+    // pipe).
+    if (failure == BatchFailure::none || failure == BatchFailure::fit)
+      fit_points(form, points.npts, points.vol, points.ene, options_of(atomic, printed, false), &r.curve);
   }
   switch (failure) {
     case BatchFailure::none:
@@ -176,19 +247,26 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic) {
 }  // namespace
 
 void bind_functions(py::module_& m) {
-  m.def("fit", &fit, py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(),
-        py::arg("atomic") = false, "Fits one curve: volumes (A^3) and energies (eV), one per point.");
+  m.def(
+      "fit",
+      [](py::handle v, py::handle e, const std::string& eos, bool atomic, bool printed) {
+        return fit(v, e, eos, options_of(atomic, printed, false));
+      },
+      py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(), py::arg("atomic") = false,
+      py::arg("printed") = false,
+      "Fits one curve: volumes (A^3) and energies (eV), one per point.");
   m.def("fit_many", &fit_many, py::arg("curves"), py::arg("eos") = "murnaghan", py::arg("threads") = 0,
-        py::kw_only(), py::arg("atomic") = false,
+        py::kw_only(), py::arg("atomic") = false, py::arg("printed") = false, py::arg("columns") = false,
         "Fits each (volumes, energies) pair of curves, on threads threads (0: every core); the results in the "
-        "curves' order.");
+        "curves' order, as a list of results or (columns=True) a dict of numpy arrays.");
   m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
-        "The result of a murnaghan-fit results file, as the summary reads it.");
+        "The result of a murnaghan-fit results file, as the summary reads it (printed numbers).");
   m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
-        py::arg("atomic") = false,
+        py::arg("atomic") = false, py::arg("printed") = false,
         "Fits a data file as murnaghan-fit --batch does, writing its results file beside it, and returns the "
         "result.");
   m.attr("FORMS") = py::tuple(py::cast(known_forms()));
+  m.attr("FLAGS") = flag_names();
 }
 
 }  // namespace binding

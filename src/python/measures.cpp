@@ -13,8 +13,9 @@ double program_ev_per_angs3(double b0_gpa) { return find_unit(SUMMARY_MODULUS_UN
 
 namespace {
 
-// One side of a comparison: a Result (its V0 and B0 converted as the
-// comparison converts a summary's), or (V0 in A^3, B0 in GPa, BP) of a
+// One side of a comparison: a Result (its V0 and B0 from the fit's own
+// parameters, or printed ones converted as the comparison converts a
+// summary's), or (V0 in A^3, B0 in GPa, BP) of a
 // reference, its GPa taken with CODATA's factor as a reference table's.
 CurveParameters curve_side(py::handle side, const char* which) {
   CurveParameters c;
@@ -22,9 +23,9 @@ CurveParameters curve_side(py::handle side, const char* which) {
     const Result& r = side.cast<const Result&>();
     if (r.curve.status != CurveResult::fitted)
       throw py::value_error(std::string(which) + " is a curve that was not fitted: " + r.curve.error);
-    c.v0 = find_unit(SUMMARY_VOLUME_UNITS, r.atomic ? "bohr^3" : "A^3")(quantity(r, Q_V0));
-    c.b0 = program_ev_per_angs3(quantity(r, Q_B0));
-    c.bp = quantity(r, Q_BP);
+    c.v0 = v0_angs3(r);
+    c.b0 = b0_ev_per_angs3(r);
+    c.bp = quantity(r, QTY_BP);
   } else {
     std::vector<double> v;
     try {

@@ -1,6 +1,7 @@
 // murnaghan_fit: the program's fits for Python. The module is a skin over
 // curve.h (see binding.h); each part binds itself.
 #include "python/binding.h"
+#include "python/dropins.h"
 
 PYBIND11_MODULE(murnaghan_fit, m) {
   m.doc() =
@@ -13,4 +14,6 @@ PYBIND11_MODULE(murnaghan_fit, m) {
   binding::bind_functions(m);
   binding::bind_measures(m);
   binding::bind_equation_of_state(m);
+  binding::bind_pymatgen_eos(m);
+  binding::bind_transitions(m);
 }

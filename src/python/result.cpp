@@ -1,65 +1,75 @@
-// The result object of a fitted (or read) curve: the numbers of the
-// summary's row, its flags and form, and its model at any volume.
+// The result object of a fitted (or read) curve: its numbers, standard
+// errors, covariance and flags, its form, and its model at any volume; it
+// pickles and copies with every double as it is.
 #include "python/binding.h"
 
 #include <cmath>
 #include <string>
 
+#include "units.h"
+
 namespace binding {
 
 const char* eos_of(const Result& r) { return r.curve.form->name; }
 
-double quantity(const Result& r, RowQuantity q) {
-  const RowValue& v = r.curve.row.q[q];
-  return v.known ? v.value : std::nan("");
+double quantity(const Result& r, Quantity q) { return r.curve.q[q]; }
+
+std::string extra_name(const EosForm& form) {
+  // "#  B'' (1/GPa)   :" gives "B''", "#  n    :" gives "n".
+  std::string label = form.extra_label + 3;
+  return label.substr(0, label.find_first_of(" (:"));
+}
+
+py::tuple flag_names() {
+  py::tuple names(static_cast<size_t>(FLAG_COUNT));
+  for (int f = 0; f < FLAG_COUNT; ++f) names[f] = flag_name(f);
+  return names;
 }
 
 namespace {
 
-// The names of the row's numbers as attributes and keys.
-constexpr const char* QUANTITY_NAMES[Q_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
-                                                 "v0_err", "b0_err", "bp_err", "rms"};
+// The names of the numbers as attributes and keys, in the order of Quantity.
+constexpr const char* QUANTITY_NAMES[QTY_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
+                                                   "v0_err", "b0_err", "bp_err", "rms"};
 
 py::list flags_of(const Result& r) {
   py::list flags;
   for (int f = 0; f < FLAG_COUNT; ++f)
-    if (r.curve.row.flags & (1u << f)) flags.append(flag_name(f));
+    if (r.curve.flags & (1u << f)) flags.append(flag_name(f));
   return flags;
 }
 
-const char* units_of(const Result& r) { return r.atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
+const char* units_of(const Result& r) { return r.curve.options.atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
 
 py::object error_of(const Result& r) {
   if (r.curve.status == CurveResult::fitted) return py::none();
   return py::str(r.curve.error);
 }
 
-// The name of a form's own parameter, from the label of its line:
-// "#  B'' (1/GPa)   :" gives "B''", "#  n    :" gives "n".
-std::string extra_name(const EosForm& form) {
-  std::string label = form.extra_label + 3;
-  size_t end = label.find_first_of(" (:");
-  return label.substr(0, end);
-}
-
 // The form's own parameters, in the result's units: E0, V0, B0 and BP, and
-// the value of a form's own line as it prints it (B'' in 1/GPa, n).
+// the value of a form's own line (B'' in 1/GPa, n).
 py::dict params_of(const Result& r) {
   py::dict d;
-  d["E0"] = quantity(r, Q_E0);
-  d["V0"] = quantity(r, Q_V0);
-  d["B0"] = quantity(r, Q_B0);
-  d["BP"] = quantity(r, Q_BP);
+  const char* names[] = {"E0", "V0", "B0", "BP"};
+  for (int k = 0; k < NPARAM; ++k) d[names[k]] = quantity(r, static_cast<Quantity>(QTY_E0 + k));
   if (r.curve.form->extra_label) d[py::str(extra_name(*r.curve.form))] = r.curve.extra;
   return d;
+}
+
+py::array_t<double> covariance_of(const Result& r) {
+  py::array_t<double> c({NPARAM, NPARAM});
+  double* p = c.mutable_data();
+  for (int i = 0; i < NPARAM; ++i)
+    for (int j = 0; j < NPARAM; ++j) p[i * NPARAM + j] = r.curve.cov[i][j];
+  return c;
 }
 
 py::dict as_dict(const Result& r) {
   py::dict d;
   d["eos"] = eos_of(r);
   d["n"] = r.curve.n;
-  d["info"] = r.curve.row.info;
-  for (int q = 0; q < Q_COUNT; ++q) d[QUANTITY_NAMES[q]] = quantity(r, static_cast<RowQuantity>(q));
+  d["info"] = r.curve.info;
+  for (int q = 0; q < QTY_COUNT; ++q) d[QUANTITY_NAMES[q]] = quantity(r, static_cast<Quantity>(q));
   d["flags"] = flags_of(r);
   d["units"] = units_of(r);
   d["params"] = params_of(r);
@@ -72,14 +82,59 @@ std::string repr_of(const Result& r) {
   std::string s = std::string("murnaghan_fit.Result(eos='") + eos_of(r) + "', n=" + std::to_string(r.curve.n);
   if (r.curve.status == CurveResult::refused)
     return s + ", error=" + std::string(py::repr(py::str(r.curve.error))) + ")";
-  s += ", info=" + std::to_string(r.curve.row.info);
-  const char* e = r.atomic ? " Ry" : " eV";
-  const char* v = r.atomic ? " bohr^3" : " A^3";
-  s += ", e0=" + num(quantity(r, Q_E0)) + e + ", v0=" + num(quantity(r, Q_V0)) + v +
-       ", b0=" + num(quantity(r, Q_B0)) + " GPa, bp=" + num(quantity(r, Q_BP)) + ", rms=" + num(quantity(r, Q_RMS)) +
-       e + ", flags=" + std::string(py::repr(flags_of(r)));
+  s += ", info=" + std::to_string(r.curve.info);
+  const char* e = r.curve.options.atomic ? " Ry" : " eV";
+  const char* v = r.curve.options.atomic ? " bohr^3" : " A^3";
+  s += ", e0=" + num(quantity(r, QTY_E0)) + e + ", v0=" + num(quantity(r, QTY_V0)) + v +
+       ", b0=" + num(quantity(r, QTY_B0)) + " GPa, bp=" + num(quantity(r, QTY_BP)) +
+       ", rms=" + num(quantity(r, QTY_RMS)) + e + ", flags=" + std::string(py::repr(flags_of(r)));
+  if (r.curve.options.printed) s += ", printed=True";
   if (r.curve.status == CurveResult::failed) s += ", error=" + std::string(py::repr(py::str(r.curve.error)));
   return s + ")";
+}
+
+// A result as a pickle's state: every field, every double as it is
+// (pickle keeps a float's bits).
+py::tuple state_of(const Result& r) {
+  const CurveResult& c = r.curve;
+  py::list numbers;
+  for (double q : c.q) numbers.append(q);
+  for (const auto& row : c.cov)
+    for (double x : row) numbers.append(x);
+  for (double x : c.x) numbers.append(x);
+  numbers.append(c.extra);
+  return py::make_tuple(c.form->name, static_cast<int>(c.status), c.error, c.n, c.options.atomic, c.options.printed,
+                        c.options.refine, c.flags, c.info, c.nfev, c.refined, numbers);
+}
+
+Result result_of_state(const py::tuple& t) {
+  if (t.size() != 12) throw py::value_error("not the state of a murnaghan_fit.Result");
+  Result r;
+  CurveResult& c = r.curve;
+  c.form = &form_of(t[0].cast<std::string>());
+  int status = t[1].cast<int>();
+  if (status < CurveResult::fitted || status > CurveResult::refused)
+    throw py::value_error("not the state of a murnaghan_fit.Result");
+  c.status = static_cast<CurveResult::Status>(status);
+  c.error = t[2].cast<std::string>();
+  c.n = t[3].cast<int>();
+  c.options.atomic = t[4].cast<bool>();
+  c.options.printed = t[5].cast<bool>();
+  c.options.refine = t[6].cast<bool>();
+  c.flags = t[7].cast<unsigned>();
+  c.info = t[8].cast<int>();
+  c.nfev = t[9].cast<int>();
+  c.refined = t[10].cast<bool>();
+  std::vector<double> numbers = t[11].cast<std::vector<double>>();
+  if (numbers.size() != QTY_COUNT + NPARAM * NPARAM + MAX_FORM_PARAMS + 1)
+    throw py::value_error("not the state of a murnaghan_fit.Result");
+  const double* p = numbers.data();
+  for (double& q : c.q) q = *p++;
+  for (auto& row : c.cov)
+    for (double& x : row) x = *p++;
+  for (double& x : c.x) x = *p++;
+  c.extra = *p;
+  return r;
 }
 
 }  // namespace
@@ -90,7 +145,7 @@ py::object evaluate(const Result& r, py::handle v, bool pressure) {
   if (r.curve.status == CurveResult::refused) throw py::value_error("no fitted curve: " + r.curve.error);
   auto at = [&r, pressure](double V) {
     double E, P;
-    curve_energy_pressure(r.curve, r.atomic, V, &E, &P);
+    curve_energy_pressure(r.curve, V, &E, &P);
     return pressure ? P : E;
   };
   if (PyFloat_Check(v.ptr()) || PyLong_Check(v.ptr())) return py::float_(at(v.cast<double>()));
@@ -104,22 +159,38 @@ py::object evaluate(const Result& r, py::handle v, bool pressure) {
   return std::move(out);
 }
 
+double v0_angs3(const Result& r) {
+  return r.curve.options.printed ? quantity(r, QTY_V0) * (r.curve.options.atomic ? BOHR3_IN_ANGS3 : 1.0)
+                                 : r.curve.x[1] * BOHR3_IN_ANGS3;
+}
+
+double b0_ev_per_angs3(const Result& r) {
+  return r.curve.options.printed ? program_ev_per_angs3(quantity(r, QTY_B0))
+                                 : r.curve.x[2] * RY_IN_EV / BOHR3_IN_ANGS3;
+}
+
 void bind_result(py::module_& m) {
-  py::class_<Result>(m, "Result", "One fitted curve: the numbers of the summary's row, and its model.")
-      .def_property_readonly("eos", &eos_of, "the form's canonical name")
+  py::class_<Result> c(m, "Result", "One fitted curve: its numbers, their standard errors, and its model.");
+  c.def_property_readonly("eos", &eos_of, "the form's canonical name")
       .def_property_readonly("n", [](const Result& r) { return r.curve.n; }, "the number of points")
-      .def_property_readonly("info", [](const Result& r) { return r.curve.row.info; }, "lmdif's result code")
-      .def_property_readonly("e0", [](const Result& r) { return quantity(r, Q_E0); }, "E0 (eV; Ry)")
-      .def_property_readonly("v0", [](const Result& r) { return quantity(r, Q_V0); }, "V0 (A^3; bohr^3)")
-      .def_property_readonly("b0", [](const Result& r) { return quantity(r, Q_B0); }, "B0 (GPa)")
-      .def_property_readonly("bp", [](const Result& r) { return quantity(r, Q_BP); }, "BP, dB/dP at V0")
-      .def_property_readonly("e0_err", [](const Result& r) { return quantity(r, Q_E0_ERR); }, "E0's standard error")
-      .def_property_readonly("v0_err", [](const Result& r) { return quantity(r, Q_V0_ERR); }, "V0's standard error")
-      .def_property_readonly("b0_err", [](const Result& r) { return quantity(r, Q_B0_ERR); }, "B0's standard error")
-      .def_property_readonly("bp_err", [](const Result& r) { return quantity(r, Q_BP_ERR); }, "BP's standard error")
-      .def_property_readonly("rms", [](const Result& r) { return quantity(r, Q_RMS); }, "rms of the residuals")
-      .def_property_readonly("flags", &flags_of, "the summary's flags, in its order")
+      .def_property_readonly("info", [](const Result& r) { return r.curve.info; }, "the fit's result code")
+      .def_property_readonly("nfev", [](const Result& r) { return r.curve.nfev; },
+                             "the fit's evaluations of the residuals (0 when read from a results file)");
+  const char* docs[QTY_COUNT] = {"E0 (eV; Ry)", "V0 (A^3; bohr^3)", "B0 (GPa)", "BP, dB/dP at V0",
+                                 "E0's standard error", "V0's standard error", "B0's standard error",
+                                 "BP's standard error", "rms of the residuals"};
+  for (int q = 0; q < QTY_COUNT; ++q)
+    c.def_property_readonly(
+        QUANTITY_NAMES[q], [q](const Result& r) { return quantity(r, static_cast<Quantity>(q)); }, docs[q]);
+  c.def_property_readonly("covariance", &covariance_of,
+                          "the covariance of E0, V0, B0 and BP, a 4 x 4 array in the result's units (NaN for "
+                          "printed numbers)")
+      .def_property_readonly("flags", &flags_of, "the analysis's flags, in the summary's order")
       .def_property_readonly("units", &units_of, "'eV,A^3,GPa' or 'Ry,bohr^3,GPa'")
+      .def_property_readonly("printed", [](const Result& r) { return r.curve.options.printed; },
+                             "whether the numbers are those the results file prints, as the summary reads them")
+      .def_property_readonly("refined", [](const Result& r) { return r.curve.refined; },
+                             "whether the fit was polished to the least-squares optimum")
       .def_property_readonly("params", &params_of, "the form's own parameters, by name")
       .def_property_readonly("error", &error_of,
                              "the program's message for a fit that failed, or why the points were refused; "
@@ -131,7 +202,8 @@ void bind_result(py::module_& m) {
       .def("pressure", [](const Result& r, py::handle v) { return evaluate(r, v, true); }, py::arg("v"),
            "the fitted pressure (GPa) at volume v (a number or an array)")
       .def("as_dict", &as_dict, "the result as a dict")
-      .def("__repr__", &repr_of);
+      .def("__repr__", &repr_of)
+      .def(py::pickle(&state_of, &result_of_state));
 }
 
 }  // namespace binding

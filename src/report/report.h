@@ -19,46 +19,33 @@ struct FormOutcome;  // eos/fit_form.h
 // The five lines of a parameter block from x (E0, V0, B0, BP).
 [[nodiscard]] int parameter_block(LineOutput& out, const double x[4]);
 
-// Lines 1 to 7: the header and the parameter block of the default fit's
-// start x. Line 2 is the title of that start: the rough estimate's,
-//   "#  Rough estimate !!! from the 2d order polynomial fit:",
-// or, when the first start failed and the fit came from the second,
-//   "#  Second start !!! least-squares parabola through all points, BP = 4:".
-[[nodiscard]] int report_estimate(LineOutput& out, const double x[4], FitStart start = FitStart::three_points);
-// The same for a form: its start_title and its starting point x (E0, V0,
-// B0, BP). report_estimate(out, x) is this for the default form.
-[[nodiscard]] int report_estimate(LineOutput& out, const EosForm& form, const double* x);
+// Lines 1 to 7: the header, the title (start_title's) and the parameter
+// block of the fit's starting point x (E0, V0, B0, BP).
+[[nodiscard]] int report_estimate(LineOutput& out, const char* title, const double* x);
 
-// Lines 8 to 419 + n: the result code, the data table with residuals, the
-// parameter block of the fitted x, the curve header and the 401 curve rows.
-// vol, ene and y (entries 1..n) and x are read only. It is report_fit_table
-// and then, when that took every line, report_curve.
-[[nodiscard]] int report_fit(LineOutput& out, int info, int n, const double* vol, const double* ene,
-                             const double* y, const double x[4]);
-// The same for a form: its title, its fitted x (form.nparams entries), its
-// extra line and its curve. report_fit(out, info, ...) is this for the
-// default form.
+// Lines 8 to 419 + n (420 + n with a form's extra line): the result code,
+// the data table with residuals, the parameter block of the fitted x
+// (form.nparams entries), the form's extra line, the curve header and the
+// 401 curve rows. vol, ene and y (entries 1..n) and x are read only. It is
+// report_fit_table and then, when that took every line, report_curve.
 [[nodiscard]] int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol,
                              const double* ene, const double* y, const double* x);
 
 // Lines 8 to 15 + n alone (16 + n with a form's extra line): the result
 // code, the data table and the fitted parameter block, all that a reader of
 // the fit's numbers needs besides the estimate (the curve follows from
-// them). The first is the second for the default form.
-[[nodiscard]] int report_fit_table(LineOutput& out, int info, int n, const double* vol, const double* ene,
-                                   const double* y, const double x[4]);
+// them).
 [[nodiscard]] int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol,
                                    const double* ene, const double* y, const double* x);
 
-// The curve's title, header and 401 rows, the last 404 lines; likewise.
-[[nodiscard]] int report_curve(LineOutput& out, int n, const double* vol, const double x[4]);
+// The curve's title, header and 401 rows, the last 404 lines.
 [[nodiscard]] int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x);
 
 // The whole results file of one fit of a form (fit_form) to n points
-// (bohr^3, Ry): report_estimate of outcome.start (with the title of the
-// default fit's start where it came from the second), then report_fit: the
-// bytes a run writes for those points. Holds no state, so
-// fits in several threads may each render their own.
+// (bohr^3, Ry): report_estimate of outcome.start with the title of the
+// start it came from, then report_fit: the bytes a run writes for those
+// points. Holds no state, so fits in several threads may each render
+// their own.
 [[nodiscard]] int report_outcome(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                                  const FormOutcome& outcome);
 // The same without the curve: report_estimate and report_fit_table, the

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "bits.h"
-#include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
+#include "data_file.h"
+#include "eos/fp_environment.h"
+#include "units.h"
 
 namespace {
 

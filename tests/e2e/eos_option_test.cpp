@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
+#include "data_file.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
+#include "eos/fp_environment.h"
+#include "fit_arrays.h"
 #include "harness.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "fit_arrays.h"
 
 namespace {
 

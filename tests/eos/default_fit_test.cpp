@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "dialogue/fpenv.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
+#include "eos/fp_environment.h"
 #include "eos/second_start.h"
 #include "eos_test_util.h"
-#include "fit_data.h"
 #include "fit_arrays.h"
+#include "fit_data.h"
 
 namespace {
 

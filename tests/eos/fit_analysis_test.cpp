@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "bits.h"
 #include "eos/fit_form.h"
+#include "eos/refine.h"
 #include "real_curves.h"
 #include "textbook_forms.h"
 
@@ -293,6 +295,138 @@ TEST(FitAnalysis, NumbersBehindAsterisksAreNotKnown) {
       EXPECT_EQ(std::isfinite(a.err[k]), c.errors_known) << c.what;
       EXPECT_EQ(std::isfinite(a.cov[k][k]), c.errors_known) << c.what;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// 15 points of a wide curve, 8 to 32 A^3, about a Murnaghan minimum at
+// 16 A^3, with a scatter of 1e-3 eV: data on which lmdif's step tests can
+// end the default fit along the valley of the sum of squares, its
+// parameters off the minimum's in the direction the data settle least.
+struct WideCurve {
+  static constexpr int N = 15;
+  double vol[N], ene[N];
+  double optimum[NPARAM];
+  WideCurve() {
+    const double x[NPARAM] = {-10.0 / RY_IN_EV, 16.0 / BOHR3_IN_ANGS3, 100.0 / RY_BOHR3_TO_GPA, 4.2};
+    for (int i = 0; i < N; ++i) {
+      vol[i] = (8.0 + 24.0 * i / (N - 1)) / BOHR3_IN_ANGS3;
+      double E, P;
+      default_form().energy(x, vol[i], &E, &P);
+      ene[i] = E + 1e-3 / RY_IN_EV * std::sin(12.9898 * i);
+    }
+    // The least-squares minimum, by lmder from the truth.
+    FitWork work;
+    double y[N];
+    int info, nfev;
+    for (int k = 0; k < NPARAM; ++k) optimum[k] = x[k];
+    FitStorage s = work.storage(N, vol, ene, optimum, y, &info, &nfev);
+    refine(FormModel{default_form().energy, default_form().gradient}, s);
+  }
+  // The record of a fit that ended at x.
+  void record_at(const double* x, FitRecord& r) const {
+    r = FitRecord();
+    r.form = &default_form();
+    r.n = N;
+    r.info = 1;
+    for (int k = 0; k < NPARAM; ++k) r.x[k] = r.start[k] = x[k];
+    r.start[3] = 4.0;
+    r.b0_gpa = x[2] * RY_BOHR3_TO_GPA;
+    for (int i = 0; i < N; ++i) {
+      double E, P;
+      default_form().energy(x, vol[i], &E, &P);
+      r.vol[i] = vol[i];
+      r.residual[i] = E - ene[i];
+    }
+  }
+  double sum_of_squares(const double* x) const {
+    FitRecord r;
+    record_at(x, r);
+    double ss = 0;
+    for (int i = 0; i < N; ++i) ss += r.residual[i] * r.residual[i];
+    return ss;
+  }
+};
+
+// The record as its results file prints it: residuals to 1e-8 Ry, V0, E0
+// and BP to 1e-6, B0 to 1e-6 GPa.
+void as_printed(FitRecord& r) {
+  auto round_to = [](double v, double step) { return std::nearbyint(v / step) * step; };
+  r.precision = RecordPrecision::printed;
+  for (int i = 0; i < r.n; ++i) r.residual[i] = round_to(r.residual[i], 1e-8);
+  r.x[0] = round_to(r.x[0], 1e-6);
+  r.x[1] = round_to(r.x[1], 1e-6);
+  r.x[3] = round_to(r.x[3], 1e-6);
+  r.b0_gpa = round_to(r.b0_gpa, 1e-6);
+  r.x[2] = r.b0_gpa / RY_BOHR3_TO_GPA;
+}
+
+TEST(FitAnalysis, NotAtMinimumWhereAGaussNewtonStepWouldStillRemoveMuch) {
+  const WideCurve curve;
+  // The direction the data settle least: the smallest singular vector of
+  // the Jacobian with unit columns, in the parameters' own units.
+  Eigen::Matrix<double, WideCurve::N, NPARAM> J;
+  for (int i = 0; i < WideCurve::N; ++i) {
+    double g[NPARAM];
+    default_form().gradient(curve.optimum, curve.vol[i], g);
+    for (int k = 0; k < NPARAM; ++k) J(i, k) = g[k];
+  }
+  Eigen::Matrix<double, NPARAM, 1> norms = J.colwise().norm().transpose();
+  for (int k = 0; k < NPARAM; ++k) J.col(k) /= norms(k);
+  Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinV);
+  Eigen::Matrix<double, NPARAM, 1> v = svd.matrixV().col(NPARAM - 1);
+  for (int k = 0; k < NPARAM; ++k) v(k) /= norms(k);
+  // Along it, as far as a sum of squares `ratio` times the minimum's.
+  const double ss_min = curve.sum_of_squares(curve.optimum);
+  auto along = [&](double t, double* x) {
+    for (int k = 0; k < NPARAM; ++k) x[k] = curve.optimum[k] + t * v(k);
+  };
+  auto short_by = [&](double ratio, double* x) {
+    double lo = 0.0, hi = 1.0;
+    while (along(hi, x), curve.sum_of_squares(x) < ratio * ss_min) hi *= 2;
+    for (int i = 0; i < 100; ++i) {
+      const double mid = (lo + hi) / 2;
+      along(mid, x);
+      (curve.sum_of_squares(x) < ratio * ss_min ? lo : hi) = mid;
+    }
+    along(lo, x);
+  };
+  double x[NPARAM];
+  short_by(1.8, x);
+  ASSERT_NEAR(curve.sum_of_squares(x) / ss_min, 1.8, 1e-6);
+  ASSERT_GT(std::fabs(x[3] - curve.optimum[3]), 1e-3);  // BP visibly off
+  // d standard errors from the minimum: a sum of squares 1 + d^2/(n - p)
+  // times the minimum's. 0.02 is within lmdif's slack, 0.2 is not.
+  double near[NPARAM], off[NPARAM];
+  short_by(1.0 + 0.02 * 0.02 / (WideCurve::N - NPARAM), near);
+  short_by(1.0 + 0.2 * 0.2 / (WideCurve::N - NPARAM), off);
+
+  struct Case {
+    const char* what;
+    const double* x;
+    bool printed;
+    bool short_of;
+  };
+  const Case cases[] = {
+      {"the minimum", curve.optimum, false, false},
+      {"the minimum, printed", curve.optimum, true, false},
+      {"short along the valley", x, false, true},
+      {"short along the valley, printed", x, true, true},
+      {"0.02 standard errors short", near, false, false},
+      {"0.02 standard errors short, printed", near, true, false},
+      {"0.2 standard errors short", off, false, true},
+      {"0.2 standard errors short, printed", off, true, true},
+  };
+  for (const Case& c : cases) {
+    FitRecord r;
+    curve.record_at(c.x, r);
+    if (c.printed) as_printed(r);
+    FitAnalysis a;
+    analyse_fit(r, &a);
+    EXPECT_EQ((a.flags & (1u << FLAG_NOT_AT_MINIMUM)) != 0, c.short_of) << c.what << ": " << names_of(a.flags);
   }
 }
 

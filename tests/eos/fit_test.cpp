@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "eos/estimate.h"
+#include "eos/fp_environment.h"
 #include "eos/murnaghan.h"
-#include "dialogue/fpenv.h"
 #include "eos_test_util.h"
-#include "fit_data.h"
 #include "fit_arrays.h"
+#include "fit_data.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The test of a fit short of its least-squares minimum, on residual vectors
 // made to lie at the minimum, near it within lmdif's slack, off it by a
-// constant or along a derivative, and at the print step of 1e-8 Ry.
+// constant or along a derivative, and at the print step of 1e-8 Ry. (Off
+// it along the valley of the sum of squares, where no single derivative
+// shows it: fit_analysis_test.cpp.)
 #include "eos/least_squares_minimum.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +98,11 @@ TEST(LeastSquaresMinimum, WhichResidualsAreShortOfTheMinimum) {
       {"at the minimum", printed(at_minimum(rms_1e5)), false},
       {"at the minimum, residuals about the print step", printed(at_minimum(1.5e-8 * std::sqrt(N))), false},
       {"at the minimum, residuals below the print step", printed(at_minimum(0.4e-8 * std::sqrt(N))), false},
-      // lmdif's slack: a cosine of 0.005 with a column, within 0.01.
+      // lmdif's slack: 0.005 of the residuals' length along a column, 0.009
+      // standard errors from the minimum, within 0.05.
       {"near it along dE/dBP", printed(plus_along(at_minimum(rms_1e5), 3, 0.005 * rms_1e5)), false},
       {"near it along dE/dV0", printed(plus_along(at_minimum(rms_1e5), 1, 0.005 * rms_1e5)), false},
-      // A cosine of 0.05: short of it.
+      // 0.05 of their length, 0.09 standard errors: short of it.
       {"off it along dE/dBP", printed(plus_along(at_minimum(rms_1e5), 3, 0.05 * rms_1e5)), true},
       {"off it along dE/dB0", printed(plus_along(at_minimum(rms_1e5), 2, 0.05 * rms_1e5)), true},
       // E0 off by 1e-6 Ry: every residual moved by it.

@@ -2,7 +2,7 @@
 // those of a run, so the run's floating-point environment is set first.
 #include <gtest/gtest.h>
 
-#include "dialogue/fpenv.h"
+#include "eos/fp_environment.h"
 
 int main(int argc, char** argv) {
   set_fp_environment();

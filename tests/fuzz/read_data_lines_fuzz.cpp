@@ -20,11 +20,12 @@
 #include <memory>
 
 #include "chunked_input.h"
-#include "dialogue/data_reader.h"
-#include "dialogue/fpenv.h"
+#include "data_file.h"
 #include "dialogue/freeform.h"
+#include "eos/fp_environment.h"
 #include "fuzz_check.h"
 #include "io.h"
+#include "units.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <xmmintrin.h>
 
-#include "dialogue/fpenv.h"
 #include "dialogue/freeform.h"
+#include "eos/fp_environment.h"
 #include "fuzz_check.h"
 
 namespace {

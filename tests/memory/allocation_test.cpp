@@ -14,16 +14,16 @@
 #include <string>
 #include <unistd.h>
 
-#include "dialogue/data_reader.h"
+#include "data_file.h"
 #include "eos/estimate.h"
 #include "eos/fit.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/murnaghan.h"
+#include "fit_arrays.h"
 #include "io.h"
 #include "report/report.h"
 #include "report/results_file.h"
-#include "fit_arrays.h"
 
 namespace {
 
@@ -143,8 +143,8 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   ASSERT_GE(file.fd, 0);
   int written = -1;
   EXPECT_EQ(allocations_of([&] {
-              written = report_estimate(file, X);
-              if (written == 0) written = report_fit(file, info, npts, vol, ene, Y, X);
+              written = report_estimate(file, default_form().start_title, X);
+              if (written == 0) written = report_fit(file, default_form(), info, npts, vol, ene, Y, X);
             }),
             0)
       << "report";

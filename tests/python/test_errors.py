@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import murnaghan_fit
-from conftest import batch, real_files
+from conftest import batch, read_points, real_files
 
 V = [14.66, 15.25, 15.85, 16.47, 17.11, 17.76]
 E = [0.106, 0.051, 0.017, 0.001, 0.004, 0.021]
@@ -139,4 +139,5 @@ def test_a_pipe_with_no_one_at_its_other_end_blocks_no_other_thread(which, tmp_p
     run = subprocess.run([sys.executable, "-c", PIPE_SCRIPT, str(data), str(results), which], timeout=60,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=os.environ)
     assert run.returncode == 0, run.stderr
-    assert run.stdout.strip() == repr(murnaghan_fit.read_results(results))
+    want = murnaghan_fit.read_results(results) if which == "read_results" else murnaghan_fit.fit(*read_points(source))
+    assert run.stdout.strip() == repr(want)

@@ -68,7 +68,7 @@ def test_any_name_the_system_takes_is_read(kind, tmp_path):
     assert same(murnaghan_fit.fit_file(name).as_dict(), want)
     results = os.fspath(name)[:-4] + (b".res" if isinstance(os.fspath(name), bytes) else ".res")
     assert os.path.exists(results)
-    assert same(murnaghan_fit.read_results(results).as_dict(), want)
+    assert same(murnaghan_fit.read_results(results).as_dict(), murnaghan_fit.fit(V, E, printed=True).as_dict())
     os.unlink(results)
     os.unlink(os.fspath(name))
     with pytest.raises(FileNotFoundError) as missing:

@@ -31,32 +31,50 @@ def curves():
 CURVES = curves()
 
 
-def one_at_a_time(eos, atomic):
+def one_at_a_time(eos, options):
     out = []
     for v, e in CURVES:
         try:
-            out.append(murnaghan_fit.fit(v, e, eos, atomic=atomic).as_dict())
+            out.append(murnaghan_fit.fit(v, e, eos, **options).as_dict())
         except ValueError as refused:
             out.append(str(refused))
     return out
 
 
 # Every form, each on 1, 2, all and more threads than curves need; the
-# default form in both units.
-CASES = [(eos, threads, False) for eos in murnaghan_fit.FORMS for threads in (1, 2, 0, 64)]
-CASES += [("murnaghan", threads, True) for threads in (1, 2, 0)]
+# default form in both units and printed.
+CASES = [(eos, threads, {}) for eos in murnaghan_fit.FORMS for threads in (1, 2, 0, 64)]
+CASES += [("murnaghan", threads, {"atomic": True}) for threads in (1, 2, 0)]
+CASES += [(eos, 0, {"printed": True}) for eos in ("murnaghan", "birch-murnaghan-4")]
 
 
-@pytest.mark.parametrize("eos,threads,atomic", CASES)
-def test_fit_many_is_fit_one_curve_at_a_time(eos, threads, atomic):
-    expected = one_at_a_time(eos, atomic)
-    got = murnaghan_fit.fit_many(CURVES, eos, threads=threads, atomic=atomic)
+@pytest.mark.parametrize("eos,threads,options", CASES)
+def test_fit_many_is_fit_one_curve_at_a_time(eos, threads, options):
+    expected = one_at_a_time(eos, options)
+    got = murnaghan_fit.fit_many(CURVES, eos, threads=threads, **options)
     assert len(got) == len(CURVES)
     for i, (result, want) in enumerate(zip(got, expected)):
         if isinstance(want, str):
             assert not result.ok and result.error == want and np.isnan(result.v0), i
         else:
             assert same(result.as_dict(), want), i  # a failed fit's message among the rest
+
+
+@pytest.mark.parametrize("eos", ["murnaghan", "birch-murnaghan-4", "anton-schmidt"])
+def test_columns_are_the_results_attributes(eos):
+    results = murnaghan_fit.fit_many(CURVES, eos, threads=3)
+    columns = murnaghan_fit.fit_many(CURVES, eos, threads=3, columns=True)
+    for name in ("e0", "v0", "b0", "bp", "e0_err", "v0_err", "b0_err", "bp_err", "rms", "n", "info", "nfev", "ok"):
+        assert len(columns[name]) == len(CURVES)
+        want = np.array([getattr(r, name) for r in results])
+        assert columns[name].tobytes() == want.astype(columns[name].dtype).tobytes(), name
+    assert columns["error"] == [r.error for r in results]
+    flags = [[f for bit, f in enumerate(murnaghan_fit.FLAGS) if mask >> bit & 1] for mask in columns["flags"]]
+    assert flags == [r.flags for r in results]
+    assert columns["params"].keys() == results[0].params.keys()
+    for name, values in columns["params"].items():
+        assert np.array([r.params[name] for r in results]).tobytes() == values.tobytes(), name
+    assert murnaghan_fit.fit_many([], columns=True)["v0"].shape == (0,)
 
 
 def test_fit_many_of_nothing_and_of_a_numpy_stack():

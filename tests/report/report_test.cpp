@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "eos/forms.h"
 #include "report/line_output.h"
 #include "report/report.h"
 #include "report/results_file.h"
@@ -96,8 +97,8 @@ const double FITTED[4] = {-15.125, 149.75, 0.005, 4.25};
 // Writes a whole results file to out; both calls must succeed.
 void write_report(LineOutput& out, const DataSet& d, const double estimate[4] = ESTIMATE,
                   const double fitted[4] = FITTED, int info = 1) {
-  EXPECT_EQ(report_estimate(out, estimate), 0);
-  EXPECT_EQ(report_fit(out, info, d.n, d.vol, d.ene, d.y, fitted), 0);
+  EXPECT_EQ(report_estimate(out, default_form().start_title, estimate), 0);
+  EXPECT_EQ(report_fit(out, default_form(), info, d.n, d.vol, d.ene, d.y, fitted), 0);
 }
 
 // The lines of a whole results file.
@@ -332,7 +333,7 @@ TEST(Report, ExistingFileEndsHoldingOnlyTheNewLines) {
   ASSERT_EQ(parameter_block(t.file, ESTIMATE), 0);
   std::vector<std::string> all = report_lines(d);
   EXPECT_EQ(t.content(), joined({all.begin(), all.begin() + 7})) << "the rough estimate must be on disk before the fit";
-  ASSERT_EQ(report_fit(t.file, 1, d.n, d.vol, d.ene, d.y, FITTED), 0);
+  ASSERT_EQ(report_fit(t.file, default_form(), 1, d.n, d.vol, d.ene, d.y, FITTED), 0);
   EXPECT_EQ(t.content(), want);
 }
 
@@ -346,8 +347,8 @@ TEST(Report, AFailedLineEndsTheCallWithItsErrno) {
   };
   const Call calls[] = {
       {"parameter_block", [](LineOutput& out) { return parameter_block(out, FITTED); }},
-      {"report_estimate", [](LineOutput& out) { return report_estimate(out, ESTIMATE); }},
-      {"report_fit", [&](LineOutput& out) { return report_fit(out, 1, d.n, d.vol, d.ene, d.y, FITTED); }},
+      {"report_estimate", [](LineOutput& out) { return report_estimate(out, default_form().start_title, ESTIMATE); }},
+      {"report_fit", [&](LineOutput& out) { return report_fit(out, default_form(), 1, d.n, d.vol, d.ene, d.y, FITTED); }},
   };
   const size_t counts[] = {5, 7, 412 + 5};
   for (size_t i = 0; i < 3; ++i) {

@@ -4,11 +4,14 @@
     ground (src/ itself)  <-  eos  <-  report  <-  dialogue
     summary (the results-file summary tool)  ->  ground, eos
     compare (the comparison of two tables of results)  ->  ground, eos
-    python (the Python module)  ->  dialogue, report, summary, compare, eos, ground
+    transition (the phase-transition tool)  ->  summary, compare, eos, ground
+    python (the Python module)  ->  transition, dialogue, compare, eos, ground
+        and python/printed.cpp alone  ->  report, summary
 
 Each folder may include its own headers and those of the folders it
 points to, nothing else; nothing includes python, nothing but python
-includes summary, and no folder of the program includes compare. A file in a folder of
+and transition includes summary, nothing but them compare, and nothing
+but python transition. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -32,7 +35,19 @@ MAY_INCLUDE = {
     "dialogue": {"dialogue", "report", "eos", "ground"},
     "summary": {"summary", "eos", "ground"},
     "compare": {"compare", "eos", "ground"},
-    "python": {"python", "dialogue", "report", "summary", "compare", "eos", "ground"},
+    "transition": {"transition", "summary", "compare", "eos", "ground"},
+    "python": {"python", "transition", "dialogue", "compare", "eos", "ground"},
+}
+# Files that may include more than their folder: the module's printed
+# numbers, on request, render a results file's lines with the report's
+# writer and read them back with the summary's reader; every other file of
+# the module has its numbers from the fit and its analysis.
+FILE_MAY_INCLUDE = {
+    "python/printed.cpp": {"report", "summary"},
+}
+# And the libraries that their folder's library links for them.
+LINK_FOR_FILES = {
+    "python": {"report", "summary"},
 }
 
 LINK = re.compile(r"target_link_libraries\s*\(\s*murnaghan_(\w+)([^)]*)\)")
@@ -72,7 +87,7 @@ def wrong_links(path, rel):
         if library not in MAY_INCLUDE:  # a program, or a test's target
             continue
         for dep in LIBRARY.findall(deps):
-            if dep not in MAY_INCLUDE[library]:
+            if dep not in MAY_INCLUDE[library] | LINK_FOR_FILES.get(library, set()):
                 found.append(f"{rel}:{number}: murnaghan_{library} links murnaghan_{dep}")
     return found
 
@@ -110,7 +125,7 @@ def wrong_edges(src):
                         found.append(f'{rel}:{number}: {source} -> outside src ("{name}")')
                         continue
                     dest = folder_of(src, target)
-                    if dest not in MAY_INCLUDE[source]:
+                    if dest not in MAY_INCLUDE[source] | FILE_MAY_INCLUDE.get(rel.replace(os.sep, "/"), set()):
                         found.append(f'{rel}:{number}: {source} -> {dest} ("{name}")')
     return found
 
@@ -138,7 +153,9 @@ def self_test():
                            '#include "../../outside.h"\n'     # summary -> outside
                            '#include "python/curve.h"\n',      # summary -> python
         "python/curve.h": "",
-        "python/curve.cpp": '#include "summary/sum.h"\n#include "dialogue/run.h"\n#include "compare/measures.h"\n',
+        "python/curve.cpp": '#include "summary/sum.h"\n'     # python -> summary, but from printed.cpp
+                            '#include "dialogue/run.h"\n#include "compare/measures.h"\n',
+        "python/printed.cpp": '#include "summary/sum.h"\n#include "report/out.h"\n',
         "python/CMakeLists.txt": "target_link_libraries(murnaghan_python PRIVATE murnaghan_summary murnaghan_dialogue)\n",
         "compare/measures.h": '#include "eos/model.h"\n#include "units.h"\n',
         "compare/table.cpp": '#include "measures.h"\n'       # beside the file
@@ -174,6 +191,7 @@ def self_test():
         'summary/sum.cpp:2: summary -> dialogue ("dialogue/run.h")',
         'summary/sum.cpp:3: summary -> outside src ("../../outside.h")',
         'summary/sum.cpp:4: summary -> python ("python/curve.h")',
+        'python/curve.cpp:1: python -> summary ("summary/sum.h")',
     ]
     with tempfile.TemporaryDirectory() as root:
         src = os.path.join(root, "project", "src")

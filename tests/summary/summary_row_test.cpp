@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eos/std_errors.h"
 #include "units.h"
 
 namespace {
@@ -91,10 +92,10 @@ TEST(SummaryRow, FitsShortOfTheirMinimumAndFitsAtIt) {
            {files + "/heavy_cell_3e6_ev.stopped_short.res", "not-at-minimum,overflow"},
            {files + "/heavy_cell_1e5_ev.stopped_short.res", "not-at-minimum"},
            // Converged fits: residuals of 1e-4 Ry, all printed as zero (a
-           // Murnaghan curve of 401 exact energies), of about 1e-6 Ry and of
-           // about 1e-4 Ry at -10000 Ry.
+           // Murnaghan curve of 401 exact energies, whose errors are then
+           // bounds), of about 1e-6 Ry and of about 1e-4 Ry at -10000 Ry.
            {std::string(GOLDEN_DIR) + "/pd_fcc_decreasing.txt", ""},
-           {std::string(GOLDEN_DIR) + "/murnaghan_401_points.txt", ""},
+           {std::string(GOLDEN_DIR) + "/murnaghan_401_points.txt", "below-print-resolution"},
            {std::string(GOLDEN_DIR) + "/ag_fcc_five_points.txt", ""},
            {std::string(GOLDEN_DIR) + "/minus_10000_ry.txt", ""},
        }) {
@@ -143,8 +144,10 @@ TEST(SummaryRow, FlagsOfChangedFiles) {
            {{{27, "  121.657043"}}, "V0-outside-data"},
            {{{27, "   79.879395"}}, "V0-outside-data"},
            {{{27, "   79.879396"}}, ""},
+           // Parameters far from any the residuals could be those of: a
+           // Gauss-Newton step from them would remove most of the residuals.
            {{{8, "   6"}, {29, "  -20.000000"}, {30, "   12.000000"}, {27, "   10.000000"}},
-            "not-converged,BP-unphysical,B0-nonpositive,V0-outside-data"},
+            "not-converged,not-at-minimum,BP-unphysical,B0-nonpositive,V0-outside-data"},
        }) {
     std::vector<std::string> lines = pd;
     std::string what;
@@ -156,6 +159,38 @@ TEST(SummaryRow, FlagsOfChangedFiles) {
     }
     EXPECT_EQ(flags_of(row_of(lines)), c.flags) << what;
   }
+}
+
+TEST(SummaryRow, ResidualsAllPrintedAsZeroGiveTheBoundsOfThePrintStep) {
+  // 401 exact energies: every residual prints as 0.00000000. The errors
+  // are not zero but what residuals of half the print step would give,
+  // and the rms is that half step.
+  std::vector<std::string> lines = golden_lines("murnaghan_401_points.txt");
+  SummaryRow row = row_of(lines, true);
+  EXPECT_EQ(flags_of(row), "below-print-resolution");
+  EXPECT_EQ(row.q[Q_RMS].value, 5e-9);
+  static ResultsText r;
+  std::string text, why;
+  for (const std::string& l : lines) text += l + "\n";
+  ASSERT_TRUE(read_results_text(text.data(), text.size(), &r, &why)) << why;
+  double vol[401], half[401], x[MAX_FORM_PARAMS], err[4], rms;
+  for (int i = 0; i < r.n; ++i) {
+    vol[i] = r.vol[i].value;
+    half[i] = 5e-9;
+  }
+  fitted_parameters(r, x);
+  standard_errors(*r.form, r.n, vol, half, x, err, &rms);
+  const RowQuantity errors[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
+  const double factors[4] = {1.0, 1.0, RY_BOHR3_TO_GPA, 1.0};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_GT(row.q[errors[k]].value, 0.0) << k;
+    EXPECT_EQ(row.q[errors[k]].value, err[k] * factors[k]) << k;
+  }
+  // One residual a print step from zero: values again, and no flag.
+  lines[10 + 200].replace(lines[10 + 200].size() - 18, 18, "        0.00000001");
+  row = row_of(lines, true);
+  EXPECT_EQ(flags_of(row), "");
+  EXPECT_EQ(row.q[Q_RMS].value, std::sqrt(1e-16 / 401));
 }
 
 TEST(SummaryRow, NumbersBehindAsterisksAreNotKnown) {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the build into a temporary prefix, as a user would, and runs what
 # was installed: the program on the installed example data, its picture, its
-# summary, the comparison of two summaries, and the manual pages through man.
+# summary, the comparison of two summaries, and the manual pages through man;
+# and under ~/.local, found through PATH alone.
 #
 # Environment: BUILD (the build tree), PROGRAM (the built murnaghan-fit).
 set -uo pipefail
@@ -18,9 +19,10 @@ cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
   { cat "$tmp/install.log" >&2; fail "cmake --install failed"; exit 1; }
 
 for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan-fit-summary" \
-            "-x bin/murnaghan-fit-compare" \
+            "-x bin/murnaghan-fit-compare" "-x bin/murnaghan-fit-transition" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
             "-f share/man/man1/murnaghan-fit-summary.1.gz" "-f share/man/man1/murnaghan-fit-compare.1.gz" \
+            "-f share/man/man1/murnaghan-fit-transition.1.gz" \
             "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/python.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
             "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
@@ -57,6 +59,15 @@ row=$("$prefix/bin/murnaghan-fit-summary" --atomic "$tmp/work/pd_fcc.res" | tail
 row=$("$prefix/bin/murnaghan-fit-compare" "$tmp/pd.tsv" "$tmp/pd.json" | sed -n 2p | cut -f 1-5)
 [ "$row" = "$(printf 'pd_fcc\t0\t0\t0\t0')" ] || fail "the installed comparison gives: $row"
 
+# The installed transitions' tool reads what the installed program wrote:
+# one structure under two names has no transition.
+cp "$tmp/work/pd_fcc.res" "$tmp/work/pd_copy.res"
+line=$("$prefix/bin/murnaghan-fit-transition" "$tmp/work/pd_fcc.res" "$tmp/work/pd_copy.res" | tail -n 1)
+case $line in
+  "no transition from 0.0 to "*" GPa: pd_fcc has the lowest enthalpy throughout") ;;
+  *) fail "the installed transitions' tool gives: $line" ;;
+esac
+
 # The Python module, where it is built: under the prefix where Debian's
 # python3 looks below /usr/local, and in the user's own site below
 # ~/.local, where python3 finds it with no PYTHONPATH; it fits as the
@@ -78,10 +89,28 @@ if grep -q '^MURNAGHAN_PYTHON_MODULE:INTERNAL=ON$' "$BUILD/CMakeCache.txt"; then
 fi
 
 # man finds the pages where they were installed.
-for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare; do
+for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition; do
   MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
     fail "man does not find $page under the prefix: $(cat "$tmp/man.err")"
 done
+
+# Installed under ~/.local, the commands and their pages need only
+# ~/.local/bin on PATH (Debian's ~/.profile puts it there at login when the
+# directory exists): the plot script finds the summary beside itself, and
+# man the pages beside bin/.
+home=$tmp/path-home
+mkdir "$home"
+HOME=$home cmake --install "$BUILD" --prefix "$home/.local" >"$tmp/install.log" ||
+  fail "cmake --install into ~/.local failed: $(cat "$tmp/install.log")"
+path=$home/.local/bin:/usr/bin:/bin
+[ "$(PATH=$path command -v murnaghan-fit-plot)" = "$home/.local/bin/murnaghan-fit-plot" ] ||
+  fail "murnaghan-fit-plot is not found in ~/.local/bin"
+(cd "$tmp/work" && env -u MURNAGHAN_FIT_SUMMARY HOME="$home" PATH="$path" murnaghan-fit-plot pd_fcc.res path.png) ||
+  fail "murnaghan-fit-plot from ~/.local/bin failed"
+[ -s "$tmp/work/path.png" ] || fail "murnaghan-fit-plot from ~/.local/bin wrote no picture"
+page=$(env -u MANPATH HOME="$home" PATH="$path" man -w murnaghan-fit-plot 2>&1)
+[ "$page" = "$home/.local/share/man/man1/murnaghan-fit-plot.1.gz" ] ||
+  fail "man does not find the page under ~/.local with ~/.local/bin on PATH: $page"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -4,6 +4,7 @@
 # program's sources hold, the page of murnaghan-fit-summary every field,
 # flag and kind of failure of the summary's sources, and the page of
 # murnaghan-fit-compare its options, measures, output fields and messages,
+# the page of murnaghan-fit-transition its options, JSON keys and messages,
 # so that the pages cannot drift from the programs.
 #
 # Environment: SOURCE (the source tree).
@@ -44,6 +45,11 @@ done < <(sed -n 's/.*say("\([^"]*\)").*/\1/p' "$dialogue"/*.cpp)
 while IFS= read -r text; do
   expect "$text"
 done < <(sed -n 's/.*text_item("\([^"]*\)").*/\1/p' "$dialogue"/*.cpp | sed 's/^ *//; s/ *$//')
+# The message texts declared once, for the dialogue and the batch alike.
+while IFS= read -r text; do
+  expect "$text"
+done < <(sed -n 's/^constexpr const char\* [A-Z_]*_TEXT = "\([^"]*\)";.*/\1/p' "$dialogue"/*.h "$SOURCE"/src/*.h |
+  sed 's/^ *//; s/ *$//')
 
 # Every diagnostic with its number, and the number among the exit statuses.
 numbers=()
@@ -80,7 +86,7 @@ names=$(sed -n '/SUMMARY_COLUMNS\[COLUMN_COUNT\] = {/,/};/p' "$SOURCE/src/summar
 [ "$(echo "$names" | wc -l)" -eq 15 ] || fail "not 15 columns in the sources: $names"
 for name in $names; do expect "$name"; done
 flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$SOURCE/src/eos/fit_analysis.cpp")
-[ "$(echo "$flags" | wc -l)" -eq 8 ] || fail "not 8 flags in the sources: $flags"
+[ "$(echo "$flags" | wc -l)" -eq 9 ] || fail "not 9 flags in the sources: $flags"
 for flag in $flags; do expect "$flag"; done
 # Each reason as the sources write it and as the page shows it.
 while IFS='|' read -r source shown; do
@@ -151,6 +157,44 @@ done <<'EOF'
 " is not defined (not a finite number), left out of the statistics"|SYSTEM: nu is not defined (not a finite number), left out of the statistics
 ") are one name beside a JSON table, which writes each byte outside UTF-8 as U+FFFD"|"NAME" and "OTHER" (line K) are one name beside a JSON table, which writes each byte outside UTF-8 as U+FFFD
 "\"flags\" is not an array of strings"|"flags" is not an array of strings
+EOF
+
+# The transitions: their usage, options, JSON keys and messages.
+transition=$SOURCE/src/transition
+page=$(groff -man -Tascii -rHY=0 -dAD=l -rLL=250n -P-cbou "$SOURCE/doc/murnaghan-fit-transition.1" 2>/dev/null | squeeze)
+usage=$(sed -n '/USAGE\[\] =/,/;/p' "$transition/main.cpp" | grep -o '"[^"]*"' | tr -d '"' | tr -d '\n' | sed 's/^usage: //; s/\\n$//')
+[ -n "$usage" ] || fail "no usage line in the transitions' sources"
+expect "$usage"
+options=$(grep -o 'arg == "--[a-z-]*"' "$transition/main.cpp" | grep -o -- '--[a-z-]*' | sort -u)
+[ "$(echo "$options" | wc -l)" -eq 7 ] || fail "not 7 options in the transitions' sources: $options"
+for option in $options; do expect "$option"; done
+keys=$(grep -oh 'json_[a-z]*("[a-zA-Z0-9_]*"\|key("[a-z_]*"' "$transition"/*.cpp | grep -o '"[^"]*"' | tr -d '"' | sort -u)
+[ "$(echo "$keys" | wc -l)" -ge 25 ] || fail "fewer than 25 JSON keys in the transitions' sources: $keys"
+for key in $keys; do expect "$key"; done
+while IFS='|' read -r source shown; do
+  grep -qF -- "$source" "$transition"/*.cpp || fail "the transitions' sources no longer say: '$source'"
+  expect "$shown"
+done <<'EOF'
+" is asterisks: a value too wide for its field"|file: the fitted V0 is asterisks: a value too wide for its field
+" is not a finite number"|file: the fitted BP is not a finite number
+"two phases are named "|two phases are named "name": file file
+"no count of atoms for "|no count of atoms for "name"
+"the cells differ: V0 is "|the cells differ: V0 is V A^3 for "a" and W A^3 for "b", more than a factor of 1.5: give the atoms in each cell with --atoms
+": the summary flags its fit: "|name: the summary flags its fit: flags
+"no phase's data reach a pressure above 0 GPa: give the range with --pressure MIN:MAX"|no phase's data reach a pressure above 0 GPa: give the range with --pressure MIN:MAX
+": P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure"|name: P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure
+": not MIN:MAX, two finite pressures in GPa with MIN below MAX"|--pressure text: not MIN:MAX, two finite pressures in GPa with MIN below MAX
+"give at least two phases, a results file for each"|give at least two phases, a results file for each
+" needs a value"|option name needs a value
+"unknown option '"|unknown option 'name'
+" failed ("|FILE.png: gnuplot failed (status N)
+"P(V) turns over"|phase: P(V) turns over at V A^3 per atom: no volume above P GPa
+"P(V) ends"|P(V) ends
+"stable at "|stable at 0.0 GPa: bcc
+"no transition from "|no transition from MIN to MAX GPa: phase has the lowest enthalpy throughout
+" (where a branch ends)"|(where a branch ends)
+", extrapolated"|extrapolated
+eV/atom,A^3/atom,GPa|"eV/atom,A^3/atom,GPa"
 EOF
 
 if [ "$failures" -ne 0 ]; then

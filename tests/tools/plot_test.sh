@@ -2,8 +2,9 @@
 # Tests of scripts/plot-results, the picture of a results file.
 #
 # usage: plot_test.sh GROUP   (example, fields or errors)
-# Environment: PROGRAM (the built murnaghan-fit), SOURCE (the source tree),
-# PYTHON (a python3 for the helpers beside this file).
+# Environment: PROGRAM (the built murnaghan-fit), MURNAGHAN_FIT_SUMMARY
+# (the built summary, which the plot script uses too), SOURCE (the source
+# tree), PYTHON (a python3 for the helpers beside this file).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 plot=$SOURCE/scripts/plot-results
@@ -44,6 +45,14 @@ fitted() {
   grep "^#  $2" "$1" | sed -n '2s/.*: *//p'
 }
 
+# summary_field RESULTS KEY [--atomic]: the value of KEY in the summary's
+# JSON row of RESULTS, as the summary writes it.
+summary_field() {
+  "$MURNAGHAN_FIT_SUMMARY" --json ${3:+"$3"} -- "$1" |
+    "$PYTHON" -c 'import json, sys; print(json.loads(sys.stdin.read(), parse_float=str)[0][sys.argv[1]])' "$2" ||
+    fail "no $2 in the summary of $1"
+}
+
 # make_results OUT E0 V0 B0 BP [patches]: a results file for the example data.
 make_results() {
   "$PYTHON" "$here/make_results.py" "$SOURCE/examples/al_fcc.dat" "$@" || fail "make_results $*"
@@ -76,6 +85,12 @@ group_example() {
                "BP = $(fitted "$tmp/al_fcc.res" BP)"; do
     grep -qF "$label" <<<"$script" || fail "the title does not show the fitted '$label'"
   done
+  # Energies are drawn relative to E0, the summary's, in mRy.
+  local e0
+  e0=$(summary_field "$tmp/al_fcc.res" E0 --atomic)
+  grep -qxF "E0 = $e0" <<<"$script" || fail "the script does not take E0 = $e0 from the summary"
+  grep -qF "set ylabel \"E − E_0 (mRy),  E_0 = $(fitted "$tmp/al_fcc.res" Minimum) Ry\"" <<<"$script" ||
+    fail "the energy axis does not name its offset: $(grep 'set ylabel "E' <<<"$script")"
 
   # A fit from the second start, and an E0 too wide for its field, written
   # whole after the colon.
@@ -91,28 +106,37 @@ group_forms() {
   # Every form's results file is drawn and named in the title: the form as
   # the results file names it, the solver of its code, its own parameter.
   cp "$SOURCE/examples/pd_fcc.dat" "$tmp/"
+  # Each case: the name --eos takes, the summary's name of the form, and the
+  # label and unit of its own parameter.
   local -a forms=(
-    "murnaghan|Murnaghan fit:|lmdif info code 1|"
-    "birch|Birch-Murnaghan fit:|info code 1|"
-    "birch-murnaghan-4|4th order Birch-Murnaghan fit:|info code 1|d2B/dP2 = "
-    "vinet|Vinet fit:|lmder info code|"
-    "poirier-tarantola|Poirier-Tarantola fit:|info code 1|"
-    "anton-schmidt|Anton-Schmidt fit:|lmder info code|n = "
-    "sj|stabilized jellium fit:|info code 1|"
-    "taylor|Taylor fit:|info code 1|"
-    "p3|cubic polynomial (p3) fit:|info code 1|"
+    "murnaghan|murnaghan||"
+    "birch|birch-murnaghan||"
+    "birch-murnaghan-4|birch-murnaghan-4|B''| 1/GPa"
+    "vinet|vinet||"
+    "poirier-tarantola|poirier-tarantola||"
+    "anton-schmidt|anton-schmidt|n|"
+    "sj|stabilized-jellium||"
+    "taylor|taylor||"
+    "p3|p3||"
   )
-  local entry name title code extra script
+  local entry name form extra unit script own label
   for entry in "${forms[@]}"; do
-    IFS='|' read -r name title code extra <<<"$entry"
+    IFS='|' read -r name form extra unit <<<"$entry"
     "$PROGRAM" --eos "$name" --batch "$tmp/pd_fcc.dat" || { fail "--eos $name ended with $?"; continue; }
     cp "$tmp/pd_fcc.res" "$tmp/$name.res"
     script=$("$plot" --script "$tmp/$name.res") || { fail "$name: --script ended with $?"; continue; }
-    grep -qF "$title    V_0 = $(fitted "$tmp/$name.res" Equilibrium) bohr^3" <<<"$script" ||
-      grep -qF "$title  V_0 = $(fitted "$tmp/$name.res" Equilibrium) bohr^3" <<<"$script" ||
+    grep -qF "$form fit:   V_0 = $(fitted "$tmp/$name.res" Equilibrium) bohr^3" <<<"$script" ||
       fail "$name: the title does not name the form and its V0: $(grep 'multiplot title' <<<"$script")"
-    grep -qF "$code" <<<"$script" || fail "$name: no '$code'"
-    [ -z "$extra" ] || grep -qF "$extra" <<<"$script" || fail "$name: no '$extra'"
+    label=$(gnuplot_reads "$(grep '^set label 7 ' <<<"$script")")
+    case $label in
+      "results file $name.res,  info code $(summary_field "$tmp/$name.res" info)" | \
+        "results file $name.res,  info code $(summary_field "$tmp/$name.res" info),  "*) ;;
+      *) fail "$name: the line under the title is '$label'" ;;
+    esac
+    if [ -n "$extra" ]; then
+      own="$extra = $(grep "^#  $extra " "$tmp/$name.res" | sed 's/.*: *//')$unit"
+      grep -qF "$own" <<<"$label" || fail "$name: no '$own': $label"
+    fi
     [ "$(datablock "$script" data | wc -l)" -eq 15 ] || fail "$name: the data table is not 15 rows"
     [ "$(datablock "$script" curve | wc -l)" -eq 401 ] || fail "$name: the curve is not 401 rows"
   done
@@ -180,12 +204,19 @@ group_errors() {
   expect_failure 1 "$tmp: is a directory" "$plot" "$tmp"
   expect_failure 1 "al_fcc.dat is not a murnaghan-fit results file: line 1" \
     "$plot" "$SOURCE/examples/al_fcc.dat"
-  expect_failure 1 "line 1: the file is empty" "$plot" "$tmp/empty.res"
-  expect_failure 1 "line 1: the first line" "$plot" "$tmp/first-line.res"
-  expect_failure 1 "the run ended before the fit" "$plot" "$tmp/estimate-only.res"
-  expect_failure 1 "line 30: not a number field" "$plot" "$tmp/bad-field.res"
-  expect_failure 1 "not two parameter blocks of four lines" "$plot" "$tmp/no-bp.res"
-  expect_failure 1 "line 30: a data row is three fields" "$plot" "$tmp/long-row.res"
+  # What is wrong with a file is the summary's reason.
+  local not="is not a murnaghan-fit results file"
+  expect_failure 1 "empty.res $not: empty file" "$plot" "$tmp/empty.res"
+  expect_failure 1 "$not: line 1 is not the first line" "$plot" "$tmp/first-line.res"
+  expect_failure 1 "$not: cut short after line 7" "$plot" "$tmp/estimate-only.res"
+  expect_failure 1 "$not: line 30 is not a data row" "$plot" "$tmp/bad-field.res"
+  expect_failure 1 "$not: line 7 is not the BP line" "$plot" "$tmp/no-bp.res"
+  expect_failure 1 "$not: line 30 is not a data row" "$plot" "$tmp/long-row.res"
+  expect_failure 1 "/dev/zero $not: longer than any results file" "$plot" /dev/zero
+  expect_failure 2 "--units takes atomic or user" "$plot" --units si "$tmp/good.res"
+  expect_failure 2 "usage:" "$plot" --units
+  expect_failure 1 "murnaghan-fit-summary not found ($tmp/no-summary)" \
+    env MURNAGHAN_FIT_SUMMARY="$tmp/no-summary" "$plot" "$tmp/good.res"
   expect_failure 1 "gnuplot not found" env GNUPLOT="$tmp/no-gnuplot" "$plot" "$tmp/good.res"
   expect_failure 1 "gnuplot could not draw" env GNUPLOT="$tmp/broken-gnuplot" "$plot" "$tmp/good.res"
   expect_failure 1 "$tmp/no-dir/x.png: cannot be written" "$plot" "$tmp/good.res" "$tmp/no-dir/x.png"
@@ -198,6 +229,122 @@ group_errors() {
   local left
   left=$(find "$tmp" -name '*.png*' -o -name 'older.picture.*')
   [ -z "$left" ] || fail "failed plots left pictures: $left"
+}
+
+group_units() {
+  # Absolute energies, as electronic-structure codes give them (-1e6 eV),
+  # drawn relative to E0 so that they read; --units user in the data's A^3
+  # and eV, energies in meV.
+  awk '/^#/ { print; next } { printf "    %.8f %.8f\n", $1, $2 - 1000000.123 }' \
+    "$SOURCE/examples/pd_fcc.dat" >"$tmp/abs.dat"
+  "$PROGRAM" --batch "$tmp/abs.dat" || { fail "murnaghan-fit --batch ended with $?"; return; }
+  local res=$tmp/abs.res script
+  "$plot" --units user "$res" "$tmp/user.png" || fail "--units user ended with $?"
+  check_picture "$tmp/user.png"
+  script=$("$plot" --units user --script "$res") || { fail "--units user --script ended with $?"; return; }
+  local key unit want
+  for key in "V0 V_0 Å^3" "E0 E_0 eV" "B0 B_0 GPa" "BP BP"; do
+    read -r key name unit <<<"$key"
+    printf -v want '%s = %.6f%s' "$name" "$(summary_field "$res" "$key")" "${unit:+ $unit}"
+    grep -qF "$want" <<<"$script" || fail "the title does not show '$want': $(grep 'multiplot title' <<<"$script")"
+  done
+  grep -qF "set xlabel 'Volume (Å^3)'" <<<"$script" || fail "the volume axis is not in A^3"
+  grep -qE "^set ylabel 'Residual \((m|µ|n)?eV\)'" <<<"$script" ||
+    fail "the residuals are not in eV: $(grep "Residual" <<<"$script")"
+  # The factors are the program's own, the ones the data file was divided by.
+  local factor
+  for factor in "vf BOHR3_IN_ANGS3" "ef RY_IN_EV"; do
+    read -r name key <<<"$factor"
+    want=$(sed -n "s/^constexpr double $key = \(.*\);/\1/p" "$SOURCE/src/units.h")
+    grep -qxF "$name = $want" <<<"$script" || fail "the script's $name is not $key = $want"
+  done
+  local e0
+  e0=$(summary_field "$res" E0)
+  grep -qxF "E0 = $e0" <<<"$script" || fail "the script does not take E0 = $e0 (eV) from the summary"
+  # What the energy panel draws: from 0 at the minimum to the few hundred
+  # meV of the data, not -1e6.
+  local drawn
+  drawn=$(datablock "$script" data | awk -v e0="$e0" -v ef="$want" '
+    { e = ($2 * ef - e0) * 1000; if (NR == 1 || e < lo) lo = e; if (NR == 1 || e > hi) hi = e }
+    END { print (lo > -5 && lo < 5 && hi > 100 && hi < 1000) ? "reads" : "from " lo " to " hi }')
+  [ "$drawn" = reads ] || fail "the energies drawn run $drawn meV"
+
+  # In atomic units by default, energies in mRy; --units atomic says so.
+  script=$("$plot" --script "$res")
+  grep -qF "set xlabel 'Volume (bohr^3)'" <<<"$script" || fail "the default volume axis is not in bohr^3"
+  grep -qF "set ylabel \"E − E_0 (mRy),  E_0 = $(fitted "$res" Minimum) Ry\"" <<<"$script" ||
+    fail "the default energy axis: $(grep 'set ylabel "E' <<<"$script")"
+  [ "$script" = "$("$plot" --units=atomic --script "$res")" ] || fail "--units=atomic is not the default"
+  "$plot" "$res" || fail "atomic units: plot-results ended with $?"
+  check_picture "$res.png"
+}
+
+group_summary() {
+  # The form and the fitted parameters are the summary's: the row of a
+  # stand-in summary is what the picture shows, and a row that does not
+  # hold the summary's kind of values is refused before gnuplot sees it.
+  make_results "$tmp/good.res" -0.000282 107.712574 33.543811 -0.175041
+  # shellcheck disable=SC2016 # the stand-in expands it
+  printf '#!/bin/sh\nexec cat -- "$FAKE_ROW"\n' >"$tmp/fake-summary"
+  chmod +x "$tmp/fake-summary"
+  # row INFO E0 V0 FLAGS EOS [MORE]: the one row of the stand-in's JSON.
+  row() {
+    printf '[\n{"file": "results.res", "n": 41, "info": %s, "E0": %s, "V0": %s, "B0": 30.0, "BP": 4.0, ' "$1" "$2" "$3"
+    printf '"E0_err": 1e-05, "V0_err": 0.01, "B0_err": 0.1, "BP_err": 0.01, "rms": 1e-05, '
+    printf '"flags": %s, "units": "Ry,bohr^3,GPa", "eos": %s%s}\n]\n' "$4" "$5" "${6:-}"
+  }
+  stand_in() { FAKE_ROW=$tmp/row.json MURNAGHAN_FIT_SUMMARY=$tmp/fake-summary "$plot" "$@"; }
+  local script label
+  # gnuplot would run a command in the working directory.
+  cd "$tmp" || return
+
+  row 2 -1.5 100.25 '["not-converged", "V0-outside-data"]' '"vinet"' >"$tmp/row.json"
+  script=$(stand_in --script "$tmp/good.res") || fail "a stand-in summary: --script ended with $?"
+  grep -qF "vinet fit:   V_0 = 100.250000 bohr^3   E_0 = -1.500000 Ry   B_0 = 30.000000 GPa   BP = 4.000000" \
+    <<<"$script" || fail "the title is not the stand-in's row: $(grep 'multiplot title' <<<"$script")"
+  label=$(gnuplot_reads "$(grep '^set label 7 ' <<<"$script")")
+  [ "$label" = "results file good.res,  info code 2,  flags: not-converged, V0-outside-data" ] ||
+    fail "the line under the title is '$label'"
+  grep -qxF "E0 = -1.5" <<<"$script" || fail "the energies are not relative to the stand-in's E0"
+  grep -qF "set arrow 1 from first 100.25," <<<"$script" || fail "V0 is not marked at the stand-in's V0"
+
+  row 1 -1.5 100.25 '[]' '"anton-schmidt"' ', "form_parameters": {"n": -2.5}' >"$tmp/row.json"
+  label=$(gnuplot_reads "$(stand_in --script "$tmp/good.res" | grep '^set label 7 ')")
+  [ "$label" = "results file good.res,  info code 1,  n = -2.500000" ] || fail "a form's own parameter: '$label'"
+
+  # Without a finite E0 the energies are relative to the lowest data energy.
+  row 1 null null '["nonfinite"]' '"murnaghan"' >"$tmp/row.json"
+  script=$(stand_in --script "$tmp/good.res") || fail "E0 null: --script ended with $?"
+  local lowest
+  lowest=$(datablock "$script" data | sort -g -k 2 | awk 'NR == 1 { printf "%.6f", $2 }')
+  grep -qF "set ylabel \"E − E_{min} (mRy),  E_{min} = $lowest Ry\"" <<<"$script" ||
+    fail "E0 null: $(grep 'set ylabel "E' <<<"$script"), not relative to $lowest"
+  stand_in "$tmp/good.res" "$tmp/null.png" || fail "E0 null: plot-results ended with $?"
+  check_picture "$tmp/null.png"
+
+  # Rows that are not the summary's text: each case is INFO|E0|FLAGS|EOS|MORE.
+  # shellcheck disable=SC2016 # commands that must not run
+  local -a rows=(
+    '1|-1.5|[]|"x\"; system(\"touch PWNED\"); \""|'
+    '1|1; system("touch PWNED")|[]|"murnaghan"|'
+    '1`touch PWNED`|-1.5|[]|"murnaghan"|'
+    '1|-1.5|["a\"; system(\"touch PWNED\")"]|"murnaghan"|'
+    '1|-1.5|[]|"anton-schmidt"|, "form_parameters": {"x\" system(\"touch PWNED\")": 1}'
+    '1|-1.5|[]|"anton-schmidt"|, "form_parameters": {"n": 1; system("touch PWNED")}'
+  )
+  local entry info e0 flags eos more
+  for entry in "${rows[@]}"; do
+    IFS='|' read -r info e0 flags eos more <<<"$entry"
+    row "$info" "$e0" 100.25 "$flags" "$eos" "$more" >"$tmp/row.json"
+    expect_failure 1 "the summary of $tmp/good.res gave" stand_in "$tmp/good.res"
+  done
+  printf '[]\n' >"$tmp/row.json"
+  expect_failure 1 "the summary of $tmp/good.res gave no row" stand_in "$tmp/good.res"
+  printf '#!/bin/sh\necho "murnaghan-fit-summary: results.res: a reason" >&2\nexit 1\n' >"$tmp/fake-summary"
+  expect_failure 1 "good.res is not a murnaghan-fit results file: a reason" stand_in "$tmp/good.res"
+  local ran
+  ran=$(find "$tmp" -name 'PWNED*')
+  [ -z "$ran" ] || fail "gnuplot ran a command from the summary's row: $ran"
 }
 
 # The string that gnuplot reads from the first "..." of a line of a script.
@@ -216,6 +363,7 @@ group_names() {
   umask 077
   make_results "$home/good.res" -0.000282 107.712574 33.543811 -0.175041
   # Each case: the name of the results file, and how the picture shows it.
+  # shellcheck disable=SC2016,SC1003 # commands that must not run, backslashes
   local -a cases=(
     $'z\nsystem("touch PWNED")\n.res' 'z\nsystem("touch PWNED")\n.res'
     $'q\'\nsystem(\'touch PWNED\')\n\'.res' $'q\'\\nsystem(\'touch PWNED\')\\n\'.res'
@@ -230,7 +378,7 @@ group_names() {
   local i name want script got
   for ((i = 0; i < ${#cases[@]}; i += 2)); do
     name=${cases[i]}
-    want="results file ${cases[i + 1]},  lmdif info code 1"
+    want="results file ${cases[i + 1]},  info code 1,  flags: BP-unphysical"
     cp "$home/good.res" "$home/work/$name"
     (cd "$home/work" && HOME=$home "$plot" -- "$name" 2>"$home/err")
     got=$?

@@ -1,5 +1,5 @@
 // Scanning and converting one value of a data line.
-#include "dialogue/number.h"
+#include "number.h"
 
 #include <cmath>
 #include <cstdlib>

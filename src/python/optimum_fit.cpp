@@ -1,0 +1,140 @@
+// A curve fitted for the drop-ins: the form's own fit, then, where that
+// fit stops short of the least-squares minimum (the default Murnaghan fit,
+// whose lmdif tolerances leave it there on absolute energies), the same
+// model polished by lmder with its analytic Jacobian.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "eos/fit_form.h"
+#include "eos/fp_environment.h"
+#include "eos/refine.h"
+#include "python/dropins.h"
+#include "run_limits.h"
+#include "units.h"
+
+namespace binding {
+
+double OptimumFit::e0() const { return x[0] * RY_IN_EV; }
+double OptimumFit::v0() const { return x[1] * BOHR3_IN_ANGS3; }
+double OptimumFit::b0() const { return x[2] * RY_IN_EV / BOHR3_IN_ANGS3; }
+double OptimumFit::bp() const { return x[3]; }
+double OptimumFit::lowest_volume() const { return *std::min_element(volumes.begin(), volumes.end()); }
+double OptimumFit::highest_volume() const { return *std::max_element(volumes.begin(), volumes.end()); }
+
+double OptimumFit::energy(double V) const {
+  FitEnvironment environment;
+  double E, P;
+  form->energy(x, V / BOHR3_IN_ANGS3, &E, &P);
+  return E * RY_IN_EV;
+}
+
+py::object OptimumFit::energies_at(py::handle volumes_a3) const {
+  if (PyFloat_Check(volumes_a3.ptr()) || PyLong_Check(volumes_a3.ptr()))
+    return py::float_(energy(volumes_a3.cast<double>()));
+  auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(volumes_a3);
+  if (!a) throw py::value_error("volumes are not numbers");
+  py::array_t<double> out(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
+  const double* in = a.data();
+  double* o = out.mutable_data();
+  for (py::ssize_t i = 0; i < a.size(); ++i) o[i] = energy(in[i]);
+  if (a.ndim() == 0) return py::float_(o[0]);
+  return std::move(out);
+}
+
+void raise_error(py::handle error, const std::string& text) {
+  PyErr_SetString(error.ptr(), text.c_str());
+  throw py::error_already_set();
+}
+
+namespace {
+
+// The fit at rest: every parameter finite, V0 and B0 positive.
+bool sound(const EosForm& form, const double* x) {
+  for (int k = 0; k < form.nparams; ++k)
+    if (!std::isfinite(x[k])) return false;
+  return x[1] > 0 && x[2] > 0;
+}
+
+// Whether the form's own fit ends short of the optimum: the default fit,
+// lmdif with the program's tolerances. The others are least-squares minima
+// already: linear least squares for the polynomial forms, lmder to the
+// precision of the arithmetic for the rest.
+bool needs_polish(const EosForm& form) { return &form == &default_form(); }
+
+}  // namespace
+
+OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energies, py::handle error) {
+  OptimumFit fit;
+  fit.form = &form;
+  {
+    // The points as fit takes them: masked ones left out, what is no curve
+    // refused, here with the caller's exception.
+    PointStore store;
+    Curve points{0, nullptr, nullptr};
+    try {
+      points = take_curve(volumes, energies, -1, store);
+    } catch (py::value_error& e) {
+      raise_error(error, e.what());
+    }
+    std::string why = points_refusal(points.n, points.volumes, points.energies);
+    if (!why.empty()) raise_error(error, why);
+    fit.volumes.assign(points.volumes, points.volumes + points.n);
+    fit.energies.assign(points.energies, points.energies + points.n);
+  }
+
+  const int n = static_cast<int>(fit.volumes.size());
+  auto work = std::make_unique<FormWork>();
+  auto outcome = std::make_unique<FormOutcome>();
+  bool ok;
+  {
+    FitEnvironment environment;
+    double vol[MAXPTS], ene[MAXPTS];
+    // As the data file reader converts each value it reads.
+    for (int i = 0; i < n; ++i) {
+      vol[i] = fit.volumes[i] / BOHR3_IN_ANGS3;
+      ene[i] = fit.energies[i] / RY_IN_EV;
+    }
+    fit_form(form, n, vol, ene, *outcome, *work);
+    ok = !outcome->failure && sound(form, outcome->x);
+    if (ok && needs_polish(form)) {
+      double x[MAX_FORM_PARAMS], y[MAXPTS];
+      int info = 0, nfev = 0;
+      for (int k = 0; k < MAX_FORM_PARAMS; ++k) x[k] = outcome->x[k];
+      FitStorage s = work->fit.storage(n, vol, ene, x, y, &info, &nfev);
+      refine(FormModel{form.energy, form.gradient}, s);
+      // lmder only takes steps that lower the sum of squares; a polish that
+      // went astray all the same keeps the fit it started from.
+      if (info >= 1 && info <= 4 && sound(form, x))
+        for (int k = 0; k < MAX_FORM_PARAMS; ++k) outcome->x[k] = x[k];
+    }
+  }
+  if (!ok)
+    raise_error(error, outcome->failure ? outcome->failure
+                                        : "Fit failed: the fitted V0 or B0 is not positive, or a parameter is "
+                                          "not finite");
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) fit.x[k] = outcome->x[k];
+  return fit;
+}
+
+py::tuple fit_state(const OptimumFit& fit) {
+  py::tuple x(MAX_FORM_PARAMS);
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) x[k] = fit.x[k];
+  return py::make_tuple(fit.form->name, py::cast(fit.volumes), py::cast(fit.energies), x);
+}
+
+OptimumFit fit_from_state(py::handle state) {
+  auto t = py::reinterpret_borrow<py::tuple>(state);
+  if (t.size() != 4) throw py::value_error("not the state of a fitted curve");
+  OptimumFit fit;
+  fit.form = &form_of(t[0].cast<std::string>());
+  fit.volumes = t[1].cast<std::vector<double>>();
+  fit.energies = t[2].cast<std::vector<double>>();
+  auto x = t[3].cast<std::vector<double>>();
+  if (x.size() != MAX_FORM_PARAMS) throw py::value_error("not the state of a fitted curve");
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) fit.x[k] = x[k];
+  return fit;
+}
+
+}  // namespace binding

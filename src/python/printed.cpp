@@ -1,0 +1,67 @@
+// A fit's printed numbers: the report's lines rendered into memory only as
+// far as the summary reads them (the estimate, the data table, the fitted
+// block; the curve of 401 rows follows from those and is not needed), then
+// read back and made into the summary's row.
+#include "python/printed.h"
+
+#include <cmath>
+#include <memory>
+
+#include "eos/fp_environment.h"
+#include "report/report.h"
+#include "report/results_file.h"
+#include "summary/results_text.h"
+#include "summary/summarise.h"
+#include "summary/summary_row.h"
+
+namespace {
+
+constexpr double NOT_KNOWN = NAN;
+
+// The result of a results file's text: the summary's row, the parameters
+// as printed, and the form's own line as printed (1/GPa by the file's
+// factor for B'').
+void result_of_text(const ResultsText& text, bool atomic, CurveResult* out) {
+  out->status = CurveResult::fitted;
+  out->error.clear();
+  out->form = text.form;
+  out->n = text.n;
+  out->options.atomic = atomic;
+  out->options.printed = true;
+  SummaryRow row;
+  summarise_results(text, atomic, &row);
+  static_assert(static_cast<int>(QTY_COUNT) == static_cast<int>(Q_COUNT), "a result has the row's numbers");
+  for (int k = 0; k < QTY_COUNT; ++k) out->q[k] = row.q[k].known ? row.q[k].value : NOT_KNOWN;
+  // The summary gives no covariance.
+  for (auto& line : out->cov)
+    for (double& c : line) c = NOT_KNOWN;
+  out->flags = row.flags;
+  out->info = row.info;
+  out->nfev = 0;
+  fitted_parameters(text, out->x);
+  out->extra = text.form->extra_label ? text.extra.value : NOT_KNOWN;
+}
+
+}  // namespace
+
+bool printed_result(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
+                    bool atomic, CurveResult* out, std::string* why) {
+  ResultsBuffer lines;
+  {
+    FitEnvironment environment;
+    (void)report_outcome_table(lines, form, n, vol, ene, outcome);
+  }
+  SummaryEnvironment environment;
+  ResultsText text;
+  if (!read_results_head(lines.text, lines.size, &text, why)) return false;
+  result_of_text(text, atomic, out);
+  return true;
+}
+
+bool read_results_path(const std::string& path, bool atomic, CurveResult* out, std::string* why, int* err) {
+  SummaryEnvironment environment;
+  auto text = std::make_unique<ResultsText>();
+  if (!read_results_file(path, text.get(), *why, err)) return false;
+  result_of_text(*text, atomic, out);
+  return true;
+}

@@ -1,0 +1,176 @@
+// murnaghan_fit.transitions: murnaghan-fit-transition's report as Python
+// objects, from the same phases and the same scan.
+#include <cmath>
+#include <map>
+
+#include "compare/atom_counts.h"
+#include "compare/file_text.h"
+#include "eos/fit_analysis.h"
+#include "eos/forms.h"
+#include "python/binding.h"
+#include "transition/load_phases.h"
+#include "transition/transition_output.h"
+#include "units.h"
+
+namespace binding {
+
+namespace {
+
+// A number as Python's float; None for NaN (a quantity that is not known).
+py::object maybe(double x) { return std::isnan(x) ? py::object(py::none()) : py::object(py::float_(x)); }
+
+py::array_t<double> array_of(const std::vector<double>& values, double (*unit)(double)) {
+  py::array_t<double> a(static_cast<py::ssize_t>(values.size()));
+  double* out = a.mutable_data();
+  for (size_t j = 0; j < values.size(); ++j) out[j] = unit(values[j]);
+  return a;
+}
+
+py::dict phase_dict(const Phase& phase, const Branch& b, const TransitionReport& r) {
+  const double n = phase.atoms;
+  double p_hi, p_lo;
+  data_pressures(phase, &p_hi, &p_lo);
+  py::dict d;
+  d["name"] = fs_text(phase.name);
+  d["file"] = fs_text(phase.file);
+  d["eos"] = phase.form->name;
+  d["atoms"] = phase.atoms;
+  d["E0"] = ev_of(phase.x[0]) / n;
+  d["V0"] = angs3_of(phase.x[1]) / n;
+  d["B0"] = gpa_of(phase.x[2]);
+  d["BP"] = phase.x[3];
+  d["volume_min"] = angs3_of(phase.vol_min) / n;
+  d["volume_max"] = angs3_of(phase.vol_max) / n;
+  d["pressure_min"] = gpa_of(p_lo);
+  d["pressure_max"] = gpa_of(p_hi);
+  d["branch_low"] = maybe(gpa_of(branch_end_below(b, r)));
+  d["branch_high"] = maybe(gpa_of(branch_end_above(b, r)));
+  py::list flags;
+  for (int f = 0; f < FLAG_COUNT; ++f)
+    if (phase.flags & (1u << f)) flags.append(flag_name(f));
+  d["flags"] = flags;
+  return d;
+}
+
+py::dict transition_dict(const std::vector<Phase>& phases, const Transition& t) {
+  py::dict d;
+  d["from"] = fs_text(phases[t.from].name);
+  d["to"] = fs_text(phases[t.to].name);
+  d["pressure"] = gpa_of(t.pressure);
+  d["volume_from"] = angs3_of(t.volume_from);
+  d["volume_to"] = angs3_of(t.volume_to);
+  d["extrapolated"] = t.extrapolated;
+  d["pressure_err"] = maybe(gpa_of(t.pressure_err));
+  d["dV_V"] = (t.volume_to - t.volume_from) / t.volume_from;
+  d["branch_end"] = t.branch_end;
+  return d;
+}
+
+// The counts: a mapping of names to whole numbers, or the path of a file
+// of "name count" lines.
+AtomCounts counts_of(py::handle atoms) {
+  AtomCounts counts;
+  if (py::isinstance<py::dict>(atoms)) {
+    for (auto item : py::reinterpret_borrow<py::dict>(atoms)) {
+      const std::string name = py::str(item.first);
+      if (!py::isinstance<py::int_>(item.second) || py::isinstance<py::bool_>(item.second) ||
+          item.second.cast<long long>() < 1 || item.second.cast<long long>() > 1000000000)
+        throw py::value_error("atoms: the count of \"" + name + "\" is not a whole number of atoms, 1 or more");
+      counts[name] = item.second.cast<int>();
+    }
+    return counts;
+  }
+  const PathName path = path_of(atoms);
+  std::string text, why;
+  if (!read_file_text(path.bytes, &text, &why)) raise_os_error(errno, why, path);
+  TableError error;
+  if (!read_atom_counts(text, &counts, &error)) raise_value_error(path, std::to_string(error.line) + ": " + error.message);
+  return counts;
+}
+
+py::dict transitions(py::iterable results, py::object names, py::object atoms, py::object pressure) {
+  std::vector<PathName> paths;
+  std::vector<std::string> files, given_names;
+  for (py::handle r : results) {
+    paths.push_back(path_of(r));
+    files.push_back(paths.back().bytes);
+  }
+  if (files.size() < 2) throw py::value_error("give at least two phases, a results file for each");
+  if (!names.is_none()) {
+    for (py::handle n : names) given_names.push_back(py::str(n));
+    if (given_names.size() != files.size())
+      throw py::value_error(std::to_string(given_names.size()) + " names for " + std::to_string(files.size()) +
+                            " results files");
+  }
+  AtomCounts counts;
+  if (!atoms.is_none()) counts = counts_of(atoms);
+
+  std::vector<Phase> phases;
+  std::string why;
+  std::vector<std::string> flagged;
+  int failed, err;
+  if (!load_phases(files, given_names, atoms.is_none() ? nullptr : &counts, &phases, &why, &flagged, &failed, &err)) {
+    if (failed >= 0 && err != 0) raise_os_error(err, why, paths[failed]);
+    PyErr_SetObject(PyExc_ValueError, fs_text(why).ptr());
+    throw py::error_already_set();
+  }
+  py::object warn = py::module_::import("warnings").attr("warn");
+  for (const std::string& line : flagged) warn(fs_text(line));
+
+  double p_min = 0.0, p_max;
+  if (pressure.is_none()) {
+    p_max = data_pressure_max(phases);
+    if (!(p_max > 0.0))
+      throw py::value_error("no phase's data reach a pressure above 0 GPa: give the range as pressure=(MIN, MAX)");
+  } else {
+    const auto range = pressure.cast<std::pair<double, double>>();
+    if (!std::isfinite(range.first) || !std::isfinite(range.second) || !(range.first < range.second))
+      throw py::value_error("pressure: not (MIN, MAX), two finite pressures in GPa with MIN below MAX");
+    p_min = range.first / RY_BOHR3_TO_GPA;
+    p_max = range.second / RY_BOHR3_TO_GPA;
+  }
+  TransitionReport report;
+  {
+    py::gil_scoped_release unlocked;
+    report = find_transitions(phases, p_min, p_max);
+  }
+  if (!pressure.is_none()) {
+    const auto range = pressure.cast<std::pair<double, double>>();
+    report.shown_min = range.first;
+    report.shown_max = range.second;
+  }
+
+  py::dict out;
+  py::list phase_list, transition_list;
+  for (size_t a = 0; a < phases.size(); ++a) phase_list.append(phase_dict(phases[a], report.branches[a], report));
+  for (const Transition& t : report.transitions) transition_list.append(transition_dict(phases, t));
+  out["phases"] = phase_list;
+  out["transitions"] = transition_list;
+  out["stable"] = report.stable < 0 ? py::object(py::none()) : py::object(fs_text(phases[report.stable].name));
+  out["pressure_range"] = py::make_tuple(report.shown_min, report.shown_max);
+  out["units"] = "eV/atom,A^3/atom,GPa";
+  py::dict table, dh;
+  table["pressure"] = array_of(report.table_pressure, gpa_of);
+  for (size_t a = 0; a < phases.size(); ++a) dh[fs_text(phases[a].name)] = array_of(report.table_dh[a], ev_of);
+  table["dH"] = dh;
+  out["table"] = table;
+  return out;
+}
+
+}  // namespace
+
+void bind_transitions(py::module_& m) {
+  m.def("transitions", &transitions, py::arg("results"), py::arg("names") = py::none(), py::arg("atoms") = py::none(),
+        py::arg("pressure") = py::none(),
+        "The pressures at which one phase gives way to another, as murnaghan-fit-transition --json --table "
+        "finds them: results are the phases' results files (one phase each, named by its base name without "
+        ".res unless names gives the names), atoms the atoms in each phase's cell (a dict of name: count, "
+        "or a file of 'name count' lines), pressure the range (MIN, MAX) in GPa (default: 0 to the highest "
+        "pressure any phase reaches within its data). Returns a dict: phases, transitions (from, to, pressure, "
+        "volume_from, volume_to, extrapolated, pressure_err, dV_V, branch_end), stable, pressure_range, units "
+        "and table (pressure, and dH: each phase's enthalpy less the first's, numpy arrays). eV per atom, "
+        "A^3 per atom, GPa by the results file's factor (14714 GPa per Ry/bohr^3), as the tool gives them. "
+        "A fit the summary flags gives a warning.");
+}
+
+}  // namespace binding

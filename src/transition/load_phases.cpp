@@ -1,0 +1,97 @@
+// Reading the phases and the checks between them.
+#include "transition/load_phases.h"
+
+#include <memory>
+
+#include "eos/fit_analysis.h"
+#include "escape.h"
+#include "json_text.h"
+#include "summary/summarise.h"
+#include "summary/summary_row.h"
+#include "units.h"
+
+namespace {
+
+std::string shown(const std::string& name) {
+  std::string s;
+  append_escaped(name, s);
+  return s;
+}
+
+std::string quoted(const std::string& name) { return "\"" + shown(name) + "\""; }
+
+std::string number(double x) {
+  char buf[32];
+  shortest_number(x, buf);
+  return buf;
+}
+
+std::string flag_list(unsigned flags) {
+  std::string text;
+  for (int f = 0; f < FLAG_COUNT; ++f) {
+    if (!(flags & (1u << f))) continue;
+    if (!text.empty()) text += ",";
+    text += flag_name(f);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool cells_alike(const std::vector<Phase>& phases, std::string* why) {
+  size_t lo = 0, hi = 0;
+  for (size_t a = 1; a < phases.size(); ++a) {
+    if (phases[a].x[1] < phases[lo].x[1]) lo = a;
+    if (phases[a].x[1] > phases[hi].x[1]) hi = a;
+  }
+  if (!(phases[hi].x[1] > CELL_RATIO * phases[lo].x[1])) return true;
+  *why = "the cells differ: V0 is " + number(phases[lo].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted(phases[lo].name) +
+         " and " + number(phases[hi].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted(phases[hi].name) +
+         ", more than a factor of " + number(CELL_RATIO) + ": give the atoms in each cell with --atoms";
+  return false;
+}
+
+bool load_phases(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                 const std::map<std::string, int>* atoms, std::vector<Phase>* phases, std::string* why,
+                 std::vector<std::string>* flagged, int* failed, int* err) {
+  phases->clear();
+  flagged->clear();
+  int failed_here = -1, err_here = 0;
+  if (!failed) failed = &failed_here;
+  if (!err) err = &err_here;
+  *failed = -1;
+  *err = 0;
+  std::map<std::string, std::string> file_of;
+  auto text = std::make_unique<ResultsText>();
+  auto record = std::make_unique<FitRecord>();
+  for (size_t i = 0; i < files.size(); ++i) {
+    Phase phase;
+    phase.file = files[i];
+    phase.name = names.empty() ? phase_name(files[i]) : names[i];
+    auto seen = file_of.emplace(phase.name, phase.file);
+    if (!seen.second) {
+      *why = "two phases are named " + quoted(phase.name) + ": " + shown(seen.first->second) + " and " +
+             shown(phase.file);
+      return false;
+    }
+    std::string reason;
+    bool read = read_results_file(phase.file, text.get(), reason, err);
+    if (read) record_of_results(*text, record.get());
+    if (!read || !phase_from_record(*record, &phase, &reason)) {
+      *failed = static_cast<int>(i);
+      *why = shown(phase.file) + ": " + reason;
+      return false;
+    }
+    if (atoms) {
+      auto count = atoms->find(phase.name);
+      if (count == atoms->end()) {
+        *why = "no count of atoms for " + quoted(phase.name);
+        return false;
+      }
+      phase.atoms = count->second;
+    }
+    if (phase.flags) flagged->push_back(shown(phase.name) + ": the summary flags its fit: " + flag_list(phase.flags));
+    phases->push_back(phase);
+  }
+  return atoms || cells_alike(*phases, why);
+}

@@ -1,0 +1,179 @@
+// murnaghan-fit-transition: the pressures at which one phase of a compound
+// gives way to another, from the results files of its crystal structures.
+//
+// usage: murnaghan-fit-transition [--json] [--table] [--plot FILE.png]
+//                                 [--atoms FILE] [--pressure MIN:MAX] PHASE.res...
+// Exit status: 0 when the report was written (with or without a
+// transition), 1 when a results file or the file of counts cannot be used,
+// the picture cannot be drawn or standard output cannot be written, 2 for a
+// wrong command line.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compare/atom_counts.h"
+#include "compare/file_text.h"
+#include "io.h"
+#include "escape.h"
+#include "json_text.h"
+#include "transition/load_phases.h"
+#include "transition/plot.h"
+#include "transition/transition_output.h"
+#include "units.h"
+
+namespace {
+
+constexpr char PROG[] = "murnaghan-fit-transition";
+constexpr char USAGE[] =
+    "usage: murnaghan-fit-transition [--json] [--table] [--plot FILE.png] [--atoms FILE] [--pressure MIN:MAX] "
+    "PHASE.res...\n";
+
+void complain(const std::string& line) {
+  std::string text = std::string(PROG) + ": " + line + "\n";
+  write_all(2, text.data(), text.size());
+}
+
+std::string shown(const std::string& name) {
+  std::string text;
+  append_escaped(name, text);
+  return text;
+}
+
+struct Options {
+  bool json = false;
+  bool table = false;
+  std::string plot;
+  std::string atoms;
+  bool range_given = false;
+  double p_min = 0.0, p_max = 0.0;  // GPa
+  std::vector<std::string> files;
+};
+
+bool parse_number(const char* begin, const char* end, double* x) {
+  std::from_chars_result r = std::from_chars(begin, end, *x);
+  return r.ec == std::errc() && r.ptr == end && begin != end && std::isfinite(*x);
+}
+
+// "MIN:MAX" in GPa, MIN below MAX.
+bool parse_range(const std::string& text, Options* o) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  const char* s = text.c_str();
+  return parse_number(s, s + colon, &o->p_min) && parse_number(s + colon + 1, s + text.size(), &o->p_max) &&
+         o->p_min < o->p_max;
+}
+
+// 0 when the command line is good, else the exit status (2, or 0 after --help).
+int parse(int argc, char** argv, Options* o, bool* help) {
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      o->files.push_back(arg);
+      continue;
+    }
+    const bool takes_value = arg == "--plot" || arg == "--atoms" || arg == "--pressure";
+    if (takes_value && i + 1 >= argc) {
+      complain("option " + arg + " needs a value");
+      return 2;
+    }
+    if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--json") {
+      o->json = true;
+    } else if (arg == "--table") {
+      o->table = true;
+    } else if (arg == "--plot") {
+      o->plot = argv[++i];
+    } else if (arg == "--atoms") {
+      o->atoms = argv[++i];
+    } else if (arg == "--pressure") {
+      o->range_given = true;
+      if (!parse_range(argv[++i], o)) {
+        complain("--pressure " + shown(argv[i]) + ": not MIN:MAX, two finite pressures in GPa with MIN below MAX");
+        return 2;
+      }
+    } else if (arg == "-h" || arg == "--help") {
+      *help = true;
+      return 0;
+    } else {
+      complain("unknown option '" + shown(arg) + "'");
+      return 2;
+    }
+  }
+  if (o->files.size() < 2) {
+    complain("give at least two phases, a results file for each");
+    return 2;
+  }
+  return 0;
+}
+
+bool read_counts(const std::string& path, AtomCounts* counts) {
+  std::string text, why;
+  TableError error;
+  if (!read_file_text(path, &text, &why)) {
+    complain(shown(path) + ": " + why);
+    return false;
+  }
+  if (!read_atom_counts(text, counts, &error)) {
+    complain(shown(path) + ":" + std::to_string(error.line) + ": " + error.message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  if (int status = parse(argc, argv, &o, &help)) {
+    write_all(2, USAGE, sizeof USAGE - 1);
+    return status;
+  }
+  if (help) return write_all(1, USAGE, sizeof USAGE - 1) ? 0 : 1;
+
+  AtomCounts counts;
+  if (!o.atoms.empty() && !read_counts(o.atoms, &counts)) return 1;
+  std::vector<Phase> phases;
+  std::string why;
+  std::vector<std::string> flagged;
+  if (!load_phases(o.files, {}, o.atoms.empty() ? nullptr : &counts, &phases, &why, &flagged)) {
+    complain(why);
+    return 1;
+  }
+  for (const std::string& line : flagged) complain(line);
+
+  double p_min = o.p_min / RY_BOHR3_TO_GPA, p_max = o.p_max / RY_BOHR3_TO_GPA;
+  if (!o.range_given) {
+    p_min = 0.0;
+    p_max = data_pressure_max(phases);
+    if (!(p_max > 0.0)) {
+      complain("no phase's data reach a pressure above 0 GPa: give the range with --pressure MIN:MAX");
+      return 1;
+    }
+  }
+  TransitionReport report = find_transitions(phases, p_min, p_max);
+  if (o.range_given) {
+    report.shown_min = o.p_min;
+    report.shown_max = o.p_max;
+  }
+  for (size_t a = 0; a < phases.size(); ++a)
+    if (!report.branches[a].exists)
+      complain(shown(phases[a].name) + ": P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure");
+
+  std::string out;
+  if (o.json) append_json(phases, report, o.table, out);
+  else append_text(phases, report, o.table, out);
+  if (!write_all(1, out.data(), out.size())) {
+    complain(std::string("standard output: ") + std::strerror(errno));
+    return 1;
+  }
+  if (!o.plot.empty() && !plot_png(phases, report, o.plot, &why)) {
+    complain(shown(o.plot) + ": " + why);
+    return 1;
+  }
+  return 0;
+}

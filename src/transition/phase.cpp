@@ -1,0 +1,56 @@
+// A phase from a fit's record: its parameters, the covariance of the fit
+// from its residuals, and the flags of its analysis.
+#include "transition/phase.h"
+
+#include <cmath>
+
+#include "eos/fit_analysis.h"
+#include "eos/forms.h"
+#include "eos/std_errors.h"
+
+namespace {
+
+constexpr const char* PARAMETER_NAMES[MAX_FORM_PARAMS] = {"E0", "V0", "B0", "BP", "fifth parameter"};
+
+}  // namespace
+
+std::string phase_name(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, ".res") == 0) base.resize(base.size() - 4);
+  return base;
+}
+
+bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why) {
+  const EosForm& form = *record.form;
+  for (int k = 0; k < form.nparams; ++k) {
+    if (record.x_overflow[k]) {
+      *why = std::string("the fitted ") + PARAMETER_NAMES[k] + " is asterisks: a value too wide for its field";
+      return false;
+    }
+    if (!std::isfinite(record.x[k])) {
+      *why = std::string("the fitted ") + PARAMETER_NAMES[k] + " is not a finite number";
+      return false;
+    }
+  }
+  for (int i = 0; i < record.n; ++i)
+    if (!std::isfinite(record.vol[i])) {
+      *why = "data volume " + std::to_string(i + 1) + " is not a finite number";
+      return false;
+    }
+  phase->form = &form;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->x[k] = k < form.nparams ? record.x[k] : 0.0;
+  phase->has_covariance =
+      !record.residual_overflow && parameter_covariance(form, record.n, record.vol, record.residual, phase->x, phase->cov);
+  phase->vol_min = phase->vol_max = record.vol[0];
+  for (int i = 1; i < record.n; ++i) {
+    phase->vol_min = std::fmin(phase->vol_min, record.vol[i]);
+    phase->vol_max = std::fmax(phase->vol_max, record.vol[i]);
+  }
+  FitAnalysis analysis;
+  analyse_fit(record, &analysis);
+  phase->flags = analysis.flags;
+  return true;
+}
+
+void phase_energy(const Phase& phase, double V, double* E, double* P) { phase.form->energy(phase.x, V, E, P); }
