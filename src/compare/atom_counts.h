@@ -2,16 +2,13 @@
 // which are per cell, to per atom: a text of lines "name count", blank and
 // "#" lines skipped.
 #pragma once
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "compare/table.h"
 
-// Found by a name's text as a table holds it (std::less<> looks up a
-// string_view without copying it).
-using AtomCounts = std::map<std::string, int, std::less<>>;
+using AtomCounts = std::map<std::string, int>;
 
 // Reads the counts from the text of their file; each must be a whole number
 // of at least 1 and each name stands once. An empty list is refused like an

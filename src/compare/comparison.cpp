@@ -15,7 +15,7 @@ bool fail(const TableRow& row, std::string message, TableError* error) {
 // Brings a row of a summary to per atom.
 bool bring_to_per_atom(const Table& table, TableRow* row, const AtomCounts* counts, TableError* error) {
   if (table.kind == TableKind::reference || !counts) return true;
-  auto found = counts->find(table.system(*row));
+  auto found = counts->find(std::string(table.system(*row)));
   if (found == counts->end()) {
     std::string message = "no count of atoms for ";
     return fail(*row, message + quoted(table.system(*row)), error);
