@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "data_set.h"
@@ -22,7 +23,8 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, cons
   Curve c = take_curve(volumes, energies, -1, store);
   {
     py::gil_scoped_release unlocked;
-    fit_curve(form, c.n, c.volumes, c.energies, options, &r.curve);
+    auto work = std::make_unique<CurveWork>();
+    fit_curve(form, c.n, c.volumes, c.energies, options, *work, &r.curve);
   }
   if (r.curve.status == CurveResult::refused) throw py::value_error(r.curve.error);
   return r;
@@ -223,7 +225,8 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
     // its results file: the file itself is not read back (it may be a
     // pipe).
     if (failure == BatchFailure::none || failure == BatchFailure::fit)
-      fit_points(form, points.npts, points.vol, points.ene, options_of(atomic, printed, false), &r.curve);
+      fit_points(form, points.npts, points.vol, points.ene, options_of(atomic, printed, false),
+                 *std::make_unique<CurveWork>(), &r.curve);
   }
   switch (failure) {
     case BatchFailure::none:
