@@ -202,9 +202,9 @@ int read_data(const char* name, DataSet& set) {
 
 // The fit and the report into the open file. Returns 0 or the errno of the
 // write that failed; the fit's verdict is f.fit.failure.
-int fit_and_report(BatchFile& f, const EosForm& form) {
+int fit_and_report(BatchFile& f, const EosForm& form, const FitOptions& options) {
   const DataSet& set = f.data;
-  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work);
+  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work, options);
   f.report.size = 0;
   (void)report_outcome(f.report, form, set.npts, set.vol, set.ene, f.fit);
   return write_results(f.file, f.report);
@@ -220,7 +220,7 @@ void fit_failure(const char* name, const char* message) {
 
 // One data file, from its own clean state to the closed results file; the
 // data set read into *points too when points is not null.
-bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) {
+bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataSet* points = nullptr) {
   std::unique_ptr<BatchFile> f(new BatchFile());
   int data_fd = read_data(name, f->data);
   if (data_fd < 0) return false;
@@ -243,7 +243,7 @@ bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) 
     open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  int err = fit_and_report(*f, form);
+  int err = fit_and_report(*f, form, options);
   ::close(file.fd);
   const char* failure = f->fit.failure;
   if (err != 0)
@@ -256,9 +256,9 @@ bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) 
 }  // namespace
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form, DataSet* points) {
+                            const EosForm& form, DataSet* points, const FitOptions& options) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name, form, points);
+  bool fitted = fit_file(name, form, options, points);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;
@@ -272,7 +272,7 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
 
 int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
 
-int run_batch(int count, char* const names[], const EosForm& form) {
+int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options) {
   set_fp_environment();
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -287,7 +287,7 @@ int run_batch(int count, char* const names[], const EosForm& form) {
       all_fitted = false;
       continue;
     }
-    all_fitted = fit_file(names[i], form) && all_fitted;
+    all_fitted = fit_file(names[i], form, options) && all_fitted;
   }
   return all_fitted ? 0 : STATUS_FAILED;
 }

@@ -32,6 +32,10 @@ const char HELP[] =
     "With --batch it asks nothing: it fits each data file DATA in turn and writes\n"
     "its results beside it, a final .dat replaced by .res (or .res appended).\n"
     "\n"
+    "With --refine the Murnaghan fit, which stops where its tolerances say, is\n"
+    "polished to the least-squares minimum, and line 2 of the results file ends\n"
+    "in \"; fit refined:\". The other forms end at that minimum already.\n"
+    "\n"
     "The dialogue, the data file, the results file and every message: see the\n"
     "manual page, man murnaghan-fit.\n"
     "\n"
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
   const Command c = parse_command_line(argc, argv);
   switch (c.kind) {
     case Command::batch:
-      return run_batch(argc - c.first_data, argv + c.first_data, *c.form);
+      return run_batch(argc - c.first_data, argv + c.first_data, *c.form, c.options);
     case Command::help: {
       static char forms[4096];
       describe_forms(forms, sizeof forms);
@@ -77,5 +81,5 @@ int main(int argc, char** argv) {
     case Command::dialogue:
       break;
   }
-  run(*c.form);
+  run(*c.form, c.options);
 }

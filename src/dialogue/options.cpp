@@ -93,8 +93,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 }  // namespace
 
 const char USAGE_LINES[] =
-    "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n";
+    "usage: murnaghan-fit [--eos NAME] [--refine] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] [--refine] --batch [--eos NAME] [--] DATA...\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
@@ -120,6 +120,11 @@ Command parse_command_line(int argc, char* const argv[]) {
     if (is(a, "--help") || is(a, "--version")) {
       c.kind = is(a, "--help") ? Command::help : Command::version;
       return c;
+    }
+    if (is(a, "--refine")) {
+      c.options.refine = true;
+      ++i;
+      continue;
     }
     int next = take_eos(argc, argv, i, c);
     if (failed(c)) return c;

@@ -1,13 +1,14 @@
 // The command line: which run it asks for, and with which form.
 //
-//   murnaghan-fit [--eos NAME] [--help | --version]     the dialogue
-//   murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...
+//   murnaghan-fit [--eos NAME] [--refine] [--help | --version]     the dialogue
+//   murnaghan-fit [--eos NAME] [--refine] --batch [--eos NAME] [--] DATA...
 //
 // --eos NAME (or --eos=NAME) takes a form's canonical name or an alias
 // (find_form); it may stand before --batch or right after it, before the
 // data files, and anywhere among the dialogue's options; when given more
 // than once the last counts. Without it the form is the default,
-// Murnaghan's. --help and --version are answered wherever they stand before
+// Murnaghan's. --refine, wherever --eos may stand, polishes the fit to the
+// least-squares minimum (FitOptions::refine). --help and --version are answered wherever they stand before
 // the data files. Nothing else is taken: an option the program does not
 // know, a file named without --batch (the dialogue asks for its files) and
 // an option among a batch's data files are each a command line not
@@ -15,6 +16,7 @@
 // fits something else. "--" ends the options: every later argument is a
 // data file, one whose name begins with "-" among them.
 #pragma once
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 
 struct Command {
@@ -30,6 +32,7 @@ struct Command {
     late_option,         // an option after a batch's first data file
   } kind = dialogue;
   const EosForm* form = nullptr;  // the form of the run (dialogue, batch)
+  FitOptions options;             // how it is fitted: --refine
   int first_data = 0;             // batch: argv index of the first data file
   const char* bad_name = nullptr; // bad_form: the name that is no form; the
                                   // other failures: the argument refused

@@ -14,6 +14,7 @@
 #include "eos/linear_fit.h"
 #include "eos/refine.h"
 #include "eos/strain_forms.h"
+#include "results_format.h"
 #include "units.h"
 
 namespace {
@@ -120,64 +121,66 @@ double second_derivative_shown(const double* x) { return x[4] / RY_BOHR3_TO_GPA;
 void second_derivative_read(double shown, double* x) { x[4] = shown * RY_BOHR3_TO_GPA; }
 double anton_schmidt_n(const double* x) { return -0.5 * x[3]; }
 
-constexpr const char ROUGH[] = "#  Rough estimate !!! from the 2d order polynomial fit:";
-constexpr const char FROM_BM3[] = "#  Starting point !!! from the Birch-Murnaghan fit:";
+// The titles of their starting points in the results file.
+constexpr const char* ROUGH = ROUGH_ESTIMATE_TITLE;
+constexpr const char* FROM_BM3 = BIRCH_MURNAGHAN_START_TITLE;
+constexpr const char* ROUGH_REFINED = ROUGH_ESTIMATE_REFINED_TITLE;
 
 }  // namespace
 
 const EosForm EOS_FORMS[] = {
-    {"murnaghan", {nullptr}, "Murnaghan", "Murnahgan", ROUGH,
+    {"murnaghan", {nullptr}, "Murnaghan", "Murnahgan", ROUGH, ROUGH_REFINED,
      "E0 + B0 V/(BP (BP-1)) [BP (1 - V0/V) + (V0/V)^BP - 1]",
      "E0, V0, B0, BP by lmdif from the parabola estimate",
-     4, nullptr, nullptr, nullptr,
+     4, 0, nullptr, nullptr, nullptr,
      murnaghan_energy, murnaghan_gradient, murnaghan_curve, rough_estimate, murnaghan_fit},
     {"birch-murnaghan", {"birch", "birchmurnaghan", "birch_murnaghan", "deltafactor"}, "Birch-Murnaghan",
-     "Birch-Murnaghan", ROUGH,
+     "Birch-Murnaghan", ROUGH, nullptr,
      "E0 + 9/16 B0 V0 [x^3 BP + x^2 (6 - 4 (V0/V)^(2/3))],\nx = (V0/V)^(2/3) - 1",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V^(-2/3)",
-     4, nullptr, nullptr, nullptr,
+     4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<BIRCH_MURNAGHAN_3>, strain_gradient_of<BIRCH_MURNAGHAN_3>,
      curve_of<strain_energy_of<BIRCH_MURNAGHAN_3>>, rough_estimate, linear_fit<BIRCH_MURNAGHAN_3>},
-    {"birch-murnaghan-4", {nullptr}, "4th order Birch-Murnaghan", "4th order Birch-Murnaghan", ROUGH,
+    {"birch-murnaghan-4", {nullptr}, "4th order Birch-Murnaghan", "4th order Birch-Murnaghan", ROUGH, nullptr,
      "E0 + 9/2 B0 V0 f^2 [1 + (BP-4) f + 3/4 X f^2],\n"
      "f = ((V0/V)^(2/3) - 1)/2, X = B0 B'' + (BP-4)(BP-3) + 35/9",
      "E0, V0, B0, BP, B'': the minimum of the least-squares quartic in V^(-2/3)",
-     5, "#  B'' (1/GPa)                :", second_derivative_shown, second_derivative_read,
+     5, 5, "#  B'' (1/GPa)                :", second_derivative_shown, second_derivative_read,
      strain_energy_of<BIRCH_MURNAGHAN_4>, strain_gradient_of<BIRCH_MURNAGHAN_4>,
      curve_of<strain_energy_of<BIRCH_MURNAGHAN_4>>, rough_estimate, linear_fit<BIRCH_MURNAGHAN_4>},
-    {"vinet", {nullptr}, "Vinet", "Vinet", FROM_BM3,
+    {"vinet", {nullptr}, "Vinet", "Vinet", FROM_BM3, nullptr,
      "E0 + 2 B0 V0/(BP-1)^2 {2 - [5 + 3 BP (x-1) - 3 x]\n    exp(-3/2 (BP-1)(x-1))}, x = (V/V0)^(1/3)",
      "E0, V0, B0, BP by lmder from the Birch-Murnaghan fit",
-     4, nullptr, nullptr, nullptr,
+     4, 4, nullptr, nullptr, nullptr,
      vinet_energy, vinet_gradient, curve_of<vinet_energy>, birch_murnaghan_start, lmder_fit<vinet_energy, vinet_gradient>},
-    {"poirier-tarantola", {"pouriertarantola", "pourier_tarantola"}, "Poirier-Tarantola", "Poirier-Tarantola", ROUGH,
+    {"poirier-tarantola", {"pouriertarantola", "pourier_tarantola"}, "Poirier-Tarantola", "Poirier-Tarantola", ROUGH, nullptr,
      "E0 + B0 V0/2 ln(V0/V)^2 + B0 V0/6 (BP-2) ln(V0/V)^3",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in ln V",
-     4, nullptr, nullptr, nullptr,
+     4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<POIRIER_TARANTOLA>, strain_gradient_of<POIRIER_TARANTOLA>,
      curve_of<strain_energy_of<POIRIER_TARANTOLA>>, rough_estimate, linear_fit<POIRIER_TARANTOLA>},
-    {"anton-schmidt", {"antonschmidt"}, "Anton-Schmidt", "Anton-Schmidt", FROM_BM3,
+    {"anton-schmidt", {"antonschmidt"}, "Anton-Schmidt", "Anton-Schmidt", FROM_BM3, nullptr,
      "Einf + B0 V0/(n+1) (V/V0)^(n+1) [ln(V/V0) - 1/(n+1)], n = -BP/2,\nEinf = E0 + B0 V0/(n+1)^2",
      "E0, V0, B0, BP (and n) by lmder from the Birch-Murnaghan fit",
-     4, "#  n                          :", anton_schmidt_n, nullptr,
+     4, 4, "#  n                          :", anton_schmidt_n, nullptr,
      anton_schmidt_energy, anton_schmidt_gradient, curve_of<anton_schmidt_energy>, birch_murnaghan_start,
      lmder_fit<anton_schmidt_energy, anton_schmidt_gradient>},
-    {"stabilized-jellium", {"sj"}, "stabilized jellium", "stabilized jellium", ROUGH,
+    {"stabilized-jellium", {"sj"}, "stabilized jellium", "stabilized jellium", ROUGH, nullptr,
      "E0 + 9/2 B0 V0 x^2 [1 + (BP-3) x], x = (V0/V)^(1/3) - 1",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V^(-1/3)",
-     4, nullptr, nullptr, nullptr,
+     4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<STABILIZED_JELLIUM>, strain_gradient_of<STABILIZED_JELLIUM>,
      curve_of<strain_energy_of<STABILIZED_JELLIUM>>, rough_estimate, linear_fit<STABILIZED_JELLIUM>},
-    {"taylor", {nullptr}, "Taylor", "Taylor", ROUGH,
+    {"taylor", {nullptr}, "Taylor", "Taylor", ROUGH, nullptr,
      "E0 + B0/(2 V0) (V-V0)^2 - B0 (BP+1)/(6 V0^2) (V-V0)^3",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V",
-     4, nullptr, nullptr, nullptr,
+     4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>,
      rough_estimate, linear_fit<CUBIC_IN_V>},
-    {"p3", {nullptr}, "cubic polynomial (p3)", "cubic polynomial (p3)", ROUGH,
+    {"p3", {nullptr}, "cubic polynomial (p3)", "cubic polynomial (p3)", ROUGH, nullptr,
      "c0 + c1 V + c2 V^2 + c3 V^3, the Taylor form written out",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V",
-     4, nullptr, nullptr, nullptr,
+     4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>,
      rough_estimate, linear_fit<CUBIC_IN_V>},
 };

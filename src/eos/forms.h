@@ -37,9 +37,17 @@ struct EosForm {
   const char* title;       // the results file's name of it: "Fit to <title> equation of state"
   const char* curve_title; // "Total energy fitted to <curve_title> EOS:"
   const char* start_title; // the title of the results file's starting-point block
+  // The title in its place when the fit was polished to the least-squares
+  // minimum (fit_form's refine option); null for a form whose own fit ends
+  // at that minimum already, which nothing polishes.
+  const char* refined_start_title;
   const char* formula;     // E(V), for --help and the manual page
   const char* parameters;  // what the parameters are and how the form is fitted
   int nparams;             // 4 or 5
+  // The fewest distinct volumes on which a fit of the form stands: its
+  // parameters' count; 0 for a form that keeps its verdict whatever the
+  // volumes (the default form, whose analysis flags too few instead).
+  int fewest_volumes;
   // A line of its own after BP in the fitted block: its label (31
   // characters, as the others) and the value it shows; null for none.
   const char* extra_label;

@@ -79,8 +79,9 @@ void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object 
   ax.attr("axvline")(fit.v0(), "color"_a = "0.5", "ls"_a = "--", "lw"_a = 0.8);
   ax.attr("set_xlabel")(VOLUME_LABEL);
   ax.attr("set_ylabel")("E − E$_0$ (meV)\nE$_0$ = " + format("%.6f", fit.e0()) + " eV");
-  ax.attr("set_title")(style.name + ":  V$_0$ = " + format("%.4f", fit.v0()) + " Å$^3$,  B$_0$ = " +
-                           format("%.2f", fit.b0() * GPA_PER_EV_PER_ANGS3) + " GPa,  B' = " + format("%.3f", fit.bp()),
+  ax.attr("set_title")(style.name + ":  V$_0$ = " + format("%.4f", fit.v0()) +
+                           " Å$^3$,  B$_0$ = " + format("%.2f", fit.b0() * CODATA_GPA_PER_EV_PER_ANGS3) +
+                           " GPa,  B' = " + format("%.3f", fit.bp()),
                        "fontsize"_a = style.fontsize);
   ax.attr("legend")("loc"_a = "upper center", "fontsize"_a = style.fontsize * 0.85);
   ax.attr("grid")(true, "color"_a = "0.88");

@@ -2,9 +2,10 @@
 // in a test. The report hands each line over once it is complete and stops
 // at the first line that fails, passing the failure up to its caller.
 #pragma once
+#include "results_format.h"
 
 // The longest line of the results file, without its line feed.
-constexpr int MAXLINE = 72;
+constexpr int MAXLINE = LONGEST_RESULTS_LINE;
 
 class LineOutput {
  public:

@@ -9,16 +9,13 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "report/fields.h"
+#include "results_format.h"
 #include "units.h"
 
 namespace {
 
-// Field shapes: table rows and the result code (the parameter blocks'
-// fields are parameter_field's).
-constexpr int ROW_W = 18, ROW_D = 8;
-constexpr int CODE_W = 4;
-
-constexpr int CURVE_POINTS = 401;
+// The table rows' fields (the parameter blocks' are parameter_field's).
+constexpr int ROW_W = TABLE_FIELD.width, ROW_D = TABLE_FIELD.decimals;
 
 // One line under construction.
 class Line {
@@ -27,11 +24,6 @@ class Line {
     size_t n = std::strlen(s);
     std::memcpy(buf_ + len_, s, n);
     len_ += static_cast<int>(n);
-    return *this;
-  }
-  Line& blanks(int n) {
-    std::memset(buf_ + len_, ' ', static_cast<size_t>(n));
-    len_ += n;
     return *this;
   }
   Line& fixed(double x, int w, int d) {
@@ -73,25 +65,18 @@ class Lines {
   int err_ = 0;
 };
 
+// B0's line shows it in GPa: one multiplication on the X of the block.
 void parameter_lines(Lines& lines, const double x[4]) {
   lines.put("");
-  lines.put(Line().text("#  Equilibrium volume, A0^3 :").parameter(x[1]));
-  lines.put(Line().text("#  Minimum energy, Ry         :").parameter(x[0]));
-  lines.put(Line().text("#  Bulk modulus, GPa          :").parameter(x[2] * RY_BOHR3_TO_GPA));
-  lines.put(Line().text("#  BP                         :").parameter(x[3]));
+  for (const ParameterLine& p : PARAMETER_LINES) {
+    const double shown = p.entry == 2 ? x[2] * RY_BOHR3_TO_GPA : x[p.entry];
+    lines.put(Line().text(p.label).parameter(shown));
+  }
 }
 
 // The title lines hold the form's name in a fixed frame.
 Line framed(const char* before, const char* name, const char* after) {
   return Line().text(before).text(name).text(after);
-}
-
-int estimate_lines(LineOutput& out, const char* title, const double* x) {
-  Lines lines(out);
-  lines.put("#");
-  lines.put(title);
-  parameter_lines(lines, x);
-  return lines.result();
 }
 
 }  // namespace
@@ -102,8 +87,12 @@ int parameter_block(LineOutput& out, const double x[4]) {
   return lines.result();
 }
 
-int report_estimate(LineOutput& out, const EosForm& form, FitStart start, const double* x) {
-  return estimate_lines(out, start == FitStart::all_points ? SECOND_START_TITLE : form.start_title, x);
+int report_estimate(LineOutput& out, const char* title, const double* x) {
+  Lines lines(out);
+  lines.put(RESULTS_HASH_LINE);
+  lines.put(title);
+  parameter_lines(lines, x);
+  return lines.result();
 }
 
 int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
@@ -115,9 +104,9 @@ int report_fit(LineOutput& out, const EosForm& form, int info, int n, const doub
 int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
                      const double* y, const double* x) {
   Lines lines(out);
-  lines.put(framed("#  Fit to ", form.title, " equation of state, info code=").integer(info, CODE_W));
-  lines.put("#");
-  lines.put(Line().text("#   Input V,(A0)^3").blanks(5).text("Input E (Ry)").blanks(4).text("Absolute fit error"));
+  lines.put(framed(INFO_BEFORE, form.title, INFO_AFTER).integer(info, INFO_WIDTH));
+  lines.put(RESULTS_HASH_LINE);
+  lines.put(DATA_HEADER);
   for (int i = 0; i < n && lines.ok(); ++i) {
     lines.put(Line().fixed(vol[i], ROW_W, ROW_D).fixed(ene[i], ROW_W, ROW_D).fixed(y[i], ROW_W, ROW_D));
   }
@@ -129,14 +118,13 @@ int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, cons
 
 int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x) {
   Lines lines(out);
-  lines.put("#");
-  lines.put(framed("#  Total energy fitted to ", form.curve_title, " EOS:"));
-  lines.put(Line().text("#    Volume(A0^3)").blanks(7).text("Energy(Ry)").blanks(5).text("Pressure (Gpa)")
-                .blanks(6).text("Enthalpy(Ry)"));
+  lines.put(RESULTS_HASH_LINE);
+  lines.put(framed(CURVE_BEFORE, form.curve_title, CURVE_AFTER));
+  lines.put(CURVE_HEADER);
   // Each volume is computed afresh from j rather than summed step by step,
   // so the grid carries no accumulated rounding: row 1 is vol(1) exactly.
   double dV = (vol[n - 1] - vol[0]) / 400.0;
-  for (int j = 1; j <= CURVE_POINTS && lines.ok(); ++j) {
+  for (int j = 1; j <= CURVE_ROWS && lines.ok(); ++j) {
     double V = static_cast<double>(j - 1) * dV + vol[0];
     double E, P, H;
     form.curve(x, V, &E, &P, &H);
@@ -147,7 +135,7 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
 
 int report_outcome_table(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                          const FormOutcome& outcome) {
-  int err = report_estimate(out, form, outcome.start_kind, outcome.start);
+  int err = report_estimate(out, start_title(form, outcome.start_kind, outcome.refined), outcome.start);
   if (err != 0) return err;
   return report_fit_table(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
 }

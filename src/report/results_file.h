@@ -27,10 +27,9 @@ struct ResultsFile final : LineOutput {
 [[nodiscard]] int results_line(ResultsFile& file, const char* text, int len);
 
 // The whole results file in memory, for a batch of fits that writes each
-// file at once: its largest size is 420 + 401 lines of at most 72
-// characters and a line feed each.
+// file at once: its largest size is MAX_RESULTS_BYTES.
 struct ResultsBuffer final : LineOutput {
-  char text[(420 + MAXPTS) * (MAXLINE + 1)];
+  char text[MAX_RESULTS_BYTES];
   size_t size = 0;  // bytes taken so far
 
   // Appends the line and its line feed; never fails.

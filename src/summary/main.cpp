@@ -2,7 +2,9 @@
 // JSON, with the standard errors of the fitted parameters and flags for
 // fits that should not be trusted.
 //
-// usage: murnaghan-fit-summary [--json] [--atomic] FILE...
+// usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME]] FILE...
+// With --fit the files are data files, fitted in memory with the form that
+// --eos names (murnaghan by default) as murnaghan-fit fits them.
 // Exit status: 0 when every file was summarised, 1 when any was not (or
 // standard output could not be written), 2 for a wrong command line.
 #include <cerrno>
@@ -11,13 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "eos/forms.h"
 #include "escape.h"
+#include "summary/fit_data.h"
 #include "summary/summarise.h"
 
 namespace {
 
 constexpr char PROG[] = "murnaghan-fit-summary";
-constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] FILE...\n";
+constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME]] FILE...\n";
 // Rows are handed to standard output in pieces of about this size, each
 // ending with a complete row.
 constexpr size_t FLUSH_AT = 1 << 16;
@@ -51,6 +55,14 @@ bool flush(std::string& out) {
   return true;
 }
 
+// A command line that is not understood: what is wrong and the usage, on
+// standard error; status 2.
+int wrong_command_line(const std::string& what) {
+  complain(what);
+  write_all(2, USAGE, sizeof USAGE - 1);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,14 +79,19 @@ int main(int argc, char** argv) {
       options.format = OutputFormat::json;
     } else if (arg == "--atomic") {
       options.atomic = true;
+    } else if (arg == "--fit") {
+      options.fit = true;
+    } else if (arg == "--eos") {
+      if (i + 1 == argc) return wrong_command_line("--eos needs the name of a form");
+      options.form = find_form(argv[++i]);
+      if (!options.form) return wrong_command_line(std::string("--eos: no form is named \"") + argv[i] + "\"");
     } else if (arg == "-h" || arg == "--help") {
       return write_all(1, USAGE, sizeof USAGE - 1) ? 0 : 1;
     } else {
-      complain("unknown option '" + arg + "'");
-      write_all(2, USAGE, sizeof USAGE - 1);
-      return 2;
+      return wrong_command_line("unknown option '" + arg + "'");
     }
   }
+  if (options.form && !options.fit) return wrong_command_line("--eos names the form of --fit, which is missing");
   if (files.empty()) {
     write_all(2, USAGE, sizeof USAGE - 1);
     return 2;
@@ -87,7 +104,9 @@ int main(int argc, char** argv) {
   bool first = true;
   for (const std::string& file : files) {
     std::string why;
-    if (summarise_file(file, options, first, out, why)) {
+    const bool summarised = options.fit ? summarise_data_file(file, options, first, out, why)
+                                        : summarise_file(file, options, first, out, why);
+    if (summarised) {
       first = false;
       if (out.size() >= FLUSH_AT && !flush(out)) return 1;
     } else {

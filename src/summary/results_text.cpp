@@ -13,40 +13,14 @@
 #include <cstring>
 #include <limits>
 
-#include "eos/default_fit.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "line_cursor.h"
+#include "results_format.h"
 
 namespace {
 
-constexpr char FIRST[] = "#";
-// Line 8 frames the form's title: "#  Fit to Murnaghan equation of state,
-// info code=" and the code.
-constexpr char INFO_BEFORE[] = "#  Fit to ";
-constexpr char INFO_AFTER[] = " equation of state, info code=";
-constexpr char DATA_HEADER[] = "#   Input V,(A0)^3     Input E (Ry)    Absolute fit error";
-constexpr char CURVE_BEFORE[] = "#  Total energy fitted to ";
-constexpr char CURVE_AFTER[] = " EOS:";
-constexpr char CURVE_HEADER[] =
-    "#    Volume(A0^3)       Energy(Ry)     Pressure (Gpa)      Enthalpy(Ry)";
-constexpr int CURVE_ROWS = 401;
-constexpr int LONGEST_LINE = 72;  // characters of a results line, without its line feed
-
-// The lines of a parameter block after its empty line, in the file's order,
-// with the entry of X that each holds.
-struct ParameterLine {
-  const char* label;
-  const char* name;
-  int entry;
-};
-constexpr ParameterLine PARAMETER_LINES[NPARAM] = {
-    {"#  Equilibrium volume, A0^3 :", "V0", 1},
-    {"#  Minimum energy, Ry         :", "E0", 0},
-    {"#  Bulk modulus, GPa          :", "B0", 2},
-    {"#  BP                         :", "BP", 3},
-};
-
-enum FieldShape { FIELD_BAD, FIELD_NUMBER, FIELD_NAN, FIELD_INFINITY, FIELD_MINUS_INFINITY, FIELD_ASTERISKS };
+enum FieldText { FIELD_BAD, FIELD_NUMBER, FIELD_NAN, FIELD_INFINITY, FIELD_MINUS_INFINITY, FIELD_ASTERISKS };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -56,7 +30,7 @@ bool same(const char* s, int len, const char* text) {
 
 // What the w characters at s hold; *text and *len give the text after the
 // leading blanks.
-FieldShape field_shape(const char* s, int w, int d, const char** text, int* len) {
+FieldText field_shape(const char* s, int w, int d, const char** text, int* len) {
   int i = 0;
   while (i < w && s[i] == ' ') ++i;
   *text = s + i;
@@ -90,7 +64,7 @@ FieldShape field_shape(const char* s, int w, int d, const char** text, int* len)
 }
 
 // The shape of a field that is only checked: FIELD_BAD or any other.
-FieldShape check_field(const char* s, int w, int d) {
+FieldText check_field(const char* s, int w, int d) {
   const char* text;
   int len;
   return field_shape(s, w, d, &text, &len);
@@ -127,7 +101,8 @@ class LineReader {
   }
 
   static std::string described(const char* expected, int row) {
-    return row > 0 ? std::string(expected) + " " + std::to_string(row) + " of 401" : std::string(expected);
+    return row > 0 ? std::string(expected) + " " + std::to_string(row) + " of " + std::to_string(CURVE_ROWS)
+                   : std::string(expected);
   }
 
   bool at_end() const { return cursor_.at_end(); }
@@ -178,30 +153,43 @@ bool parameter_lines(LineReader& in, const char* block, Field* values) {
     int len = in.len() - label;
     Field value;
     if (len < 1 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
-        !read_parameter(field, len, LONGEST_LINE - label, &value))
+        !read_parameter(field, len, LONGEST_RESULTS_LINE - label, &value))
       return in.wrong(expected() + " (its label and a number field of 12 characters or more)");
     values[p.entry] = value;
   }
   return true;
 }
 
-// Line 2: the title of the starting point, one of the forms' titles, or
-// the default fit's second start's.
-bool start_title(LineReader& in, const char** title, bool* second_start) {
+constexpr FitStart STARTS[] = {FitStart::three_points, FitStart::all_points};
+
+// Line 2: the title of the starting point, one that start_title gives for
+// some form, start and polish.
+bool start_title_line(LineReader& in, const char** title) {
   const char* expected = "the title of the rough estimate or of the second start";
   if (!in.next(expected)) return false;
-  *second_start = same(in.line(), in.len(), SECOND_START_TITLE);
-  if (*second_start) {
-    *title = SECOND_START_TITLE;
-    return true;
-  }
-  for (int k = 0; k < EOS_FORM_COUNT; ++k) {
-    if (same(in.line(), in.len(), EOS_FORMS[k].start_title)) {
-      *title = EOS_FORMS[k].start_title;
-      return true;
-    }
-  }
+  for (int k = 0; k < EOS_FORM_COUNT; ++k)
+    for (FitStart start : STARTS)
+      for (bool refined : {false, true}) {
+        const char* t = start_title(EOS_FORMS[k], start, refined);
+        if (same(in.line(), in.len(), t)) {
+          *title = t;
+          return true;
+        }
+      }
   return in.wrong(expected);
+}
+
+// Which start and polish of form the title of line 2 says; false when it is
+// none of the form's.
+bool start_of(const EosForm& form, const char* title, bool* second_start, bool* refined) {
+  for (FitStart start : STARTS)
+    for (bool polished : {false, true})
+      if (std::strcmp(title, start_title(form, start, polished)) == 0) {
+        *second_start = start == FitStart::all_points;
+        *refined = polished;  // the plain title first, where the two are one
+        return true;
+      }
+  return false;
 }
 
 // The form whose title line[before, len - after) holds between its frame.
@@ -221,15 +209,16 @@ const EosForm* framed_form(const char* line, int len, const char* before, const 
 bool info_line(LineReader& in, int* info, const EosForm** form) {
   const char* expected = "the line of the fit's info code";
   if (!in.next(expected)) return false;
-  const char* s = in.line() + in.len() - 4;
-  *form = in.len() > 4 ? framed_form(in.line(), in.len() - 4, INFO_BEFORE, INFO_AFTER, false) : nullptr;
+  constexpr int w = INFO_WIDTH;
+  const char* s = in.line() + in.len() - w;
+  *form = in.len() > w ? framed_form(in.line(), in.len() - w, INFO_BEFORE, INFO_AFTER, false) : nullptr;
   if (!*form) return in.wrong(expected);
   int i = 0;
-  while (i < 4 && s[i] == ' ') ++i;
+  while (i < w && s[i] == ' ') ++i;
   int value = 0;
-  std::from_chars_result r = std::from_chars(s + i, s + 4, value);
-  if (i == 4 || r.ptr != s + 4 || r.ec != std::errc() || !is_digit(s[i]))
-    return in.wrong(std::string(expected) + " (an integer in a field of 4 characters)");
+  std::from_chars_result r = std::from_chars(s + i, s + w, value);
+  if (i == w || r.ptr != s + w || r.ec != std::errc() || !is_digit(s[i]))
+    return in.wrong(std::string(expected) + " (an integer in a field of " + std::to_string(w) + " characters)");
   if (value > 8) {
     in.fail("info code " + std::to_string(value) + " is not a result code of lmdif (0 to 8)");
     return false;
@@ -250,8 +239,9 @@ bool data_table(LineReader& in, ResultsText* out) {
       return false;
     }
     const char* s = in.line();
-    FieldShape energy = in.len() == 54 ? check_field(s + 18, 18, 8) : FIELD_BAD;
-    if (energy == FIELD_BAD || !read_field(s, 18, 8, &out->vol[n]) || !read_field(s + 36, 18, 8, &out->residual[n]))
+    constexpr int w = TABLE_FIELD.width, d = TABLE_FIELD.decimals;
+    FieldText energy = in.len() == DATA_ROW_LENGTH ? check_field(s + w, w, d) : FIELD_BAD;
+    if (energy == FIELD_BAD || !read_field(s, w, d, &out->vol[n]) || !read_field(s + 2 * w, w, d, &out->residual[n]))
       return in.wrong("a data row (three number fields of 18 characters)");
     if (energy == FIELD_ASTERISKS || out->vol[n].overflow || out->residual[n].overflow) out->table_overflow = true;
     ++n;
@@ -268,8 +258,10 @@ bool curve(LineReader& in) {
   for (int j = 1; j <= CURVE_ROWS; ++j) {
     if (!in.next("curve row", j)) return false;
     const char* s = in.line();
-    if (in.len() != 72 || check_field(s, 18, 8) == FIELD_BAD || check_field(s + 18, 18, 8) == FIELD_BAD ||
-        check_field(s + 36, 18, 8) == FIELD_BAD || check_field(s + 54, 18, 8) == FIELD_BAD)
+    bool good = in.len() == LONGEST_RESULTS_LINE;
+    for (int k = 0; good && k < CURVE_ROW_FIELDS; ++k)
+      good = check_field(s + k * TABLE_FIELD.width, TABLE_FIELD.width, TABLE_FIELD.decimals) != FIELD_BAD;
+    if (!good)
       return in.wrong(LineReader::described("curve row", j) + " (four number fields of 18 characters)");
   }
   return true;
@@ -341,7 +333,7 @@ WideShape wide_shape(const char* s, int len) {
 
 // Whether x in fixed point with 6 digits after the point fits in room.
 bool fixed_fits(double x, int room) {
-  char buf[PARAM_TEXT_MAX];
+  char buf[PARAMETER_TEXT_MAX];
   return std::to_chars(buf, buf + room, x, std::chars_format::fixed, 6).ec == std::errc();
 }
 
@@ -350,8 +342,9 @@ bool fixed_fits(double x, int room) {
 bool read_parameter(const char* s, int len, int room, Field* out) {
   // A scientific text of 12 characters is no field of 12: it has no point
   // 6 digits from its end.
-  if (len == 12 && read_field(s, 12, 6, out)) return true;
-  if (room > PARAM_TEXT_MAX) room = PARAM_TEXT_MAX;
+  if (len == PARAMETER_FIELD.width && read_field(s, PARAMETER_FIELD.width, PARAMETER_FIELD.decimals, out))
+    return true;
+  if (room > PARAMETER_TEXT_MAX) room = PARAMETER_TEXT_MAX;
   if (len < 1 || len > room) return false;
   WideShape shape = wide_shape(s, len);
   if (shape == WIDE_BAD) return false;
@@ -376,7 +369,7 @@ bool extra_line(LineReader& in, ResultsText* out) {
   const int label = static_cast<int>(std::strlen(f.extra_label));
   const int len = in.len() - label;
   if (len < 1 || std::memcmp(in.line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
-      !read_parameter(in.line() + label, len, LONGEST_LINE - label, &out->extra))
+      !read_parameter(in.line() + label, len, LONGEST_RESULTS_LINE - label, &out->extra))
     return in.wrong(expected + " (its label and a number field of 12 characters or more)");
   return true;
 }
@@ -386,16 +379,18 @@ bool extra_line(LineReader& in, ResultsText* out) {
 bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   const char* title = nullptr;
-  if (!in.literal(FIRST, "the first line of a results file, \"#\"")) return false;
-  if (!start_title(in, &title, &out->second_start)) return false;
+  if (!in.literal(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
+  if (!start_title_line(in, &title)) return false;
   if (!in.literal("", "the empty line before the rough estimate")) return false;
   if (!parameter_lines(in, "rough estimate", out->estimate)) return false;
   if (!info_line(in, &out->info, &out->form)) return false;
-  if (out->second_start ? out->form != &default_form() : std::strcmp(title, out->form->start_title) != 0) {
+  // The second start is the default fit's alone.
+  if (!start_of(*out->form, title, &out->second_start, &out->refined) ||
+      (out->second_start && out->form != &default_form())) {
     *in.why() = std::string("line 2 is not the title of the ") + out->form->title + " form's starting point";
     return false;
   }
-  if (!in.literal(FIRST, "the \"#\" before the data table")) return false;
+  if (!in.literal(RESULTS_HASH_LINE, "the \"#\" before the data table")) return false;
   if (!in.literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
@@ -412,7 +407,7 @@ bool read_results_head(const char* text, size_t len, ResultsText* out, std::stri
 bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
   LineReader in(text, len, why);
   if (!head(in, out)) return false;
-  if (!in.literal(FIRST, "the \"#\" after the fitted parameters")) return false;
+  if (!in.literal(RESULTS_HASH_LINE, "the \"#\" after the fitted parameters")) return false;
   if (!in.next("the title of the curve")) return false;
   if (framed_form(in.line(), in.len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
     return in.wrong("the title of the curve");

@@ -2,32 +2,21 @@
 // fixed-width number fields, and what is wrong with a text that is not a
 // complete results file.
 //
-// The file is 419 + n lines for n data points (5 to 401): the rough
-// estimate (lines 1 to 7), the fit's info code (8), the data table with its
-// residuals (9 to 10 + n), the fitted parameters (11 + n to 15 + n) and the
-// 401-row curve (16 + n to 419 + n). Line 8 names the form; a form with a
-// parameter of its own has its line after BP, and one line more in all. Every line is checked against that
-// layout, every number field against the texts the program writes, so that
+// The file's layout is results_format.h's: 419 + n lines for n data points
+// (5 to 401), the rough estimate, the fit's info code, the data table with
+// its residuals, the fitted parameters and the 401-row curve. Line 8 names
+// the form; a form with a parameter of its own has its line after BP, and
+// one line more in all. Every line is checked against that layout, every number field against the texts the program writes, so that
 // a file cut short at any point, or any other file, is told apart from a
 // results file; only the numbers the summary needs are converted.
 #pragma once
 #include <cstddef>
 #include <string>
 
+#include "results_format.h"
 #include "run_limits.h"
 
 struct EosForm;  // eos/forms.h
-
-// A bound on the largest results file: 420 + 401 lines for 401 data points
-// and a form with a line of its own; the data rows hold 54 characters, and
-// every other line at most as many as a line can (72), which the title lines
-// of the longest form names and parameters written whole in the parameter
-// lines come near. Each line ends with its line feed.
-constexpr size_t MAX_RESULTS_BYTES = 420 * (72 + 1) + MAXPTS * (54 + 1);
-
-// The longest text of a parameter after its label: 72 characters less the
-// 29 of the shortest label.
-constexpr int PARAM_TEXT_MAX = 43;
 
 // One number field as read back. A field of asterisks held a value too wide
 // for it: the value is unknown and `overflow` is set (value is then NaN).
@@ -51,6 +40,7 @@ struct ResultsText {
   Field residual[MAXPTS];          // residuals, model minus data (Ry), 1..n
   bool table_overflow = false;     // a field of asterisks in the data table
   bool second_start = false;       // line 2 says the fit came from the second start
+  bool refined = false;            // line 2 says the fit was polished to the least-squares minimum
 };
 
 // Reads one number field of w characters with d digits after the point

@@ -18,26 +18,13 @@ namespace {
 char FILEBUF[MAX_RESULTS_BYTES + 1];
 ResultsText RESULTS;
 
-std::string system_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
-
 // Reads the file at path into buf (MAX_RESULTS_BYTES + 1 bytes): all of
 // it, up to one byte more than a results file can have. Returns false with
 // the reason, and in *err the errno of a file that could not be opened or
 // read.
 bool read_whole(const std::string& path, char* buf, size_t* len, std::string& why, int* err) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno;
-    why = errno == ENOENT ? std::string("no such file") : system_error("cannot open", errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    *err = EISDIR;
-    why = "is a directory";
-    return false;
-  }
+  int fd = open_input(path, why, err);
+  if (fd < 0) return false;
   size_t got = 0;
   for (;;) {
     ssize_t r = read(fd, buf + got, MAX_RESULTS_BYTES + 1 - got);
@@ -68,6 +55,25 @@ bool read_results_text_of(const std::string& path, char* buf, ResultsText* out, 
 }
 
 }  // namespace
+
+int open_input(const std::string& path, std::string& why, int* err) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    why = errno == ENOENT ? std::string("no such file") : system_error("cannot open", errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    *err = EISDIR;
+    why = "is a directory";
+    return -1;
+  }
+  return fd;
+}
+
+std::string system_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
 bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err) {
   std::unique_ptr<char[]> buf(new char[MAX_RESULTS_BYTES + 1]);

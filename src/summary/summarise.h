@@ -6,10 +6,24 @@
 #include "summary/output.h"
 #include "summary/results_text.h"
 
+struct EosForm;  // eos/forms.h
+
 struct SummaryOptions {
   OutputFormat format = OutputFormat::tsv;
   bool atomic = false;  // Ry and bohr^3 instead of eV and A^3
+  // --fit: the files are data files, fitted in memory with this form
+  // (null: the default form).
+  bool fit = false;
+  const EosForm* form = nullptr;
 };
+
+// Opens the file at path for reading. Returns its descriptor, or -1 with
+// the reason in why ("no such file", "cannot open: ...", "is a directory")
+// and its errno in *err.
+int open_input(const std::string& path, std::string& why, int* err);
+
+// what and the system's text for err: "cannot read: Permission denied".
+std::string system_error(const char* what, int err);
 
 // Reads the results file at path and appends its complete row to out.
 //   path     in   the file's name, as given.

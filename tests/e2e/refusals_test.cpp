@@ -17,8 +17,8 @@ namespace {
 const std::string FIVE_POINTS = " 10.0 -3.0\n 11.0 -3.2\n 12.0 -3.3\n 13.0 -3.25\n 14.0 -3.1\n";
 
 const std::string USAGE =
-    "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n";
+    "usage: murnaghan-fit [--eos NAME] [--refine] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] [--refine] --batch [--eos NAME] [--] DATA...\n";
 
 std::string unknown_option(const std::string& arg) {
   return "murnaghan-fit: unknown option \"" + arg + "\"\n" + USAGE;
@@ -102,6 +102,9 @@ TEST(Refusals, MisreadsAreRefusedAndLeaveEveryFileAsItWas) {
        late_option("--eos")},
       {"a name like an option after a data file", {"--batch", "pd.dat", "-x.dat"}, replies, {}, 2, "",
        late_option("-x.dat")},
+      {"--refine after a data file", {"--batch", "pd.dat", "--refine"}, replies, {}, 2, "", late_option("--refine")},
+      {"misspelt --refine", {"--refined", "--batch", "pd.dat"}, replies, {}, 2, "", unknown_option("--refined")},
+      {"--refine with a value", {"--refine=yes"}, replies, {}, 2, "", unknown_option("--refine=yes")},
 
       {"results name cut at a slash: the data file", {}, "pd.dat\npd.dat/fit.res\n", {}, 1,
        results_refused("pd.dat"), ""},

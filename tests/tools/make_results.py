@@ -13,12 +13,21 @@ usage: make_results.py DATA.dat OUT E0 V0 B0 BP [--data I:C=TEXT] [--curve J:C=T
 The rough estimate is a stand-in (the middle point, BP -10): the plot never
 draws it.
 """
+import json
+import os
+import subprocess
 import sys
 from decimal import Decimal, ROUND_HALF_EVEN
 
-BOHR3 = 0.14818453788757324
-RY = 13.60569953918457
-GPA = 14714.0
+# The layout and the unit factors as the program declares them, printed by
+# results_format_dump (its path in RESULTS_FORMAT_DUMP).
+FORMAT = json.loads(subprocess.run([os.environ["RESULTS_FORMAT_DUMP"]], check=True,
+                                   capture_output=True, text=True).stdout)
+BOHR3 = FORMAT["bohr3_in_angs3"]
+RY = FORMAT["ry_in_ev"]
+GPA = FORMAT["ry_bohr3_to_gpa"]
+TABLE_W, TABLE_D = FORMAT["table_field"]
+PARAM_W, PARAM_D = FORMAT["parameter_field"]
 
 
 def fixed(x, w, d):
@@ -46,10 +55,13 @@ def eosval(x, v):
 
 
 def block(x):
-    return ["", "#  Equilibrium volume, A0^3 :" + fixed(x[1], 12, 6),
-            "#  Minimum energy, Ry         :" + fixed(x[0], 12, 6),
-            "#  Bulk modulus, GPa          :" + fixed(x[2] * GPA, 12, 6),
-            "#  BP                         :" + fixed(x[3], 12, 6)]
+    """The parameter block: its empty line, then each label and its field
+    (B0's in GPa)."""
+    lines = [""]
+    for label, entry in FORMAT["parameter_lines"]:
+        value = x[2] * GPA if entry == 2 else x[entry]
+        lines.append(label + fixed(value, PARAM_W, PARAM_D))
+    return lines
 
 
 def main(argv):
@@ -78,23 +90,24 @@ def main(argv):
     rough = [ene[k - 1], vol[k - 1], 0.01, -10.0]
 
     def row(kind, i, values):
-        cols = [fixed(v, 18, 8) for v in values]
+        cols = [fixed(v, TABLE_W, TABLE_D) for v in values]
         for c in range(len(cols)):
             text = patches.get((kind, i, c + 1))
             if text is not None:
-                cols[c] = text.rjust(18)
+                cols[c] = text.rjust(TABLE_W)
         return "".join(cols)
 
-    lines = ["#", "#  Rough estimate !!! from the 2d order polynomial fit:"] + block(rough)
-    lines += ["#  Fit to Murnaghan equation of state, info code=   1", "#",
-              "#   Input V,(A0)^3     Input E (Ry)    Absolute fit error"]
+    f = FORMAT
+    info = f["info_before"] + f["title"] + f["info_after"] + "1".rjust(f["info_width"])
+    lines = [f["hash_line"], f["start_title"]] + block(rough)
+    lines += [info, f["hash_line"], f["data_header"]]
     for i in range(n):
         lines.append(row("data", i + 1, [vol[i], ene[i], eosval(x, vol[i])[0] - ene[i]]))
     lines += block(x)
-    lines += ["#", "#  Total energy fitted to Murnahgan EOS:",
-              "#    Volume(A0^3)       Energy(Ry)     Pressure (Gpa)      Enthalpy(Ry)"]
-    dv = (vol[-1] - vol[0]) / 400.0
-    for j in range(1, 402):
+    lines += [f["hash_line"], f["curve_before"] + f["curve_title"] + f["curve_after"], f["curve_header"]]
+    rows = f["curve_rows"]
+    dv = (vol[-1] - vol[0]) / (rows - 1)
+    for j in range(1, rows + 1):
         v = (j - 1) * dv + vol[0]
         lines.append(row("curve", j, [v, *eosval(x, v)]))
     with open(out, "w") as f:
