@@ -136,10 +136,13 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
   const FormOutcome& outcome = work.outcome;
   {
     FitEnvironment environment;
-    fit_form(form, n, vol, ene, work.outcome, work.fit);
+    FitOptions fitting;
+    fitting.refine = options.refine;
+    fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
   }
   out->status = CurveResult::fitted;
   out->error.clear();
+  out->refined = outcome.refined;
   if (options.printed) {
     std::string why;
     if (!printed_result(form, n, vol, ene, outcome, options.atomic, out, &why)) {
