@@ -179,9 +179,10 @@ void clash_failure(const char* name, const TargetClash& clash, char* const names
   line.send(BatchFailure::open, 0);
 }
 
-// Reads the data set of name into data. Returns the open data file, kept
-// to tell it from the results file, or -1 after a failure's message.
-int read_data(const char* name, DataSet& set) {
+// Reads the data set of name into data, its values where layout has them.
+// Returns the open data file, kept to tell it from the results file, or -1
+// after a failure's message.
+int read_data(const char* name, DataSet& set, DataLayout layout) {
   errno = 0;
   int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
   if (fd < 0) {
@@ -189,7 +190,7 @@ int read_data(const char* name, DataSet& set) {
     return -1;
   }
   InputStream data(fd);
-  DataReadResult r = read_data_lines(data, set);
+  DataReadResult r = read_data_lines(data, set, layout);
   if (r.kind == DataReadResult::ok) return fd;
   ::close(fd);
   if (r.kind == DataReadResult::end_of_record)
@@ -220,9 +221,10 @@ void fit_failure(const char* name, const char* message) {
 
 // One data file, from its own clean state to the closed results file; the
 // data set read into *points too when points is not null.
-bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataSet* points = nullptr) {
+bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataLayout layout,
+              DataSet* points = nullptr) {
   std::unique_ptr<BatchFile> f(new BatchFile());
-  int data_fd = read_data(name, f->data);
+  int data_fd = read_data(name, f->data, layout);
   if (data_fd < 0) return false;
   if (points) *points = f->data;
 
@@ -256,9 +258,9 @@ bool fit_file(const char* name, const EosForm& form, const FitOptions& options, 
 }  // namespace
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form, DataSet* points, const FitOptions& options) {
+                            const EosForm& form, DataSet* points, const FitOptions& options, DataLayout layout) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name, form, options, points);
+  bool fitted = fit_file(name, form, options, layout, points);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;
@@ -272,7 +274,7 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
 
 int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
 
-int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options) {
+int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options, DataLayout layout) {
   set_fp_environment();
   // As in a dialogue run: a failed write is reported, never a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -287,7 +289,7 @@ int run_batch(int count, char* const names[], const EosForm& form, const FitOpti
       all_fitted = false;
       continue;
     }
-    all_fitted = fit_file(names[i], form, options) && all_fitted;
+    all_fitted = fit_file(names[i], form, options, layout) && all_fitted;
   }
   return all_fitted ? 0 : STATUS_FAILED;
 }

@@ -26,9 +26,10 @@
 // Returns the exit status: 0 when every file was fitted, 1 when any failed.
 int run_batch(int count, char* const names[]);
 // The same with form as every file's equation of state, fitted with
-// options; run_batch(count, names) is run_batch(count, names,
-// default_form()).
-int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options = FitOptions());
+// options, and every data file read in layout; run_batch(count, names) is
+// run_batch(count, names, default_form()).
+int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options = FitOptions(),
+              DataLayout layout = DataLayout::from_column_2);
 
 // What ended one file of a batch, for a caller that fits files one by one.
 enum class BatchFailure {
@@ -53,7 +54,8 @@ enum class BatchFailure {
 // The texts stay valid until the next call, so one call at a time.
 // form is the equation of state fitted, the default's unless given, with
 // options; points, when not null, receives the data set as read (whenever
-// it was read).
+// it was read); layout is where the data file's values stand.
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
                             const EosForm& form = default_form(), DataSet* points = nullptr,
-                            const FitOptions& options = FitOptions());
+                            const FitOptions& options = FitOptions(),
+                            DataLayout layout = DataLayout::from_column_2);

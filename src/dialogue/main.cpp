@@ -36,6 +36,11 @@ const char HELP[] =
     "polished to the least-squares minimum, and line 2 of the results file ends\n"
     "in \"; fit refined:\". The other forms end at that minimum already.\n"
     "\n"
+    "A data line starts with a blank: column 1 is never read. With --columns the\n"
+    "numbers may start in column 1, as most programs write them, separated by\n"
+    "blanks or a comma; a line that begins with # is a comment, blank lines are\n"
+    "skipped.\n"
+    "\n"
     "The dialogue, the data file, the results file and every message: see the\n"
     "manual page, man murnaghan-fit.\n"
     "\n"
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
   const Command c = parse_command_line(argc, argv);
   switch (c.kind) {
     case Command::batch:
-      return run_batch(argc - c.first_data, argv + c.first_data, *c.form, c.options);
+      return run_batch(argc - c.first_data, argv + c.first_data, *c.form, c.options, c.layout);
     case Command::help: {
       static char forms[4096];
       describe_forms(forms, sizeof forms);
@@ -81,5 +86,5 @@ int main(int argc, char** argv) {
     case Command::dialogue:
       break;
   }
-  run(*c.form, c.options);
+  run(*c.form, c.options, c.layout);
 }

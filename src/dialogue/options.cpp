@@ -93,8 +93,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 }  // namespace
 
 const char USAGE_LINES[] =
-    "usage: murnaghan-fit [--eos NAME] [--refine] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] [--refine] --batch [--eos NAME] [--] DATA...\n";
+    "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
@@ -120,6 +120,11 @@ Command parse_command_line(int argc, char* const argv[]) {
     if (is(a, "--help") || is(a, "--version")) {
       c.kind = is(a, "--help") ? Command::help : Command::version;
       return c;
+    }
+    if (is(a, "--columns")) {
+      c.layout = DataLayout::columns;
+      ++i;
+      continue;
     }
     if (is(a, "--refine")) {
       c.options.refine = true;
@@ -160,33 +165,28 @@ void usage_error(const Command& c) {
     arg[escape_name(c.bad_name, n < 256 ? n : 256, arg, sizeof arg - 1)] = '\0';
   }
   bool forms = false;
+  auto quoted = [&](const char* before, const char* name, const char* after) {
+    append(text, sizeof text, &len, before);
+    append(text, sizeof text, &len, name);
+    append(text, sizeof text, &len, after);
+  };
   switch (c.kind) {
     case Command::missing_form:
       append(text, sizeof text, &len, "murnaghan-fit: --eos needs the name of a form\n");
       forms = true;
       break;
     case Command::bad_form:
-      append(text, sizeof text, &len, "murnaghan-fit: --eos: no form is named \"");
-      append(text, sizeof text, &len, c.bad_name);
-      append(text, sizeof text, &len, "\"\n");
+      quoted("murnaghan-fit: --eos: no form is named \"", c.bad_name, "\"\n");
       forms = true;
       break;
     case Command::unknown_option:
-      append(text, sizeof text, &len, "murnaghan-fit: unknown option \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len, "\"\n");
+      quoted("murnaghan-fit: unknown option \"", arg, "\"\n");
       break;
     case Command::file_without_batch:
-      append(text, sizeof text, &len, "murnaghan-fit: \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len,
-             "\": to fit a data file named on the command line, put --batch before it\n");
+      quoted("murnaghan-fit: \"", arg, "\": to fit a data file named on the command line, put --batch before it\n");
       break;
     case Command::late_option:
-      append(text, sizeof text, &len, "murnaghan-fit: \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len,
-             "\" after a data file: options go before the data files (\"--\" ends them)\n");
+      quoted("murnaghan-fit: \"", arg, "\" after a data file: options go before the data files (\"--\" ends them)\n");
       break;
     case Command::dialogue:
     case Command::batch:

@@ -1,14 +1,16 @@
 // The command line: which run it asks for, and with which form.
 //
-//   murnaghan-fit [--eos NAME] [--refine] [--help | --version]     the dialogue
-//   murnaghan-fit [--eos NAME] [--refine] --batch [--eos NAME] [--] DATA...
+//   murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]   the dialogue
+//   murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--eos NAME] [--refine] [--columns] [--] DATA...
 //
 // --eos NAME (or --eos=NAME) takes a form's canonical name or an alias
 // (find_form); it may stand before --batch or right after it, before the
 // data files, and anywhere among the dialogue's options; when given more
 // than once the last counts. Without it the form is the default,
 // Murnaghan's. --refine, wherever --eos may stand, polishes the fit to the
-// least-squares minimum (FitOptions::refine). --help and --version are answered wherever they stand before
+// least-squares minimum (FitOptions::refine). --columns, likewise, reads data
+// files whose values start in column 1 (DataLayout::columns). --help and
+// --version are answered wherever they stand before
 // the data files. Nothing else is taken: an option the program does not
 // know, a file named without --batch (the dialogue asks for its files) and
 // an option among a batch's data files are each a command line not
@@ -16,6 +18,7 @@
 // fits something else. "--" ends the options: every later argument is a
 // data file, one whose name begins with "-" among them.
 #pragma once
+#include "data_file.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 
@@ -33,6 +36,7 @@ struct Command {
   } kind = dialogue;
   const EosForm* form = nullptr;  // the form of the run (dialogue, batch)
   FitOptions options;             // how it is fitted: --refine
+  DataLayout layout = DataLayout::from_column_2;  // --columns: DataLayout::columns
   int first_data = 0;             // batch: argv index of the first data file
   const char* bad_name = nullptr; // bad_form: the name that is no form; the
                                   // other failures: the argument refused

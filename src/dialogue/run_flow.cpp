@@ -70,7 +70,7 @@ void end_if_report_failed(const ResultsFile& results, int err) {
 
 void run() { run(default_form()); }
 
-void run(const EosForm& form, const FitOptions& options) {
+void run(const EosForm& form, const FitOptions& options, DataLayout layout) {
   set_fp_environment();
   // A reader that goes away, or a file-size limit (ulimit -f) that the
   // results file reaches, is a failed write to report, not a silent death.
@@ -88,7 +88,7 @@ void run(const EosForm& form, const FitOptions& options) {
   if (data_fd < 0) open_failure(state.FINAME);
   track_open_file(data_fd);
   InputStream data(data_fd);
-  read_data_set(data, state.data_path, state.data);
+  read_data_set(data, state.data_path, state.data, layout);
 
   say("  Output file for results and fit: ");
   // The results file is written over: a reply cut short (my results.res,
