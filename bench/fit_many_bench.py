@@ -1,26 +1,43 @@
 #!/usr/bin/env python3
-"""Benchmark of the Python module: fit_many on 10,000 curves of 7 points,
-for the default form and for birch-murnaghan, with energies near zero and
-absolute energies of a cell, on one thread and on every core, beside ASE's EquationOfState(...).fit() in a Python loop over the same
-curves when ASE is installed (Debian's python3-ase, needed by this benchmark
-alone). Reports the time per curve and how the figures stand against the
-goals: one thread at least 50 times faster than ASE's loop, every core at
-least 0.7 times the number of cores faster than one thread.
+"""Benchmark of the Python module against the fit's own time in C++:
+fit_many on 10,000 curves of 7 points, for every form, with energies near
+zero and absolute energies of a cell, per curve:
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/fit_many_bench.py [CURVES]
+  C++ fit       fit_form alone on the same curves (bench/curves_bench.cpp,
+                run here on the curves this script writes for it);
+  C++ curve     fit_curve, the module's work for a curve without Python: the
+                points' checks, the fit, its record and analysis;
+  1 thread      fit_many(threads=1), a result object a curve, and with
+                columns=True, numpy arrays;
+  all threads   the same on every core (threads=0).
 
-Each figure is the best of five runs (of one run for ASE's loop, which is
-slow). Timing is measured here, never in a test.
+It reports the module's time on one thread over each C++ time (goal: at most
+1.15 times the fit's own) and one thread's time over all threads' (goal: at
+least 0.7 times the number of cores). With --ase, ASE's
+EquationOfState(...).fit() in a Python loop beside, for the forms ASE has
+(Debian's python3-ase, needed by this option alone).
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/fit_many_bench.py [--ase] [--curves N] [--cxx PATH]
+
+Each figure is the best of five runs (one for ASE's loop, which is slow).
+Timing is measured here, never in a test.
 """
+import argparse
+import json
 import os
+import struct
+import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
 
 import murnaghan_fit
 
-ASE_NAMES = {"murnaghan": "murnaghan", "birch-murnaghan": "birchmurnaghan"}
+ASE_NAMES = {"murnaghan": "murnaghan", "birch-murnaghan": "birchmurnaghan", "vinet": "vinet",
+             "poirier-tarantola": "pouriertarantola", "anton-schmidt": "antonschmidt", "stabilized-jellium": "sj",
+             "taylor": "taylor", "p3": "p3"}
 
 
 def curves(count, e0_range, seed=18):
@@ -30,7 +47,7 @@ def curves(count, e0_range, seed=18):
     rng = np.random.default_rng(seed)
     made = []
     for _ in range(count):
-        v0, b0, bp, e0 = rng.uniform(10, 40), rng.uniform(50, 300) / 160.21766208, rng.uniform(3.5, 5.5), \
+        v0, b0, bp, e0 = rng.uniform(10, 40), rng.uniform(50, 300) / 160.2176634, rng.uniform(3.5, 5.5), \
             rng.uniform(*e0_range)
         v = np.linspace(0.94, 1.06, 7) * v0
         x = (v0 / v) ** (2.0 / 3.0)
@@ -57,36 +74,69 @@ def best_of(runs, work):
     return best
 
 
-def ase_loop(data, name):
+def cxx_times(cxx, data, form):
+    """The C++ benchmark's time per curve of fit_form and of fit_curve on
+    these curves, in seconds."""
+    with tempfile.NamedTemporaryFile(suffix=".curves") as f:
+        f.write(struct.pack("<ii", len(data), len(data[0][0])))
+        for v, e in data:
+            f.write(np.asarray(v, "<f8").tobytes() + np.asarray(e, "<f8").tobytes())
+        f.flush()
+        run = subprocess.run([cxx, f"--benchmark_filter=^(fit|curve)/{form}/file$", "--benchmark_format=json",
+                              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+                             env=dict(os.environ, MURNAGHAN_BENCH_CURVES=f.name), check=True,
+                             stdout=subprocess.PIPE, text=True)
+    times = {}
+    for b in json.loads(run.stdout)["benchmarks"]:
+        if b.get("aggregate_name") == "min" or (b.get("aggregate_name") == "mean" and b["run_name"] not in times):
+            times[b["run_name"].split("/")[0]] = b["us_per_curve"]  # seconds, as JSON gives a rate inverted
+    return times["fit"], times["curve"]
+
+
+def ase_loop(data, form):
     try:
         from ase.eos import EquationOfState
     except ImportError:
         return None
+    if form not in ASE_NAMES:
+        return None
 
     def loop():
         for v, e in data:
-            EquationOfState(v, e, eos=name).fit(warn=False)
+            EquationOfState(v, e, eos=ASE_NAMES[form]).fit(warn=False)
     return best_of(1, loop)
 
 
 def main(argv):
-    count = int(argv[0]) if argv else 10000
+    here = os.path.dirname(os.path.abspath(__file__))
+    options = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    options.add_argument("--curves", type=int, default=10000)
+    options.add_argument("--ase", action="store_true")
+    options.add_argument("--cxx", default=os.path.join(here, "..", "build", "bench", "curves_bench"))
+    args = options.parse_args(argv)
+    count = args.curves
     cores = len(os.sched_getaffinity(0))
-    print(f"fit_many on {count} curves of 7 points; {cores} cores; time per curve")
-    print(f"{'form':16} {'energies':10} {'1 thread':>11} {f'{cores} threads':>11} {'ASE loop':>11} {'vs ASE':>7} "
-          f"{'scaling':>7}")
-    for form in ("murnaghan", "birch-murnaghan"):
+    print(f"fit_many on {count} curves of 7 points; {cores} cores; microseconds per curve")
+    print(f"{'form':19} {'energies':9} {'C++ fit':>8} {'C++ crv':>8} {'1 thr':>7} {'1 col':>7} "
+          f"{'all thr':>7} {'all col':>7} {'1/fit':>6} {'1/crv':>6} {'col/fit':>7} {'scale':>6} {'colscl':>6}"
+          + (f" {'ASE':>8} {'vs ASE':>6}" if args.ase else ""))
+    for form in murnaghan_fit.FORMS:
         for family, e0_range in FAMILIES:
             data = curves(count, e0_range)
+            fit, curve = cxx_times(args.cxx, data, form)
             one = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count
+            one_col = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1, columns=True)) / count
             every = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
-            ase = ase_loop(data, ASE_NAMES[form])
-            ase_text = f"{ase / count * 1e6:8.1f} us" if ase is not None else "  (no ASE)"
-            versus = f"{ase / count / one:6.0f}x" if ase is not None else "      -"
-            print(f"{form:16} {family:10} {one * 1e6:8.2f} us {every * 1e6:8.2f} us {ase_text:>11} {versus:>7} "
-                  f"{one / every:6.1f}x", flush=True)
-    print("goals: one thread >= 50x ASE's loop; all threads >= "
-          f"{0.7 * cores:.1f}x one thread (0.7 x {cores} cores)")
+            every_col = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0, columns=True)) / count
+            line = (f"{form:19} {family:9} {fit * 1e6:8.2f} {curve * 1e6:8.2f} {one * 1e6:7.2f} {one_col * 1e6:7.2f} "
+                    f"{every * 1e6:7.2f} {every_col * 1e6:7.2f} {one / fit:6.2f} {one / curve:6.2f} "
+                    f"{one_col / fit:7.2f} {one / every:6.1f} {one_col / every_col:6.1f}")
+            if args.ase:
+                ase = ase_loop(data, form)
+                line += f" {ase / count * 1e6:8.1f} {ase / count / one:5.0f}x" if ase else f" {'-':>8} {'-':>6}"
+            print(line, flush=True)
+    print(f"goals: 1 thread at most 1.15 x the fit's own time in C++; all threads at least "
+          f"{0.7 * cores:.1f} x faster than one (0.7 x {cores} cores)")
 
 
 if __name__ == "__main__":

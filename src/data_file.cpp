@@ -1,6 +1,7 @@
 // Reading and converting a data file.
 #include "data_file.h"
 
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -11,24 +12,30 @@
 
 namespace {
 
-enum class LineStatus { line, cut_line, end_of_file, read_error };
+enum class LineStatus { line, cut_line, endless, end_of_file, read_error };
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Puts the next line of in into line, blank-filled to STRLEN characters; a
-// carriage return just before the line feed is not part of the line, and a
-// last line without a line feed still counts. A longer line keeps its first
-// STRLEN characters, and is a cut_line when anything but blanks and tabs
-// stands beyond them: a value there, or one that runs across the 256th
-// character, would be read short or not at all.
-LineStatus next_line(InputStream& in, char line[STRLEN]) {
+// Puts the next line of in into line from line[first] on, blank-filled to
+// STRLEN characters (first is 1 for columns: the file's column 1 is then
+// line[1], where the program's own format has its first value); a carriage
+// return just before the line feed is not part of the line, and a last
+// line without a line feed still counts. A longer line keeps its first
+// characters, and is a cut_line when anything but blanks and tabs stands
+// beyond them: a value there, or one that runs across the last character
+// kept, would be read short or not at all. A line that has not ended within
+// LINE_BOUND bytes is endless, and nothing more of it is read.
+LineStatus next_line(InputStream& in, char line[STRLEN], int first) {
   int c = in.get();
   if (c == InputStream::END) return LineStatus::end_of_file;
   std::memset(line, ' ', STRLEN);
-  int len = 0;
+  int len = first;
+  long long bytes = 0;
   bool cut = false;
   for (; c != '\n' && c != InputStream::END; c = in.get()) {
     if (c == InputStream::ERROR) return LineStatus::read_error;
+    if (++bytes > LINE_BOUND) return LineStatus::endless;
     if (c == '\r' && in.peek() == '\n') continue;
     if (len < STRLEN) line[len++] = static_cast<char>(c);
     else if (!is_blank(c)) cut = true;
@@ -39,7 +46,54 @@ LineStatus next_line(InputStream& in, char line[STRLEN]) {
 // Column 1 of a data line is never read. A line that starts a number there
 // (a digit, a sign or a decimal point), as most writers of columns do,
 // would lose that character: 12.5 would read as 2.5 and -12.5 as 12.5.
-bool starts_a_number(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+bool starts_a_number(char c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
+
+// What a line that is no data line is, by the layout: a comment, or in
+// columns also a line of blanks (but for one with text past what is kept,
+// which is a data line read cut).
+bool skipped(const char line[STRLEN], LineStatus got, DataLayout layout) {
+  if (layout == DataLayout::from_column_2) return line[0] == '#';
+  int i = 1;
+  while (i < STRLEN && is_blank(line[i])) ++i;
+  return i == STRLEN ? got != LineStatus::cut_line : line[i] == '#';
+}
+
+// A decimal comma splits a number in two, so that 11,83689127 0,44142626
+// would read as the volume 11 and the energy 83689127. Such a record holds
+// more than two values, and a comma between two digits; 12.5,3.2 holds two
+// and is read as it always was. What follows a slash is no part of it.
+bool decimal_commas(const char* record) {
+  int values = 0;
+  bool in_value = false, comma_in_number = false;
+  for (int i = 0; i < RECLEN && record[i] != '/'; ++i) {
+    char c = record[i];
+    bool separator = is_blank(c) || c == ',';
+    if (!separator && !in_value) ++values;
+    in_value = !separator;
+    if (c == ',' && i > 0 && i + 1 < RECLEN && is_digit(record[i - 1]) && is_digit(record[i + 1]))
+      comma_in_number = true;
+  }
+  return values > 2 && comma_in_number;
+}
+
+// Why a bad line is bad, after the index in a batch's message.
+const char* reason(BadLine why) {
+  switch (why) {
+    case BadLine::value:
+      break;
+    case BadLine::column_1:
+      return "a number starts in column 1: start data lines with a blank, or use --columns";
+    case BadLine::long_line:
+      return "text past the characters that are read of a data line (256, or 255 with --columns)";
+    case BadLine::endless:
+      return "no line end within 1048576 bytes";
+    case BadLine::decimal_comma:
+      return "a comma between two digits: write numbers with a decimal point, not a decimal comma";
+    case BadLine::volume:
+      return "the volume is not above 0";
+  }
+  return nullptr;
+}
 
 // The words of a console message into a NUL-terminated line, cut at its
 // size.
@@ -51,6 +105,14 @@ class Words {
     char digits[24];
     int n = std::snprintf(digits, sizeof digits, "%d", shown_count(v));
     put(digits, static_cast<size_t>(n));
+  }
+  // Text as it stands, after the words.
+  void tail(const char* s) {
+    size_t n = std::strlen(s);
+    if (n > size_ - 1 - len_) n = size_ - 1 - len_;
+    std::memcpy(out_ + len_, s, n);
+    len_ += n;
+    out_[len_] = '\0';
   }
   size_t length() const { return len_; }
 
@@ -69,20 +131,31 @@ class Words {
 
 int shown_count(long long count) { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
 
-DataReadResult read_data_lines(InputStream& in, DataSet& data) {
+DataReadResult read_data_lines(InputStream& in, DataSet& data, DataLayout layout) {
   char line[STRLEN];
   long long index = 0;
+  auto bad = [&](BadLine why) { return DataReadResult{DataReadResult::bad_value, index, 0, why}; };
   for (;;) {
-    LineStatus got = next_line(in, line);
+    LineStatus got = next_line(in, line, layout == DataLayout::columns ? 1 : 0);
     if (got == LineStatus::end_of_file) break;
     if (got == LineStatus::read_error) return {DataReadResult::read_error, index, in.error()};
-    if (line[0] == '#') continue;
+    if (got == LineStatus::endless) {
+      ++index;
+      return bad(BadLine::endless);
+    }
+    if (skipped(line, got, layout)) continue;
     ++index;
-    if (got == LineStatus::cut_line || starts_a_number(line[0])) return {DataReadResult::bad_value, index, 0};
+    if (got == LineStatus::cut_line) return bad(BadLine::long_line);
+    if (layout == DataLayout::from_column_2 && starts_a_number(line[0])) return bad(BadLine::column_1);
     double values[2] = {0.0, 0.0};
     ReadStatus status = read_numbers(line + 1, values);
-    if (status == ReadStatus::bad_value) return {DataReadResult::bad_value, index, 0};
+    if (status == ReadStatus::bad_value) return bad(BadLine::value);
     if (status != ReadStatus::ok) return {DataReadResult::end_of_record, index, 0};
+    if (decimal_commas(line + 1)) return bad(BadLine::decimal_comma);
+    // Not above the smallest normal double: zero, -0.0, a negative volume,
+    // and a subnormal that the fit's floating-point environment reads as
+    // 0. A NaN is no number to compare, and is left to the fit.
+    if (values[0] < DBL_MIN) return bad(BadLine::volume);
     double v = values[0] / BOHR3_IN_ANGS3;
     double e = values[1] / RY_IN_EV;
     if (index <= MAXPTS) {
@@ -103,6 +176,10 @@ size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
     case DataReadResult::bad_value:
       line.text(BAD_LINE_TEXT);
       line.number(r.count);
+      if (const char* why = reason(r.why)) {
+        line.tail(": ");
+        line.tail(why);
+      }
       break;
     case DataReadResult::too_many:
       line.text(POINT_COUNT_TEXT);

@@ -9,6 +9,36 @@
 #include "io.h"
 #include "run_limits.h"
 
+// Where the values of a data line stand.
+enum class DataLayout {
+  // The program's own format: a line with "#" in column 1 is a comment;
+  // every other line is a data line whose values start in column 2 (column
+  // 1 is never read), a blank or empty line among them.
+  from_column_2,
+  // Columns as most programs write them: the values start in column 1, a
+  // line whose first character but blanks and tabs is "#" is a comment, and
+  // blank and empty lines are skipped.
+  columns,
+};
+
+// Why a data line is a bad value.
+enum class BadLine {
+  value,          // a value that is not a number, or too large, or left out
+  column_1,       // a digit, a sign or a decimal point in column 1, which
+                  // would be lost (from_column_2 only)
+  long_line,      // more than blanks and tabs past the 256th character, which
+                  // would be read cut
+  endless,        // no line end within LINE_BOUND bytes
+  decimal_comma,  // more than two values, and a comma between two digits:
+                  // 11,83 0,44 is no pair of 11 and 83
+  volume,         // a volume that is not above 0 (0, -0.0, a subnormal that
+                  // the fit would read as 0, a negative one)
+};
+
+// The most bytes a line may have, comment lines included, before its line
+// end: a file that never ends a line (/dev/zero) is refused, not read on.
+constexpr long long LINE_BOUND = 1 << 20;
+
 struct DataReadResult {
   enum Kind {
     ok,             // 5 <= n <= 401
@@ -20,29 +50,33 @@ struct DataReadResult {
   } kind;
   long long count;
   int err;
+  BadLine why = BadLine::value;  // bad_value: what was wrong with the line
 };
 
-// Reads the whole data file from in into data: skips lines with "#" in
-// column 1, reads two values from columns 2 to 256 of every other line,
-// converts and stores the first MAXPTS of them in data.vol and data.ene
-// (entries above those stored are not touched), and sets data.npts to the
-// number stored. A data line
-// is a bad value when it has a digit, a sign or a decimal point in column
-// 1, leaves a value unassigned, or is longer than 256 characters with more
-// than blanks and tabs beyond its 256th (which would be read cut). Stops
-// at the first failing line; the count limits are checked only after the
-// end of the file, the larger first. Uses no storage but its own and the
-// caller's: any number of files may be read at once.
-DataReadResult read_data_lines(InputStream& in, DataSet& data);
+// Reads the whole data file from in into data: skips comment lines, reads
+// two values from every other line (from column 2 to 256, or from column 1
+// to 255 in columns), converts and stores the first MAXPTS of them in
+// data.vol and data.ene (entries above those stored are not touched), and
+// sets data.npts to the number stored. A data line is a bad value when a
+// value is not a number or is left out, or for any of the other reasons of
+// BadLine. Stops at the first failing line (a line that runs past
+// LINE_BOUND counts as the next data line, a comment or not); the count
+// limits are checked only after the end of the file, the larger first.
+// Uses no storage but its own and the caller's: any number of files may be
+// read at once.
+DataReadResult read_data_lines(InputStream& in, DataSet& data, DataLayout layout = DataLayout::from_column_2);
 
 // A count as the messages show it: held at INT_MAX.
 int shown_count(long long count);
 
 // The message of one of the reader's own failures (a bad value, too many or
 // too few points) on one line, as a batch words it: "Number of data points =
-// 3 is too small for a reasonable fit". Into out (at most size - 1 bytes and
-// a NUL); returns its length, 0 for a result with no message (ok, and the
-// two that end a run with a diagnostic: end_of_record and read_error).
+// 3 is too small for a reasonable fit"; a bad line but for a bad value
+// says why after a colon: "Error reading data in data line 1: a number
+// starts in column 1: start data lines with a blank, or use --columns".
+// Into out (at most size - 1 bytes and a NUL); returns its length, 0 for a
+// result with no message (ok, and the two that end a run with a
+// diagnostic: end_of_record and read_error).
 size_t data_failure_text(const DataReadResult& r, char* out, size_t size);
 
 // The texts of those messages, as the dialogue's console shows them between

@@ -33,6 +33,10 @@ constexpr char RESULTS_HASH_LINE[] = "#";
 constexpr char ROUGH_ESTIMATE_TITLE[] = "#  Rough estimate !!! from the 2d order polynomial fit:";
 constexpr char BIRCH_MURNAGHAN_START_TITLE[] = "#  Starting point !!! from the Birch-Murnaghan fit:";
 constexpr char SECOND_START_TITLE[] = "#  Second start !!! least-squares parabola through all points, BP = 4:";
+// The titles of the rough estimate and of the second start when the fit was
+// then polished to the least-squares minimum (fit_form's refine option).
+constexpr char ROUGH_ESTIMATE_REFINED_TITLE[] = "#  Rough estimate !!! from the 2d order polynomial fit; fit refined:";
+constexpr char SECOND_START_REFINED_TITLE[] = "#  Second start !!! parabola through all points, BP = 4; fit refined:";
 
 // Line 8: "#  Fit to Murnaghan equation of state, info code=   1".
 constexpr char INFO_BEFORE[] = "#  Fit to ";

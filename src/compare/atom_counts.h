@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "compare/table.h"
 
@@ -12,4 +13,4 @@ using AtomCounts = std::map<std::string, int>;
 // Reads the counts from the text of their file; each must be a whole number
 // of at least 1 and each name stands once. An empty list is refused like an
 // empty table.
-bool read_atom_counts(const std::string& text, AtomCounts* counts, TableError* error);
+bool read_atom_counts(std::string_view text, AtomCounts* counts, TableError* error);

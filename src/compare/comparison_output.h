@@ -6,23 +6,43 @@
 // (tabs between; "/cell" for "/atom" when the sides are not known to be
 // per atom), then, when there is a system, three lines "(mean)",
 // "(median)" and "(worst)" with the four measures and the six parameter
-// fields empty.
+// fields empty, and a fourth, "(undefined)", with the number of systems
+// whose measure is not defined, when there are any. A measure that is not
+// defined is an empty field; so is a statistic of none.
 // JSON: one object, {"units": ..., "systems": [{"system": ..., "Delta":
-// ..., ...}, ...], "mean": {...}, "median": {...}, "worst": {...}}, the
-// statistics null when no system is in both.
-// The measures have 4 significant digits, V0, B0 and BP 7 (the results
-// file's 6 decimals of a V0 in bohr^3 hold no more); B0 is in CODATA's
-// GPa, 160.21766208 per eV/A^3.
+// ..., ..., "flags_A": [...], "flags_B": [...]}, ...], "mean": {...},
+// "median": {...}, "worst": {...}, "undefined": {"Delta": 0, ...}}, a
+// measure that is not defined null, and so is a statistic of none; mean,
+// median and worst are null when no system is in both. A
+// system's flags are those its summary gave it (none for a reference
+// table).
+// In TSV the measures have 4 significant digits, V0, B0 and BP 7 (the
+// results file's 6 decimals of a V0 in bohr^3 hold no more); in JSON every
+// number has the digits that read back as the same double. B0 is in the
+// reference tables' GPa, 160.21766208 per eV/A^3 (CODATA 2014).
 #pragma once
+#include <functional>
 #include <string>
 
 #include "compare/comparison.h"
 
 enum class ComparisonFormat { tsv, json };
 
-void append_comparison(ComparisonFormat format, const Comparison& comparison, std::string& out);
+// Hands the text over and empties it; false when that failed.
+using OutputFlush = std::function<bool(std::string& text)>;
 
-// The text of a number with the given significant digits, as C's %.*g
-// writes it ("0.1234", "1.234e-05"); NaN and the infinities as NaN,
-// Infinity and -Infinity.
-std::string significant(double x, int digits);
+// Writes the comparison of tables a and b into out, handing out to flush
+// each time it holds some 64 KiB of whole lines, and once more at the end;
+// so no more than that is held, however many systems there are. False as
+// soon as flush fails.
+bool write_comparison(ComparisonFormat format, const Comparison& comparison, const Table& a, const Table& b,
+                      std::string& out, const OutputFlush& flush);
+
+// All of it, appended to out.
+void append_comparison(ComparisonFormat format, const Comparison& comparison, const Table& a, const Table& b,
+                       std::string& out);
+
+// Appends the text of a number with the given significant digits, as C's
+// %.*g writes it ("0.1234", "1.234e-05"); nothing for NaN and the
+// infinities.
+void append_significant(double x, int digits, std::string& out);

@@ -32,7 +32,7 @@ void complain(const std::string& line) {
   write_all(2, text.data(), text.size());
 }
 
-std::string shown(const std::string& name) {
+std::string shown(std::string_view name) {
   std::string text;
   append_escaped(name, text);
   return text;
@@ -144,6 +144,33 @@ bool read_counts(const std::string& file, AtomCounts* counts) {
   return false;
 }
 
+// The systems compared that need a word: those a summary flagged, and
+// those with a measure that is not defined, which the statistics leave out.
+void complain_of_systems(const Comparison& comparison, const Side side[2]) {
+  for (const ComparedSystem& s : comparison.systems) {
+    const uint32_t rows[2] = {s.a, s.b};
+    for (int k = 0; k < 2; ++k) {
+      const Table& table = side[k].table;
+      const TableRow& row = table.rows[rows[k]];
+      if (row.flags_size == 0) continue;
+      complain(shown(side[k].file) + ":" + std::to_string(row.line) + ": " + shown(table.system(row)) +
+               ": flagged by the summary: " + shown(table.flags(row)));
+    }
+    for (const MeasureField& field : MEASURE_FIELDS) {
+      if (is_defined(s.measures.*field.value)) continue;
+      complain(shown(side[0].table.system(side[0].table.rows[s.a])) + ": " + field.name +
+               " is not defined (not a finite number), left out of the statistics");
+    }
+  }
+}
+
+// Hands text to standard output and empties it.
+bool to_standard_output(std::string& text) {
+  if (!write_all(1, text.data(), text.size())) return false;
+  text.clear();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,20 +184,19 @@ int main(int argc, char** argv) {
   Comparison comparison;
   int failed_side = 0;
   TableError error;
-  if (!compare_tables(o.side[0].table, o.side[1].table, o.atoms_file.empty() ? nullptr : &counts, &comparison,
+  if (!compare_tables(&o.side[0].table, &o.side[1].table, o.atoms_file.empty() ? nullptr : &counts, &comparison,
                       &failed_side, &error)) {
     complain_at(o.side[failed_side].file, error);
     return 2;
   }
-  for (const std::string& system : comparison.only_in_a)
-    complain("only in " + shown(o.side[0].file) + ": " + shown(system));
-  for (const std::string& system : comparison.only_in_b)
-    complain("only in " + shown(o.side[1].file) + ": " + shown(system));
+  const Table &a = o.side[0].table, &b = o.side[1].table;
+  for (uint32_t row : comparison.only_in_a) complain("only in " + shown(o.side[0].file) + ": " + shown(a.system(a.rows[row])));
+  for (uint32_t row : comparison.only_in_b) complain("only in " + shown(o.side[1].file) + ": " + shown(b.system(b.rows[row])));
   if (comparison.systems.empty()) complain("no system is in both tables");
+  complain_of_systems(comparison, o.side);
 
   std::string out;
-  append_comparison(o.format, comparison, out);
-  if (!write_all(1, out.data(), out.size())) {
+  if (!write_comparison(o.format, comparison, a, b, out, to_standard_output)) {
     complain(std::string("standard output: ") + std::strerror(errno));
     return 1;
   }

@@ -58,8 +58,10 @@ double epsilon_of(const PairIntegrals& in) {
   return std::sqrt(in.difference / std::sqrt(in.spread_a * in.spread_b));
 }
 
-// 2 (x - y) / (x + y): the difference relative to the mean.
-double relative_difference(double x, double y) { return 2.0 * (x - y) / (x + y); }
+// 2 (x - y) / (x + y): the difference relative to the mean; 0 for equal
+// numbers, 0 among them, where the formula would give 0 / 0. Of two
+// numbers whose mean is 0 it is not defined (an infinity).
+double relative_difference(double x, double y) { return x == y ? 0.0 : 2.0 * (x - y) / (x + y); }
 
 }  // namespace
 

@@ -33,13 +33,21 @@ struct CurveParameters {
 //            of the product of the integrals of (E_A - <E_A>)^2 and
 //            (E_B - <E_B>)^2, <E> the mean of E over the range; no unit.
 //   nu       100 * sqrt(dV0^2 + (dB0 / 20)^2 + (dBP / 400)^2), each
-//            dX = 2 (X_A - X_B) / (X_A + X_B); no unit.
+//            dX = 2 (X_A - X_B) / (X_A + X_B), 0 where X_A = X_B (BP = 0 on
+//            both sides too); no unit. Not defined (an infinity) where
+//            BP_A = -BP_B != 0.
+// Two identical curves give 0 for every measure.
 struct CurveMeasures {
   double delta;
   double delta1;
   double epsilon;
   double nu;
 };
+
+// A measure is defined where it is a finite number. It is not for nu when
+// BP_A = -BP_B (the relative difference of two numbers whose mean is 0),
+// nor for any measure whose curves overflow a double.
+inline bool is_defined(double measure) { return measure - measure == 0.0; }
 
 // The four measures by name, in the order the comparison prints them.
 constexpr int MEASURE_COUNT = 4;
@@ -52,8 +60,10 @@ constexpr MeasureField MEASURE_FIELDS[MEASURE_COUNT] = {{"Delta", &CurveMeasures
                                                         {"epsilon", &CurveMeasures::epsilon},
                                                         {"nu", &CurveMeasures::nu}};
 
-// The GPa in one eV per cubic angstrom (CODATA 2018), the unit of the mean
-// B0 in delta1's factor.
+// The GPa in one eV per cubic angstrom by CODATA 2014 (2018's is
+// 160.2176634), the factor of the reference tables that publish these
+// measures: a reference table's GPa, the GPa of the output and the unit of
+// the mean B0 in delta1's factor.
 constexpr double GPA_PER_EV_PER_ANGS3 = 160.21766208;
 
 // The energy of the curve at volume v (cubic angstrom), in eV.

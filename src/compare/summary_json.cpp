@@ -1,7 +1,8 @@
 // The summary's JSON: an array of objects, one per results file, with the
-// keys "file", "V0", "B0", "BP" and "units" among others. The whole text is
-// checked as JSON; the keys the comparison does not need may hold any
-// value. A row's line is the line of its opening brace.
+// keys "file", "V0", "B0", "BP" and "units" among others, and "flags" (an
+// array of strings) when the summary flagged any. The whole text is checked
+// as JSON; the keys the comparison does not need may hold any value. A
+// row's line is the line of its opening brace.
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,7 +10,6 @@
 
 #include "compare/table_formats.h"
 #include "escape.h"
-#include "compare/text_fields.h"
 #include "summary_columns.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr int MAX_DEPTH = 64;
 
 class JsonText {
  public:
-  JsonText(const std::string& text, TableError* error) : text_(text), error_(error) {}
+  JsonText(std::string_view text, TableError* error) : text_(text), error_(error) {}
 
   int line() const { return line_; }
   bool at_end() const { return pos_ == text_.size(); }
@@ -62,7 +62,7 @@ class JsonText {
   bool escape(std::string* out);
   bool hex4(unsigned* code);
 
-  const std::string& text_;
+  std::string_view text_;
   TableError* error_;
   size_t pos_ = 0;
   int line_ = 1;
@@ -130,6 +130,7 @@ bool JsonText::escape(std::string* out) {
 }
 
 bool JsonText::string(std::string* out) {
+  out->clear();
   if (!expect('"', "to begin a string")) return false;
   for (;;) {
     if (at_end()) return fail("a string cut short");
@@ -214,19 +215,37 @@ bool JsonText::skip_value(int depth) {
   return fail(at_end() ? "the text ends where a value should be" : "a value that is not JSON");
 }
 
-enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_COUNT };
+enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_FLAGS, KEY_COUNT };
+constexpr int NEEDED_COUNT = KEY_FLAGS;  // the flags may be missing
 constexpr const char* KEY_NAMES[KEY_COUNT] = {SUMMARY_COLUMNS[COLUMN_FILE].name, SUMMARY_COLUMNS[COLUMN_V0].name,
                                               SUMMARY_COLUMNS[COLUMN_B0].name, SUMMARY_COLUMNS[COLUMN_BP].name,
-                                              SUMMARY_COLUMNS[COLUMN_UNITS].name};
+                                              SUMMARY_COLUMNS[COLUMN_UNITS].name, SUMMARY_COLUMNS[COLUMN_FLAGS].name};
 
+// What a row holds, in buffers that every row of a table reuses.
 struct RowValues {
   bool seen[KEY_COUNT] = {};
-  std::string file, units;
+  std::string file, units, flags, key, piece;
   double number[KEY_COUNT] = {};
 };
 
+// The flags, an array of strings, as the TSV writes them: with commas
+// between.
+bool read_flags(JsonText& json, RowValues* v) {
+  if (!json.take('[')) return json.fail("\"flags\" is not an array of strings");
+  v->flags.clear();
+  if (json.take(']')) return true;
+  do {
+    if (json.peek() != '"') return json.fail("\"flags\" is not an array of strings");
+    if (!json.string(&v->piece)) return false;
+    if (!v->flags.empty()) v->flags += ',';
+    v->flags += v->piece;
+  } while (json.take(','));
+  return json.expect(']', "to end the flags");
+}
+
 bool read_member_value(JsonText& json, int key, RowValues* v) {
   const char* name = KEY_NAMES[key];
+  if (key == KEY_FLAGS) return read_flags(json, v);
   if (key == KEY_FILE || key == KEY_UNITS) {
     if (json.peek() != '"') return json.fail(std::string("\"") + name + "\" is not a string");
     return json.string(key == KEY_FILE ? &v->file : &v->units);
@@ -239,10 +258,10 @@ bool read_member_value(JsonText& json, int key, RowValues* v) {
 
 // The V0 and B0 conversions that a row's "units" ("eV,A^3,GPa") name.
 bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* volume, ToCommonUnit* modulus) {
-  std::vector<std::string_view> parts = split_at(units, ',');
-  if (parts.size() == 3) {
-    *volume = find_unit(SUMMARY_VOLUME_UNITS, std::string(parts[1]));
-    *modulus = find_unit(SUMMARY_MODULUS_UNITS, std::string(parts[2]));
+  const size_t first = units.find(','), second = first == std::string::npos ? first : units.find(',', first + 1);
+  if (second != std::string::npos && units.find(',', second + 1) == std::string::npos) {
+    *volume = find_unit(SUMMARY_VOLUME_UNITS, units.substr(first + 1, second - first - 1));
+    *modulus = find_unit(SUMMARY_MODULUS_UNITS, units.substr(second + 1));
     if (*volume && *modulus) return true;
   }
   std::string why = "\"units\" \"";
@@ -251,17 +270,17 @@ bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* 
                    unit_names(SUMMARY_VOLUME_UNITS) + ")");
 }
 
-bool read_row(JsonText& json, TableRow* row) {
+bool read_row(JsonText& json, RowValues& v, Table* table) {
   json.skip_space();
-  row->line = json.line();
+  const int line = json.line();
   if (!json.expect('{', "to begin a row")) return false;
-  RowValues v;
+  for (bool& seen : v.seen) seen = false;
+  v.flags.clear();
   if (!json.take('}')) {
     do {
-      std::string key;
-      if (!json.string(&key) || !json.expect(':', "after a key")) return false;
+      if (!json.string(&v.key) || !json.expect(':', "after a key")) return false;
       int k = 0;
-      while (k < KEY_COUNT && key != KEY_NAMES[k]) ++k;
+      while (k < KEY_COUNT && v.key != KEY_NAMES[k]) ++k;
       if (k == KEY_COUNT) {
         if (!json.skip_value(1)) return false;
         continue;
@@ -272,28 +291,27 @@ bool read_row(JsonText& json, TableRow* row) {
     } while (json.take(','));
     if (!json.expect('}', "to end a row")) return false;
   }
-  for (int k = 0; k < KEY_COUNT; ++k) {
+  for (int k = 0; k < NEEDED_COUNT; ++k) {
     if (v.seen[k]) continue;
-    return json.fail_at(row->line, std::string("the row has no \"") + KEY_NAMES[k] + "\"");
+    return json.fail_at(line, std::string("the row has no \"") + KEY_NAMES[k] + "\"");
   }
   ToCommonUnit volume, modulus;
-  if (!units_of(json, row->line, v.units, &volume, &modulus)) return false;
-  row->system = system_of_file(v.file);
-  row->curve = {volume(v.number[KEY_V0]), modulus(v.number[KEY_B0]), v.number[KEY_BP]};
+  if (!units_of(json, line, v.units, &volume, &modulus)) return false;
+  table->add(system_of_file(v.file), v.flags, line,
+             {volume(v.number[KEY_V0]), modulus(v.number[KEY_B0]), v.number[KEY_BP]});
   return true;
 }
 
 }  // namespace
 
-bool read_summary_json(const std::string& text, Table* table, TableError* error) {
+bool read_summary_json(std::string_view text, Table* table, TableError* error) {
   table->kind = TableKind::summary_json;
   JsonText json(text, error);
   if (!json.expect('[', "to begin the summary's array")) return false;
+  RowValues values;
   if (!json.take(']')) {
     do {
-      TableRow row;
-      if (!read_row(json, &row)) return false;
-      table->rows.push_back(row);
+      if (!read_row(json, values, table)) return false;
     } while (json.take(','));
     if (!json.expect(']', "to end the summary's array")) return false;
   }

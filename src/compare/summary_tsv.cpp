@@ -1,23 +1,27 @@
 // The summary's TSV: a header line that names every column, the number
 // columns with their units in brackets ("V0[A^3]"), then one row per
-// results file. Only the columns the comparison needs are read, by name.
+// results file. Only the columns the comparison needs are read, by name;
+// the flags too when the table has them.
 #include <cstddef>
 #include <string>
 
 #include "compare/table_formats.h"
-#include "escape.h"
 #include "compare/text_fields.h"
+#include "escape.h"
 #include "summary_columns.h"
 
 namespace {
 
-enum Needed { FILE_COLUMN, V0_COLUMN, B0_COLUMN, BP_COLUMN, NEEDED_COUNT };
-constexpr const char* NEEDED_NAMES[NEEDED_COUNT] = {SUMMARY_COLUMNS[COLUMN_FILE].name, SUMMARY_COLUMNS[COLUMN_V0].name,
-                                                    SUMMARY_COLUMNS[COLUMN_B0].name, SUMMARY_COLUMNS[COLUMN_BP].name};
+enum Column { FILE_COLUMN, V0_COLUMN, B0_COLUMN, BP_COLUMN, FLAGS_COLUMN, COLUMN_KINDS };
+constexpr int NEEDED_COUNT = FLAGS_COLUMN;  // the flags may be missing
+constexpr const char* COLUMN_NAMES[COLUMN_KINDS] = {
+    SUMMARY_COLUMNS[COLUMN_FILE].name, SUMMARY_COLUMNS[COLUMN_V0].name, SUMMARY_COLUMNS[COLUMN_B0].name,
+    SUMMARY_COLUMNS[COLUMN_BP].name, SUMMARY_COLUMNS[COLUMN_FLAGS].name};
+constexpr size_t NOT_THERE = static_cast<size_t>(-1);
 
 struct Columns {
-  size_t count = 0;             // fields in the header
-  size_t at[NEEDED_COUNT] = {};  // where each needed column stands
+  size_t count = 0;                                                            // fields in the header
+  size_t at[COLUMN_KINDS] = {NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE};  // where each stands
   ToCommonUnit volume = nullptr;
   ToCommonUnit modulus = nullptr;
 };
@@ -43,7 +47,7 @@ bool unit_of(std::string_view unit, const char* column, const UnitName* list, To
     *why += "no unit";
   } else {
     *why += "the unit \"";
-    append_escaped(std::string(unit), *why);
+    append_escaped(unit, *why);
     *why += "\"";
   }
   *why += " (a summary's: " + unit_names(list) + ")";
@@ -51,63 +55,74 @@ bool unit_of(std::string_view unit, const char* column, const UnitName* list, To
 }
 
 bool read_header(std::string_view line, Columns* c, std::string* why) {
-  std::vector<std::string_view> fields = split_at(line, '\t');
-  c->count = fields.size();
-  bool found[NEEDED_COUNT] = {};
-  std::string_view units[NEEDED_COUNT];
-  for (size_t i = 0; i < fields.size(); ++i) {
+  std::string_view units[COLUMN_KINDS];
+  FieldCursor fields(line, '\t');
+  for (std::string_view field; fields.next(&field); ++c->count) {
     std::string_view name, unit;
-    name_and_unit(fields[i], &name, &unit);
-    for (int k = 0; k < NEEDED_COUNT; ++k) {
-      if (name != NEEDED_NAMES[k]) continue;
-      if (found[k]) {
-        *why = std::string("the header names the column ") + NEEDED_NAMES[k] + " twice";
+    name_and_unit(field, &name, &unit);
+    for (int k = 0; k < COLUMN_KINDS; ++k) {
+      if (name != COLUMN_NAMES[k]) continue;
+      if (c->at[k] != NOT_THERE) {
+        *why = std::string("the header names the column ") + COLUMN_NAMES[k] + " twice";
         return false;
       }
-      found[k] = true;
-      c->at[k] = i;
+      c->at[k] = c->count;
       units[k] = unit;
     }
   }
   for (int k = 0; k < NEEDED_COUNT; ++k) {
-    if (found[k]) continue;
-    *why = std::string("the header has no column ") + NEEDED_NAMES[k];
+    if (c->at[k] != NOT_THERE) continue;
+    *why = std::string("the header has no column ") + COLUMN_NAMES[k];
     return false;
   }
   return unit_of(units[V0_COLUMN], "V0", SUMMARY_VOLUME_UNITS, &c->volume, why) &&
          unit_of(units[B0_COLUMN], "B0", SUMMARY_MODULUS_UNITS, &c->modulus, why);
 }
 
-bool read_row(std::string_view line, const Columns& c, TableRow* row, std::string* why) {
-  std::vector<std::string_view> fields = split_at(line, '\t');
-  if (fields.size() != c.count) {
-    *why = std::to_string(fields.size()) + " fields where the header has " + std::to_string(c.count);
+// The text of an escaped field, in buffer when it holds an escape (most
+// fields hold none and are their own text).
+std::string_view unescaped_field(std::string_view field, std::string* buffer) {
+  if (field.find('\\') == std::string_view::npos) return field;
+  *buffer = unescaped(field);
+  return *buffer;
+}
+
+bool read_row(std::string_view line, int number, const Columns& c, Table* table, std::string* why) {
+  std::string_view wanted[COLUMN_KINDS];
+  size_t count = 0;
+  FieldCursor fields(line, '\t');
+  for (std::string_view field; fields.next(&field); ++count)
+    for (int k = 0; k < COLUMN_KINDS; ++k)
+      if (c.at[k] == count) wanted[k] = field;
+  if (count != c.count) {
+    *why = std::to_string(count) + " fields where the header has " + std::to_string(c.count);
     return false;
   }
   double v0, b0, bp;
-  if (!read_finite(fields[c.at[V0_COLUMN]], "V0", &v0, why) || !read_finite(fields[c.at[B0_COLUMN]], "B0", &b0, why) ||
-      !read_finite(fields[c.at[BP_COLUMN]], "BP", &bp, why))
+  if (!read_finite(wanted[V0_COLUMN], "V0", &v0, why) || !read_finite(wanted[B0_COLUMN], "B0", &b0, why) ||
+      !read_finite(wanted[BP_COLUMN], "BP", &bp, why))
     return false;
-  row->system = system_of_file(unescaped(fields[c.at[FILE_COLUMN]]));
-  row->curve = {c.volume(v0), c.modulus(b0), bp};
+  std::string file, flags;
+  table->add(system_of_file(unescaped_field(wanted[FILE_COLUMN], &file)), unescaped_field(wanted[FLAGS_COLUMN], &flags),
+             number, {c.volume(v0), c.modulus(b0), bp});
   return true;
 }
 
 }  // namespace
 
-bool read_summary_tsv(const std::vector<std::string_view>& lines, Table* table, TableError* error) {
+bool read_summary_tsv(std::string_view text, Table* table, TableError* error) {
   table->kind = TableKind::summary_tsv;
   Columns columns;
+  LineCursor cursor(text);
+  std::string_view line;
+  next_table_line(cursor, &line);
   error->line = 1;
-  if (!read_header(lines[0], &columns, &error->message)) return false;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    TableRow row;
-    row.line = static_cast<int>(i + 1);
-    if (!read_row(lines[i], columns, &row, &error->message)) {
-      error->line = row.line;
+  if (!read_header(line, &columns, &error->message)) return false;
+  while (next_table_line(cursor, &line)) {
+    if (!read_row(line, cursor.number(), columns, table, &error->message)) {
+      error->line = cursor.number();
       return false;
     }
-    table->rows.push_back(row);
   }
   return true;
 }

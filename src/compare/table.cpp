@@ -2,23 +2,44 @@
 // that every kind shares.
 #include "compare/table.h"
 
-#include <map>
+#include <algorithm>
+#include <limits>
 
+#include "compare/file_text.h"
+#include "compare/name_index.h"
 #include "compare/table_formats.h"
 #include "escape.h"
-#include "compare/text_fields.h"
+#include "line_cursor.h"
 #include "summary_columns.h"
 
 namespace {
 
-TableKind kind_of(const std::string& text, const std::vector<std::string_view>& lines) {
+bool is_valid_utf8(std::string_view s) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (size_t i = 0; i < s.size();) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const int n = utf8_sequence(p + i, s.size() - i);
+    if (n == 0) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+TableKind kind_of(std::string_view text) {
   size_t first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string::npos && text[first] == '[') return TableKind::summary_json;
-  // A summary's header begins with its first column's name and a tab.
+  if (first != std::string_view::npos && text[first] == '[') return TableKind::summary_json;
+  // A summary's header begins with its first column's name and a tab, and
+  // holds more.
+  LineCursor cursor(text);
+  std::string_view line;
+  if (!cursor.next(&line)) return TableKind::reference;
+  line = without_carriage_return(line, cursor.ended());
   const std::string_view first_column = SUMMARY_COLUMNS[0].name;
-  if (!lines.empty() && lines[0].size() > first_column.size() && lines[0].substr(0, first_column.size()) == first_column &&
-      lines[0][first_column.size()] == '\t')
-    return TableKind::summary_tsv;
+  const size_t n = first_column.size();
+  if (line.size() > n + 1 && line.substr(0, n) == first_column && line[n] == '\t') return TableKind::summary_tsv;
   return TableKind::reference;
 }
 
@@ -28,23 +49,32 @@ bool fail(int line, const std::string& message, TableError* error) {
   return false;
 }
 
-std::string quoted(const std::string& system) {
-  std::string text = "\"";
-  append_escaped(system, text);
-  return text + "\"";
+// The number of lines, as the readers count them, for the line of an
+// empty table's message.
+int line_count(std::string_view text) {
+  LineCursor cursor(text);
+  std::string_view line;
+  while (cursor.next(&line)) {
+  }
+  return cursor.number();
 }
 
 // The checks of every kind: a row at least, positive V0 and B0, each
-// system once.
-bool check_rows(const Table& table, int line_count, TableError* error) {
-  if (table.rows.empty()) return fail(line_count > 0 ? line_count : 1, "no rows: the table is empty", error);
-  std::map<std::string, int> first_line;
-  for (const TableRow& row : table.rows) {
-    if (!(row.curve.v0 > 0.0)) return fail(row.line, "V0 of " + quoted(row.system) + " is not positive", error);
-    if (!(row.curve.b0 > 0.0)) return fail(row.line, "B0 of " + quoted(row.system) + " is not positive", error);
-    auto seen = first_line.emplace(row.system, row.line);
-    if (!seen.second)
-      return fail(row.line, quoted(row.system) + " twice: first on line " + std::to_string(seen.first->second),
+// system once; the first fault in the order of the rows is named.
+bool check_rows(const Table& table, std::string_view text, TableError* error) {
+  if (table.rows.empty()) {
+    const int lines = line_count(text);
+    return fail(lines > 0 ? lines : 1, "no rows: the table is empty", error);
+  }
+  NameIndex names(table, NameMatch::exact);
+  for (uint32_t i = 0; i < table.rows.size(); ++i) {
+    const TableRow& row = table.rows[i];
+    if (!(row.curve.v0 > 0.0)) return fail(row.line, "V0 of " + quoted(table.system(row)) + " is not positive", error);
+    if (!(row.curve.b0 > 0.0)) return fail(row.line, "B0 of " + quoted(table.system(row)) + " is not positive", error);
+    const uint32_t first = names.add(i);
+    if (first != NameIndex::NONE)
+      return fail(row.line,
+                  quoted(table.system(row)) + " twice: first on line " + std::to_string(table.rows[first].line),
                   error);
   }
   return true;
@@ -52,27 +82,57 @@ bool check_rows(const Table& table, int line_count, TableError* error) {
 
 }  // namespace
 
+void Table::add(std::string_view system, std::string_view flags, int line, const CurveParameters& curve) {
+  TableRow row;
+  row.name_at = static_cast<uint32_t>(text.size());
+  row.name_size = static_cast<uint32_t>(system.size());
+  row.flags_size = static_cast<uint32_t>(flags.size());
+  row.line = line;
+  row.curve = curve;
+  text.append(system.data(), system.size());
+  text.append(flags.data(), flags.size());
+  if (all_utf8 && !is_valid_utf8(system)) all_utf8 = false;
+  rows.push_back(row);
+}
+
+std::string quoted(std::string_view system) {
+  std::string text = "\"";
+  append_escaped(system, text);
+  return text + "\"";
+}
+
 ReferenceUnits default_reference_units() {
   return {find_unit(REFERENCE_VOLUME_UNITS, "A^3"), find_unit(REFERENCE_MODULUS_UNITS, "GPa")};
 }
 
-bool read_table(const std::string& text, const ReferenceUnits& units, Table* table, TableError* error) {
+bool read_table(std::string_view text, const ReferenceUnits& units, Table* table, TableError* error) {
   *table = Table();
-  const std::vector<std::string_view> lines = text_lines(text);
-  table->kind = kind_of(text, lines);
+  // Each row's place in the table's text is 32 bits wide; a file is never
+  // that long (file_text.h).
+  static_assert(MAX_TABLE_BYTES < std::numeric_limits<uint32_t>::max(), "a table's places fit 32 bits");
+  if (text.size() > MAX_TABLE_BYTES)
+    return fail(1, "longer than any table (" + std::to_string(MAX_TABLE_BYTES >> 20) + " MiB at most)", error);
+  table->kind = kind_of(text);
+  // Room for the most rows the text can hold, so that the rows are not
+  // moved as they grow: one a line, or one an object.
+  const char row_mark = table->kind == TableKind::summary_json ? '{' : '\n';
+  table->rows.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), row_mark)) + 1);
   bool read = false;
   switch (table->kind) {
     case TableKind::summary_json: read = read_summary_json(text, table, error); break;
-    case TableKind::summary_tsv: read = read_summary_tsv(lines, table, error); break;
-    case TableKind::reference: read = read_reference_table(lines, units, table, error); break;
+    case TableKind::summary_tsv: read = read_summary_tsv(text, table, error); break;
+    case TableKind::reference: read = read_reference_table(text, units, table, error); break;
   }
-  return read && check_rows(*table, static_cast<int>(lines.size()), error);
+  if (!read) return false;
+  table->rows.shrink_to_fit();
+  table->text.shrink_to_fit();
+  return check_rows(*table, text, error);
 }
 
-std::string system_of_file(const std::string& file) {
+std::string_view system_of_file(std::string_view file) {
   size_t slash = file.rfind('/');
-  std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  std::string_view base = slash == std::string_view::npos ? file : file.substr(slash + 1);
   size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
   return base;
 }

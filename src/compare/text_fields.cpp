@@ -5,23 +5,20 @@
 #include <cmath>
 
 #include "escape.h"
-#include "line_cursor.h"
 
-std::vector<std::string_view> text_lines(const std::string& text) {
-  std::vector<std::string_view> lines;
-  LineCursor cursor(text);
-  for (std::string_view line; cursor.next(&line);) lines.push_back(without_carriage_return(line, cursor.ended()));
-  return lines;
+bool next_table_line(LineCursor& cursor, std::string_view* line) {
+  if (!cursor.next(line)) return false;
+  *line = without_carriage_return(*line, cursor.ended());
+  return true;
 }
 
-std::vector<std::string_view> split_at(std::string_view line, char separator) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    size_t end = line.find(separator);
-    fields.push_back(line.substr(0, end));
-    if (end == std::string_view::npos) return fields;
-    line.remove_prefix(end + 1);
-  }
+bool FieldCursor::next(std::string_view* field) {
+  if (done_) return false;
+  const size_t end = rest_.find(separator_);
+  *field = rest_.substr(0, end);
+  if (end == std::string_view::npos) done_ = true;
+  else rest_.remove_prefix(end + 1);
+  return true;
 }
 
 namespace {
@@ -30,16 +27,18 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::vector<std::string_view> split_words(std::string_view line) {
-  std::vector<std::string_view> words;
+size_t line_words(std::string_view line, std::string_view* words, size_t room) {
+  size_t count = 0;
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && is_blank(line[i])) ++i;
-    size_t start = i;
+    const size_t start = i;
     while (i < line.size() && !is_blank(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
+    if (i == start) break;
+    if (count < room) words[count] = line.substr(start, i - start);
+    ++count;
   }
-  return words;
+  return count;
 }
 
 bool is_blank_or_comment(std::string_view line) {

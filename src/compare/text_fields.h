@@ -1,21 +1,36 @@
 // Lines, fields and numbers of the text tables the comparison reads (the
-// summary's TSV, reference tables, atom counts).
+// summary's TSV, reference tables, atom counts), taken in place: no list
+// of lines or fields is made.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// The lines of text, without their line feeds; a carriage return before a
-// line feed is dropped too, so that a table saved with CRLF line ends reads
-// the same. A last line without a line feed counts; an empty text has no
-// line. Line k (from 1) is element k - 1.
-std::vector<std::string_view> text_lines(const std::string& text);
+#include "line_cursor.h"
 
-// The fields of a line separated by one character (a tab), empty ones too.
-std::vector<std::string_view> split_at(std::string_view line, char separator);
+// Takes the next line of a table, without its line feed; a carriage return
+// before the line feed is dropped too, so that a table saved with CRLF line
+// ends reads the same. A last line without a line feed counts; an empty
+// text has no line. cursor.number() is the line's number, from 1.
+bool next_table_line(LineCursor& cursor, std::string_view* line);
 
-// The words of a line separated by runs of blanks and tabs.
-std::vector<std::string_view> split_words(std::string_view line);
+// The fields of a line that one character (a tab) separates, empty ones
+// too, taken one at a time: next is false once the last was taken. A line
+// "a\t\tb" gives "a", "", "b"; an empty line one empty field.
+class FieldCursor {
+ public:
+  FieldCursor(std::string_view line, char separator) : rest_(line), separator_(separator) {}
+  bool next(std::string_view* field);
+
+ private:
+  std::string_view rest_;
+  char separator_;
+  bool done_ = false;
+};
+
+// The words of a line separated by runs of blanks and tabs: the first
+// `room` of them into words, and the number of all of them returned.
+size_t line_words(std::string_view line, std::string_view* words, size_t room);
 
 // Whether a line of a reference table or of atom counts says nothing: blank,
 // or a comment, whose first character that is not a blank is "#".

@@ -183,9 +183,10 @@ void clash_failure(const char* name, const TargetClash& clash, char* const names
   line.send(BatchFailure::open, 0);
 }
 
-// Reads the data set of name into data. Returns the open data file, kept
-// to tell it from the results file, or -1 after a failure's message.
-int read_data(const char* name, DataSet& set) {
+// Reads the data set of name into data, its values where layout has them.
+// Returns the open data file, kept to tell it from the results file, or -1
+// after a failure's message.
+int read_data(const char* name, DataSet& set, DataLayout layout) {
   errno = 0;
   int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
   if (fd < 0) {
@@ -193,7 +194,7 @@ int read_data(const char* name, DataSet& set) {
     return -1;
   }
   InputStream data(fd);
-  DataReadResult r = read_data_lines(data, set);
+  DataReadResult r = read_data_lines(data, set, layout);
   if (r.kind == DataReadResult::ok) return fd;
   ::close(fd);
   if (r.kind == DataReadResult::end_of_record)
@@ -206,9 +207,9 @@ int read_data(const char* name, DataSet& set) {
 
 // The fit and the report into the open file. Returns 0 or the errno of the
 // write that failed; the fit's verdict is f.fit.failure.
-int fit_and_report(BatchFile& f, const EosForm& form) {
+int fit_and_report(BatchFile& f, const EosForm& form, const FitOptions& options) {
   const DataSet& set = f.data;
-  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work);
+  fit_form(form, set.npts, set.vol, set.ene, f.fit, f.work, options);
   f.report.size = 0;
   (void)report_outcome(f.report, form, set.npts, set.vol, set.ene, f.fit);
   return write_results(f.file, f.report);
@@ -258,13 +259,14 @@ bool finish(const char* name, ResultsFile& file, int err, const char* failure) {
 
 // One data file, from its own clean state to the closed results file; the
 // data set read into *points too when points is not null.
-bool fit_file(const char* name, const EosForm& form, DataSet* points = nullptr) {
+bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataLayout layout,
+              DataSet* points = nullptr) {
   std::unique_ptr<BatchFile> f(new BatchFile());
-  int data_fd = read_data(name, f->data);
+  int data_fd = read_data(name, f->data, layout);
   if (data_fd < 0) return false;
   if (points) *points = f->data;
   if (!open_results(name, data_fd, f->file)) return false;
-  int err = fit_and_report(*f, form);
+  int err = fit_and_report(*f, form, options);
   return finish(name, f->file, err, f->fit.failure);
 }
 
@@ -339,9 +341,9 @@ int run_files(int count, char* const names[], Fit fit) {
 }  // namespace
 
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form, DataSet* points) {
+                            const EosForm& form, DataSet* points, const FitOptions& options, DataLayout layout) {
   KEEP_FAILURE = true;
-  bool fitted = fit_file(name, form, points);
+  bool fitted = fit_file(name, form, options, layout, points);
   KEEP_FAILURE = false;
   if (fitted) {
     *results = RESULTS_NAME;
@@ -355,8 +357,8 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
 
 int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
 
-int run_batch(int count, char* const names[], const EosForm& form) {
-  return run_files(count, names, [&form](const char* name) { return fit_file(name, form); });
+int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options, DataLayout layout) {
+  return run_files(count, names, [&](const char* name) { return fit_file(name, form, options, layout); });
 }
 
 int run_pv_batch(int count, char* const names[], const PvForm& form, const PvFixed& fixed) {

@@ -5,6 +5,7 @@
 
 #include "data_file.h"
 #include "data_set.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 
 // run_batch: fits the data files names[0..count), in order.
@@ -24,9 +25,11 @@
 // nothing written to standard output.
 // Returns the exit status: 0 when every file was fitted, 1 when any failed.
 int run_batch(int count, char* const names[]);
-// The same with form as every file's equation of state; run_batch(count,
-// names) is run_batch(count, names, default_form()).
-int run_batch(int count, char* const names[], const EosForm& form);
+// The same with form as every file's equation of state, fitted with
+// options, and every data file read in layout; run_batch(count, names) is
+// run_batch(count, names, default_form()).
+int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options = FitOptions(),
+              DataLayout layout = DataLayout::from_column_2);
 
 struct PvForm;   // eos/pv_forms.h
 struct PvFixed;  // eos/pv_fit.h
@@ -61,7 +64,10 @@ enum class BatchFailure {
 //                 write, without "murnaghan-fit: NAME: " and the line feed.
 //   err      out  on a failure: the errno behind it, 0 when there is none.
 // The texts stay valid until the next call, so one call at a time.
-// form is the equation of state fitted, the default's unless given; points,
-// when not null, receives the data set as read (whenever it was read).
+// form is the equation of state fitted, the default's unless given, with
+// options; points, when not null, receives the data set as read (whenever
+// it was read); layout is where the data file's values stand.
 BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form = default_form(), DataSet* points = nullptr);
+                            const EosForm& form = default_form(), DataSet* points = nullptr,
+                            const FitOptions& options = FitOptions(),
+                            DataLayout layout = DataLayout::from_column_2);

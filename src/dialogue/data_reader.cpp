@@ -29,8 +29,8 @@ int failure_message(const DataReadResult& r, ConsoleItem items[4]) {
   return 0;
 }
 
-void read_data_set(InputStream& in, const char* path, DataSet& data) {
-  DataReadResult r = read_data_lines(in, data);
+void read_data_set(InputStream& in, const char* path, DataSet& data, DataLayout layout) {
+  DataReadResult r = read_data_lines(in, data, layout);
   ConsoleItem items[4];
   switch (r.kind) {
     case DataReadResult::ok:

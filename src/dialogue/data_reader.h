@@ -12,6 +12,7 @@
 int failure_message(const DataReadResult& r, ConsoleItem items[4]);
 
 // The run's reading step: read_data_lines on the open data file into data,
-// ending the run with the reader's message or diagnostic on every failure.
-// path is the file's full path, for the read-error diagnostic.
-void read_data_set(InputStream& in, const char* path, DataSet& data);
+// its values where layout has them, ending the run with the reader's
+// message or diagnostic on every failure. path is the file's full path, for
+// the read-error diagnostic.
+void read_data_set(InputStream& in, const char* path, DataSet& data, DataLayout layout);

@@ -33,10 +33,19 @@ const char HELP[] =
     "With --batch it asks nothing: it fits each data file DATA in turn and writes\n"
     "its results beside it, a final .dat replaced by .res (or .res appended).\n"
     "\n"
+    "With --refine the Murnaghan fit, which stops where its tolerances say, is\n"
+    "polished to the least-squares minimum, and line 2 of the results file ends\n"
+    "in \"; fit refined:\". The other forms end at that minimum already.\n"
+    "\n"
+    "A data line starts with a blank: column 1 is never read. With --columns the\n"
+    "numbers may start in column 1, as most programs write them, separated by\n"
+    "blanks or a comma; a line that begins with # is a comment, blank lines are\n"
+    "skipped.\n"
+    "\n"
     "With --pv the data files hold pressures: V (A^3), P (GPa) and, optionally,\n"
     "sigmaP (GPa) and sigmaV (A^3) on each line. The form's P(V) is fitted with the\n"
     "weights 1/(sigmaP^2 + (dP/dV)^2 sigmaV^2), refitted until the parameters stop\n"
-    "changing; --fix BP=4 (V0, B0, BP, B'' or BPP) holds a parameter, so that\n"
+    "changing; --fix NAME=VALUE (V0, B0, BP, B'' or BPP) holds a parameter, so that\n"
     "--fix BP=4 makes the third order Birch-Murnaghan the second. The forms of --pv:\n"
     "birch-murnaghan (its default), birch-murnaghan-4, vinet, murnaghan,\n"
     "poirier-tarantola.\n"
@@ -70,7 +79,7 @@ int main(int argc, char** argv) {
   switch (c.kind) {
     case Command::batch:
       if (c.pv) return run_pv_batch(argc - c.first_data, argv + c.first_data, *pv_form_of(*c.form), c.fixed);
-      return run_batch(argc - c.first_data, argv + c.first_data, *c.form);
+      return run_batch(argc - c.first_data, argv + c.first_data, *c.form, c.options, c.layout);
     case Command::help: {
       static char forms[4096];
       describe_forms(forms, sizeof forms);
@@ -91,5 +100,5 @@ int main(int argc, char** argv) {
     case Command::dialogue:
       break;
   }
-  run(*c.form);
+  run(*c.form, c.options, c.layout);
 }

@@ -89,11 +89,8 @@ int take_fix(int argc, char* const argv[], int i, Command& c) {
 Command checked_pv(Command c, bool form_given) {
   bool any_fix = false;
   for (bool f : c.fixed.fixed) any_fix = any_fix || f;
-  if ((c.pv || any_fix) && c.kind != Command::batch) return refused(c, Command::pv_without_batch, c.pv ? "--pv" : "--fix");
-  if (!c.pv) {
-    if (any_fix) return refused(c, Command::pv_without_batch, "--fix");
-    return c;
-  }
+  if (c.pv && c.kind != Command::batch) return refused(c, Command::pv_without_batch, "--pv");
+  if (!c.pv) return any_fix ? refused(c, Command::pv_without_batch, "--fix") : c;
   if (!form_given) c.form = find_form("birch-murnaghan");
   const PvForm* f = pv_form_of(*c.form);
   if (!f) return refused(c, Command::no_pv_form, c.form->name);
@@ -157,8 +154,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 }  // namespace
 
 const char USAGE_LINES[] =
-    "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n"
+    "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
     "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
@@ -187,8 +184,18 @@ Command parse_command_line(int argc, char* const argv[]) {
       c.kind = is(a, "--help") ? Command::help : Command::version;
       return c;
     }
+    if (is(a, "--columns")) {
+      c.layout = DataLayout::columns;
+      ++i;
+      continue;
+    }
     if (is(a, "--pv")) {
       c.pv = true;
+      ++i;
+      continue;
+    }
+    if (is(a, "--refine")) {
+      c.options.refine = true;
       ++i;
       continue;
     }
@@ -233,49 +240,38 @@ void usage_error(const Command& c) {
     arg[escape_name(c.bad_name, n < 256 ? n : 256, arg, sizeof arg - 1)] = '\0';
   }
   bool forms = false;
+  auto quoted = [&](const char* before, const char* name, const char* after) {
+    append(text, sizeof text, &len, before);
+    append(text, sizeof text, &len, name);
+    append(text, sizeof text, &len, after);
+  };
   switch (c.kind) {
     case Command::missing_form:
       append(text, sizeof text, &len, "murnaghan-fit: --eos needs the name of a form\n");
       forms = true;
       break;
     case Command::bad_form:
-      append(text, sizeof text, &len, "murnaghan-fit: --eos: no form is named \"");
-      append(text, sizeof text, &len, c.bad_name);
-      append(text, sizeof text, &len, "\"\n");
+      quoted("murnaghan-fit: --eos: no form is named \"", c.bad_name, "\"\n");
       forms = true;
       break;
     case Command::unknown_option:
-      append(text, sizeof text, &len, "murnaghan-fit: unknown option \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len, "\"\n");
+      quoted("murnaghan-fit: unknown option \"", arg, "\"\n");
       break;
     case Command::file_without_batch:
-      append(text, sizeof text, &len, "murnaghan-fit: \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len,
-             "\": to fit a data file named on the command line, put --batch before it\n");
+      quoted("murnaghan-fit: \"", arg, "\": to fit a data file named on the command line, put --batch before it\n");
       break;
     case Command::late_option:
-      append(text, sizeof text, &len, "murnaghan-fit: \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len,
-             "\" after a data file: options go before the data files (\"--\" ends them)\n");
+      quoted("murnaghan-fit: \"", arg, "\" after a data file: options go before the data files (\"--\" ends them)\n");
       break;
     case Command::bad_fix:
-      append(text, sizeof text, &len, "murnaghan-fit: --fix \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len,
+      quoted("murnaghan-fit: --fix \"", arg,
              "\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a finite number\n");
       break;
     case Command::fix_not_in_form:
-      append(text, sizeof text, &len, "murnaghan-fit: --fix ");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len, ": the form fitted has no such parameter\n");
+      quoted("murnaghan-fit: --fix ", arg, ": the form fitted has no such parameter\n");
       break;
     case Command::no_pv_form:
-      append(text, sizeof text, &len, "murnaghan-fit: --pv: the form \"");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len, "\" has no P(V) fit; the forms of --pv: ");
+      quoted("murnaghan-fit: --pv: the form \"", arg, "\" has no P(V) fit; the forms of --pv: ");
       for (int k = 0; k < PV_FORM_COUNT; ++k) {
         if (k > 0) append(text, sizeof text, &len, ", ");
         append(text, sizeof text, &len, PV_FORMS[k].name);
@@ -283,9 +279,7 @@ void usage_error(const Command& c) {
       append(text, sizeof text, &len, "\n");
       break;
     case Command::pv_without_batch:
-      append(text, sizeof text, &len, "murnaghan-fit: ");
-      append(text, sizeof text, &len, arg);
-      append(text, sizeof text, &len,
+      quoted("murnaghan-fit: ", arg,
              c.pv ? " fits P(V) data files: put --batch before them\n"
                   : " holds a parameter of a P(V) fit: it needs --pv and --batch\n");
       break;

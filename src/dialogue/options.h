@@ -1,14 +1,17 @@
 // The command line: which run it asks for, and with which form.
 //
-//   murnaghan-fit [--eos NAME] [--help | --version]     the dialogue
-//   murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...
+//   murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]   the dialogue
+//   murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--eos NAME] [--refine] [--columns] [--] DATA...
 //   murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch [--] DATA...
 //
 // --eos NAME (or --eos=NAME) takes a form's canonical name or an alias
 // (find_form); it may stand before --batch or right after it, before the
 // data files, and anywhere among the dialogue's options; when given more
 // than once the last counts. Without it the form is the default,
-// Murnaghan's. --help and --version are answered wherever they stand before
+// Murnaghan's. --refine, wherever --eos may stand, polishes the fit to the
+// least-squares minimum (FitOptions::refine). --columns, likewise, reads data
+// files whose values start in column 1 (DataLayout::columns). --help and
+// --version are answered wherever they stand before
 // the data files. Nothing else is taken: an option the program does not
 // know, a file named without --batch (the dialogue asks for its files) and
 // an option among a batch's data files are each a command line not
@@ -22,8 +25,12 @@
 // (or --fix=NAME=VALUE) holds a parameter of the P(V) fit at VALUE: V0 (A^3),
 // B0 (GPa), BP or B'' (BPP; 1/GPa), a parameter the form has; given twice,
 // the last counts. Like --eos they stand anywhere before the data files;
-// --pv and --fix need --batch, and --fix needs --pv.
+// --pv and --fix need --batch, and --fix needs --pv. --refine and --columns
+// change nothing of a P(V) fit, which ends at its least-squares minimum and
+// reads its lines from column 1.
 #pragma once
+#include "data_file.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/pv_fit.h"
 
@@ -44,6 +51,8 @@ struct Command {
     pv_without_batch,    // --pv or --fix in the dialogue, or --fix without --pv
   } kind = dialogue;
   const EosForm* form = nullptr;  // the form of the run (dialogue, batch)
+  FitOptions options;             // how it is fitted: --refine
+  DataLayout layout = DataLayout::from_column_2;  // --columns: DataLayout::columns
   int first_data = 0;             // batch: argv index of the first data file
   const char* bad_name = nullptr; // bad_form: the name that is no form; the
                                   // other failures: the argument refused
@@ -53,7 +62,7 @@ struct Command {
 
 Command parse_command_line(int argc, char* const argv[]);
 
-// The lines of the usage, which --help starts with.
+// The two lines of the usage, which --help starts with.
 extern const char USAGE_LINES[];
 
 // Writes to standard error why the command line is refused (any of the

@@ -70,7 +70,7 @@ void end_if_report_failed(const ResultsFile& results, int err) {
 
 void run() { run(default_form()); }
 
-void run(const EosForm& form) {
+void run(const EosForm& form, const FitOptions& options, DataLayout layout) {
   set_fp_environment();
   // A reader that goes away, or a file-size limit (ulimit -f) that the
   // results file reaches, is a failed write to report, not a silent death.
@@ -88,7 +88,7 @@ void run(const EosForm& form) {
   if (data_fd < 0) open_failure(state.FINAME);
   track_open_file(data_fd);
   InputStream data(data_fd);
-  read_data_set(data, state.data_path, state.data);
+  read_data_set(data, state.data_path, state.data, layout);
 
   say("  Output file for results and fit: ");
   // The results file is written over: a reply cut short (my results.res,
@@ -110,7 +110,7 @@ void run(const EosForm& form) {
   // The whole fit runs before the results file's first line: which start
   // it came from is said in line 2.
   const DataSet& set = state.data;
-  fit_form(form, set.npts, set.vol, set.ene, state.fit, state.work);
+  fit_form(form, set.npts, set.vol, set.ene, state.fit, state.work, options);
   end_if_report_failed(results, report_outcome(results, form, set.npts, set.vol, set.ene, state.fit));
   if (state.fit.failure) {
     say(state.fit.failure);

@@ -114,7 +114,9 @@ DefaultFitOutcome default_fit(const DefaultFitStorage& s) {
     fit_in(g);
     out.second_tried = true;
     const Standing second = standing(g.x, g.y, m, vmin, vmax);
-    if (second > first || (second == FINITE && first == FINITE && sum_of_squares(g.y, m) < sum_of_squares(f.y, m))) {
+    const bool lower = second == FINITE && first == FINITE &&
+                       sum_of_squares(g.y, m) < (1.0 - SECOND_START_GAIN) * sum_of_squares(f.y, m);
+    if (second > first || lower) {
       copy(s.start, s.alt_start, NPARAM);
       copy(f.x, g.x, NPARAM);
       copy(f.y, g.y, m);

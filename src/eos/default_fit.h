@@ -25,9 +25,11 @@
 //   4. When the first start (of step 3 if it ran) failed, all_points_start
 //      gives a second start, if it can, and a second fit runs from it. The
 //      second fit is reported when it is better: sound (none of the
-//      failures of step 3) where the first is not, or, when neither is
-//      sound but both are finite, with a smaller sum of squared residuals.
-//      Otherwise the first fit is reported.
+//      failures of step 3) where the first is not, finite where the first
+//      is not, or, when neither is sound but both are finite, with a sum of
+//      squared residuals lower by more than SECOND_START_GAIN of the
+//      first's. Otherwise the first fit is reported: two fits that end at
+//      the same minimum, to within rounding, keep the first start's file.
 //   5. Back to the data's zero: after step 3, Emin is added to E0 of the
 //      reported start and fit. The residuals stay those of the fit, model
 //      minus data, both relative to Emin.
@@ -35,6 +37,11 @@
 #pragma once
 #include "eos/fit.h"
 #include "run_limits.h"
+
+// How much lower than the first fit's the second fit's sum of squares must
+// be, relative to the first's, for the second to be reported when neither
+// is sound: beyond the rounding of two fits that reach the same minimum.
+constexpr double SECOND_START_GAIN = 1e-6;
 
 // Which start the reported fit came from.
 enum class FitStart {

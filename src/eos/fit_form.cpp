@@ -1,22 +1,76 @@
-// The one entry of every fit, and its verdict.
+// The one entry of every fit: the form's own fit, the polish asked for, and
+// the verdict.
 #include "eos/fit_form.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "eos/form_fits.h"
 #include "eos/murnaghan.h"
+#include "eos/refine.h"
+#include "results_format.h"
+#include "units.h"
 
-void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work) {
+namespace {
+
+bool all_finite(const double* v, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// The number of different values among vol(1..n), at most limit.
+int distinct_volumes(int n, const double* vol, int limit) {
+  double sorted[MAXPTS];
+  std::copy(vol, vol + n, sorted);
+  std::sort(sorted, sorted + n);
+  int count = n > 0 ? 1 : 0;
+  for (int i = 1; i < n && count < limit; ++i)
+    if (sorted[i] != sorted[i - 1]) ++count;
+  return count;
+}
+
+// The fit's parameters stand as a fit: finite, with V0 and B0 positive.
+bool standing(const EosForm& form, const double* x) {
+  return all_finite(x, form.nparams) && x[1] > 0.0 && x[2] > 0.0;
+}
+
+// lmder from the fit's end, with the form's analytic gradient; kept when it
+// converges to a fit that stands.
+void polish(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work) {
+  if (!standing(form, out.x) || !all_finite(out.y, n)) return;
+  double x[MAX_FORM_PARAMS], y[MAXPTS];
+  int info = 0, nfev = 0;
+  std::copy(out.x, out.x + MAX_FORM_PARAMS, x);
+  FitStorage s = work.fit.storage(n, vol, ene, x, y, &info, &nfev);
+  refine(FormModel{form.energy, form.gradient}, s);
+  if (info < 1 || info > 4 || !standing(form, x) || !all_finite(y, n)) return;
+  std::copy(x, x + MAX_FORM_PARAMS, out.x);
+  std::copy(y, y + n, out.y);
+  out.info = info;
+  out.nfev = nfev;
+  out.refined = true;
+}
+
+}  // namespace
+
+void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work,
+              const FitOptions& options) {
   out.start_kind = FitStart::three_points;
   out.shifted = false;
   out.energy_zero = 0.0;
-  form.fit(form, EosData{n, vol, ene}, out, work);
+  out.refined = false;
+  form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
+  if (options.refine && form.refined_start_title) polish(form, n, vol, ene, out, work);
   out.failure = fit_verdict(form, n, vol, out);
 }
 
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out) {
-  (void)n;
-  (void)vol;
-  for (int k = 0; k < form.nparams; ++k)
-    if (!std::isfinite(out.x[k])) return FIT_FAILURE_TEXT;
+  if (form.fewest_volumes > 0 && distinct_volumes(n, vol, form.fewest_volumes) < form.fewest_volumes)
+    return FIT_VOLUMES_FAILURE_TEXT[form.fewest_volumes];
+  if (!all_finite(out.x, form.nparams)) return FIT_FAILURE_TEXT;
+  if (!all_finite(out.y, n)) return FIT_RESIDUAL_FAILURE_TEXT;
+  if (!(out.x[1] > 0.0)) return FIT_V0_FAILURE_TEXT;
+  if (!(out.x[2] * RY_BOHR3_TO_GPA >= B0_HALF_STEP_GPA)) return FIT_B0_FAILURE_TEXT;
   return nullptr;
 }

@@ -22,6 +22,21 @@ struct FormOutcome {
   // its E0 and start are back on the data's zero, its residuals are not.
   bool shifted = false;
   double energy_zero = 0.0;
+  // The fit was polished to the least-squares minimum (FitOptions::refine):
+  // x, y, info and nfev are the polish's, start is still the form's start.
+  bool refined = false;
+};
+
+// How fit_form fits, beyond what the form itself says.
+struct FitOptions {
+  // Polishes a form's fit that can end short of the least-squares minimum
+  // (one with a refined_start_title: the default form, whose lmdif
+  // tolerances stop it early on absolute energies and wide curves) by lmder
+  // with the form's analytic gradient, from the fit's own end. A fit that
+  // failed is not polished, and a polish that does not converge (info 1 to
+  // 4) to a fit that stands leaves the fit as it was. Other forms' fits end
+  // at the minimum already and are left alone.
+  bool refine = false;
 };
 
 // The space one fit works in: the default fit's, which holds every other
@@ -31,12 +46,34 @@ using FormWork = DefaultFitWork;
 // fit_form: one form fitted to n points (5 <= n <= 401) in bohr^3 and Ry,
 // exactly as a run of the program fits them: the form's own fit
 // (EosForm::fit; the default form's is default_fit, with its energy zero
-// and its second start), then the verdict, fit_verdict. work is the
-// solvers' space. Reads and writes nothing else: fits in several threads,
-// each with its own out and work, share nothing.
-void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work);
+// and its second start), the polish that options ask for, then the
+// verdict, fit_verdict. work is the solvers' space. Reads and writes
+// nothing else: fits in several threads, each with its own out and work,
+// share nothing.
+void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work,
+              const FitOptions& options = FitOptions());
 
-// The verdict on a fit of a form: null when it stands, else the message of
-// the failure, a console text. A fit fails when a fitted parameter (of
-// form.nparams) is not finite.
+// The verdict on a fit of a form to the n volumes vol: null when it stands,
+// else the message of the failure, a console text. A fit fails, in this
+// order, when the data hold fewer distinct volumes than form.fewest_volumes,
+// a fitted parameter (of form.nparams) or a residual is not finite, the
+// fitted V0 is not positive, or the fitted B0 is zero or negative as the
+// results file shows it (below half its last digit, B0_HALF_STEP_GPA: a
+// flat curve's B0 of 1e-43 Ry/bohr^3 is no bulk modulus).
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out);
+
+// The messages of fit_verdict.
+constexpr const char* FIT_RESIDUAL_FAILURE_TEXT = "Fit failed: a residual is NaN or infinite";
+constexpr const char* FIT_V0_FAILURE_TEXT = "Fit failed: the fitted V0 is not positive";
+constexpr const char* FIT_B0_FAILURE_TEXT = "Fit failed: the fitted B0 is zero or negative";
+// Half the last digit of B0 in the results file (GPa).
+constexpr double B0_HALF_STEP_GPA = 5e-7;
+// [k]: fewer than k distinct volumes for a form of k parameters.
+constexpr const char* FIT_VOLUMES_FAILURE_TEXT[MAX_FORM_PARAMS + 1] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Fit failed: fewer than 4 distinct volumes for the 4 parameters of the form",
+    "Fit failed: fewer than 5 distinct volumes for the 5 parameters of the form",
+};

@@ -75,7 +75,7 @@ std::string points_refusal(int n, const double* volumes, const double* energies)
 }
 
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
-               const CurveOptions& options, CurveResult* out) {
+               const CurveOptions& options, CurveWork& work, CurveResult* out) {
   out->n = n;
   out->form = &form;
   out->options = options;
@@ -89,7 +89,7 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
       ene[i] = energies[i] / RY_IN_EV;
     }
   }
-  fit_points(form, n, vol, ene, options, out);
+  fit_points(form, n, vol, ene, options, work, out);
 }
 
 UnitFactors unit_factors(bool atomic) {
@@ -105,8 +105,7 @@ namespace {
 // The result of a fit from its own doubles: the outcome's parameters, the
 // analysis of its record, in the result's units.
 void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, bool atomic,
-                 CurveResult* out) {
-  FitRecord record;
+                 FitRecord& record, CurveResult* out) {
   record_of_outcome(form, n, vol, outcome, &record);
   FitAnalysis a;
   analyse_fit(record, &a);
@@ -130,18 +129,20 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
 }  // namespace
 
 void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
-                CurveResult* out) {
+                CurveWork& work, CurveResult* out) {
   out->n = n;
   out->form = &form;
   out->options = options;
-  FormOutcome outcome;
+  const FormOutcome& outcome = work.outcome;
   {
     FitEnvironment environment;
-    FormWork work;
-    fit_form(form, n, vol, ene, outcome, work);
+    FitOptions fitting;
+    fitting.refine = options.refine;
+    fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
   }
   out->status = CurveResult::fitted;
   out->error.clear();
+  out->refined = outcome.refined;
   if (options.printed) {
     std::string why;
     if (!printed_result(form, n, vol, ene, outcome, options.atomic, out, &why)) {
@@ -152,7 +153,7 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
     }
   } else {
     SummaryEnvironment environment;
-    full_result(form, n, vol, outcome, options.atomic, out);
+    full_result(form, n, vol, outcome, options.atomic, work.record, out);
   }
   if (outcome.failure) {
     out->status = CurveResult::failed;

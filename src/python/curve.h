@@ -8,12 +8,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "eos/fit_analysis.h"
+#include "eos/fit_form.h"
+#include "eos/fit_record.h"
 #include "eos/forms.h"
 #include "run_limits.h"
 
@@ -72,6 +75,16 @@ struct UnitFactors {
 };
 UnitFactors unit_factors(bool atomic);
 
+// The space one curve is fitted in: the fit's outcome and work space and
+// its record, some 50 kB, kept by a caller that fits many curves (one for
+// each thread) rather than made again for each curve. Nothing of one curve
+// is read for the next.
+struct CurveWork {
+  FormOutcome outcome;
+  FormWork fit;
+  FitRecord record;
+};
+
 // fit_curve: checks and fits one curve with one form.
 //   form       in   the equation of state; its fit is the one a data file
 //                   gets with --eos (the default form's is the whole
@@ -80,12 +93,13 @@ UnitFactors unit_factors(bool atomic);
 //   volumes    in   n volumes (A^3), in the order given.
 //   energies   in   n energies (eV).
 //   options    in   the units, and printed or full-precision numbers.
+//   work       -    the space it is fitted in.
 //   out        out  the result.
 // The points are converted and fitted as a data file's are, in the fit's
 // floating-point environment; the analysis is made in the summary's. The
 // calling thread's environment is left as it was.
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
-               const CurveOptions& options, CurveResult* out);
+               const CurveOptions& options, CurveWork& work, CurveResult* out);
 
 // Why fit_curve refuses n points before any fit, in its words; empty when
 // it takes them.
@@ -95,7 +109,7 @@ std::string points_refusal(int n, const double* volumes, const double* energies)
 // file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
 // positive).
 void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
-                CurveResult* out);
+                CurveWork& work, CurveResult* out);
 
 // The fitted curve at one volume V in the result's units (A^3, or bohr^3
 // with atomic): energy (eV, or Ry) and pressure (GPa by CODATA's factor)
@@ -147,7 +161,7 @@ class CurveBatch {
 
  private:
   bool ready(size_t k) const { return added_ >= first(k + 1); }
-  void fit_chunk(size_t k);
+  void fit_chunk(size_t k, CurveWork& work);
   void work();
 
   const EosForm& form_;
@@ -165,5 +179,6 @@ class CurveBatch {
   size_t next_ = 0;
   std::vector<char> complete_;
   std::atomic<bool> abandoned_{false};
+  std::unique_ptr<CurveWork> caller_work_;  // the calling thread's, made when it first fits
   std::vector<std::thread> pool_;
 };

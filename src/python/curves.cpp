@@ -4,6 +4,7 @@
 // fit depends only on its points. The curves may still be arriving while
 // the first chunks are fitted; a worker with nothing to take sleeps until
 // a chunk is ready or the batch ends.
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -45,12 +46,12 @@ void CurveBatch::add(const Curve& curve) {
   work_.notify_one();
 }
 
-void CurveBatch::fit_chunk(size_t k) {
+void CurveBatch::fit_chunk(size_t k, CurveWork& work) {
   for (size_t i = first(k); i < first(k + 1); ++i) {
     if (abandoned_.load(std::memory_order_relaxed)) return;
     const Curve& c = curves_[i];
     try {
-      fit_curve(form_, c.n, c.volumes, c.energies, options_, &out_[i]);
+      fit_curve(form_, c.n, c.volumes, c.energies, options_, work, &out_[i]);
     } catch (const std::bad_alloc&) {
       // Only a failure's message allocates; without memory for it the
       // curve still gets a result (a text short enough to need no memory),
@@ -62,13 +63,19 @@ void CurveBatch::fit_chunk(size_t k) {
 }
 
 void CurveBatch::work() {
+  std::unique_ptr<CurveWork> space;
+  try {
+    space = std::make_unique<CurveWork>();
+  } catch (const std::bad_alloc&) {
+    return;  // the others, and the caller, fit its share
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_ || ready(next_); });
     if (abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_) return;
     size_t k = next_++;
     lock.unlock();
-    fit_chunk(k);
+    fit_chunk(k, *space);
     lock.lock();
     complete_[k] = 1;
     done_.notify_one();
@@ -84,7 +91,8 @@ bool CurveBatch::wait_chunk(size_t k, std::chrono::milliseconds patience) {
       // here rather than waited for.
       size_t taken = next_++;
       lock.unlock();
-      fit_chunk(taken);
+      if (!caller_work_) caller_work_ = std::make_unique<CurveWork>();
+      fit_chunk(taken, *caller_work_);
       lock.lock();
       complete_[taken] = 1;
     } else if (done_.wait_until(lock, deadline) == std::cv_status::timeout) {

@@ -40,9 +40,10 @@ struct OptimumFit {
 };
 
 // fit_optimum: the points (sequences of numbers, A^3 and eV) fitted with
-// form, then carried on to the optimum. Points that cannot be fitted and a
-// fit that fails (a parameter not finite, V0 or B0 not positive) raise
-// error (a ValueError or a subclass) with the program's message.
+// form to the optimum (fit_form's refine). Points that cannot be fitted and
+// a fit that fails (fit_verdict's: a parameter or a residual not finite, V0
+// or B0 not positive, too few distinct volumes) raise error (a ValueError
+// or a subclass) with the program's message.
 OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energies, py::handle error);
 
 // The fit as a pickle's state, and back: the form's canonical name, the

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "data_set.h"
@@ -22,7 +23,8 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, cons
   Curve c = take_curve(volumes, energies, -1, store);
   {
     py::gil_scoped_release unlocked;
-    fit_curve(form, c.n, c.volumes, c.energies, options, &r.curve);
+    auto work = std::make_unique<CurveWork>();
+    fit_curve(form, c.n, c.volumes, c.energies, options, *work, &r.curve);
   }
   if (r.curve.status == CurveResult::refused) throw py::value_error(r.curve.error);
   return r;
@@ -125,7 +127,7 @@ class Collector {
 // fitted (the pool starts before the first curve is taken), and their
 // results made chunk by chunk as the chunks are complete.
 py::object fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
-                    bool columns) {
+                    bool refine, bool columns) {
   const EosForm& form = form_of(eos);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
@@ -138,7 +140,7 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   size_t t = threads == 0 ? static_cast<size_t>(available_cores()) : static_cast<size_t>(threads);
   t = std::max<size_t>(std::min(t, (count + CurveBatch::CHUNK - 1) / CurveBatch::CHUNK), 1);
   Collector collected(count, form, columns);
-  CurveBatch batch(form, options_of(atomic, printed, false), count, static_cast<int>(t), out.data());
+  CurveBatch batch(form, options_of(atomic, printed, refine), count, static_cast<int>(t), out.data());
   for (size_t k = 0; k < count; ++k) {
     py::handle pair = item[k];
     long index = static_cast<long>(k);
@@ -201,7 +203,7 @@ Result read_results(py::handle path_object, bool atomic) {
 // fit_file.
 std::mutex BATCH_STORAGE;
 
-Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed) {
+Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed, bool refine) {
   const EosForm& form = form_of(eos);
   PathName path = path_of(path_object);
   const char* results = nullptr;
@@ -216,14 +218,17 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
     std::lock_guard<std::mutex> one_at_a_time(BATCH_STORAGE);
     {
       FitEnvironment environment;
-      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points);
+      FitOptions fitting;
+      fitting.refine = refine;
+      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points, fitting);
     }
     if (message) text = message;
     // The points the batch read, fitted again in memory as they were for
     // its results file: the file itself is not read back (it may be a
     // pipe).
     if (failure == BatchFailure::none || failure == BatchFailure::fit)
-      fit_points(form, points.npts, points.vol, points.ene, options_of(atomic, printed, false), &r.curve);
+      fit_points(form, points.npts, points.vol, points.ene, options_of(atomic, printed, refine),
+                 *std::make_unique<CurveWork>(), &r.curve);
   }
   switch (failure) {
     case BatchFailure::none:
@@ -249,20 +254,21 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
 void bind_functions(py::module_& m) {
   m.def(
       "fit",
-      [](py::handle v, py::handle e, const std::string& eos, bool atomic, bool printed) {
-        return fit(v, e, eos, options_of(atomic, printed, false));
+      [](py::handle v, py::handle e, const std::string& eos, bool atomic, bool printed, bool refine) {
+        return fit(v, e, eos, options_of(atomic, printed, refine));
       },
       py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(), py::arg("atomic") = false,
-      py::arg("printed") = false,
+      py::arg("printed") = false, py::arg("refine") = false,
       "Fits one curve: volumes (A^3) and energies (eV), one per point.");
   m.def("fit_many", &fit_many, py::arg("curves"), py::arg("eos") = "murnaghan", py::arg("threads") = 0,
-        py::kw_only(), py::arg("atomic") = false, py::arg("printed") = false, py::arg("columns") = false,
+        py::kw_only(), py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false,
+        py::arg("columns") = false,
         "Fits each (volumes, energies) pair of curves, on threads threads (0: every core); the results in the "
         "curves' order, as a list of results or (columns=True) a dict of numpy arrays.");
   m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
         "The result of a murnaghan-fit results file, as the summary reads it (printed numbers).");
   m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
-        py::arg("atomic") = false, py::arg("printed") = false,
+        py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false,
         "Fits a data file as murnaghan-fit --batch does, writing its results file beside it, and returns the "
         "result.");
   m.attr("FORMS") = py::tuple(py::cast(known_forms()));

@@ -1,7 +1,7 @@
-// A curve fitted for the drop-ins: the form's own fit, then, where that
-// fit stops short of the least-squares minimum (the default Murnaghan fit,
-// whose lmdif tolerances leave it there on absolute energies), the same
-// model polished by lmder with its analytic Jacobian.
+// A curve fitted for the drop-ins: fit_form with the polish of the refine
+// option, so that the default Murnaghan fit, whose lmdif tolerances stop it
+// short of the least-squares minimum on absolute energies, ends there as
+// the other forms' fits do.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -9,7 +9,6 @@
 
 #include "eos/fit_form.h"
 #include "eos/fp_environment.h"
-#include "eos/refine.h"
 #include "python/dropins.h"
 #include "run_limits.h"
 #include "units.h"
@@ -48,23 +47,6 @@ void raise_error(py::handle error, const std::string& text) {
   throw py::error_already_set();
 }
 
-namespace {
-
-// The fit at rest: every parameter finite, V0 and B0 positive.
-bool sound(const EosForm& form, const double* x) {
-  for (int k = 0; k < form.nparams; ++k)
-    if (!std::isfinite(x[k])) return false;
-  return x[1] > 0 && x[2] > 0;
-}
-
-// Whether the form's own fit ends short of the optimum: the default fit,
-// lmdif with the program's tolerances. The others are least-squares minima
-// already: linear least squares for the polynomial forms, lmder to the
-// precision of the arithmetic for the rest.
-bool needs_polish(const EosForm& form) { return &form == &default_form(); }
-
-}  // namespace
-
 OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energies, py::handle error) {
   OptimumFit fit;
   fit.form = &form;
@@ -87,7 +69,6 @@ OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energ
   const int n = static_cast<int>(fit.volumes.size());
   auto work = std::make_unique<FormWork>();
   auto outcome = std::make_unique<FormOutcome>();
-  bool ok;
   {
     FitEnvironment environment;
     double vol[MAXPTS], ene[MAXPTS];
@@ -96,24 +77,13 @@ OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energ
       vol[i] = fit.volumes[i] / BOHR3_IN_ANGS3;
       ene[i] = fit.energies[i] / RY_IN_EV;
     }
-    fit_form(form, n, vol, ene, *outcome, *work);
-    ok = !outcome->failure && sound(form, outcome->x);
-    if (ok && needs_polish(form)) {
-      double x[MAX_FORM_PARAMS], y[MAXPTS];
-      int info = 0, nfev = 0;
-      for (int k = 0; k < MAX_FORM_PARAMS; ++k) x[k] = outcome->x[k];
-      FitStorage s = work->fit.storage(n, vol, ene, x, y, &info, &nfev);
-      refine(FormModel{form.energy, form.gradient}, s);
-      // lmder only takes steps that lower the sum of squares; a polish that
-      // went astray all the same keeps the fit it started from.
-      if (info >= 1 && info <= 4 && sound(form, x))
-        for (int k = 0; k < MAX_FORM_PARAMS; ++k) outcome->x[k] = x[k];
-    }
+    // Every form at the least-squares minimum: the default fit polished
+    // there, the others' fits ending there already.
+    FitOptions options;
+    options.refine = true;
+    fit_form(form, n, vol, ene, *outcome, *work, options);
   }
-  if (!ok)
-    raise_error(error, outcome->failure ? outcome->failure
-                                        : "Fit failed: the fitted V0 or B0 is not positive, or a parameter is "
-                                          "not finite");
+  if (outcome->failure) raise_error(error, outcome->failure);
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) fit.x[k] = outcome->x[k];
   return fit;
 }

@@ -147,6 +147,9 @@ py::dict transitions(py::iterable results, py::object names, py::object atoms, p
   out["phases"] = phase_list;
   out["transitions"] = transition_list;
   out["stable"] = report.stable < 0 ? py::object(py::none()) : py::object(fs_text(phases[report.stable].name));
+  out["stable_from"] = maybe(report.stable < 0                        ? NAN
+                             : report.stable_from == report.p_min ? report.shown_min
+                                                                  : gpa_of(report.stable_from));
   out["pressure_range"] = py::make_tuple(report.shown_min, report.shown_max);
   out["units"] = "eV/atom,A^3/atom,GPa";
   py::dict table, dh;

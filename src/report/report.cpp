@@ -32,14 +32,6 @@ Line framed(const char* before, const char* name, const char* after) {
   return Line().text(before).text(name).text(after);
 }
 
-int estimate_lines(LineOutput& out, const char* title, const double* x) {
-  Lines lines(out);
-  lines.put(RESULTS_HASH_LINE);
-  lines.put(title);
-  parameter_lines(lines, x);
-  return lines.result();
-}
-
 }  // namespace
 
 int parameter_block(LineOutput& out, const double x[4]) {
@@ -48,8 +40,12 @@ int parameter_block(LineOutput& out, const double x[4]) {
   return lines.result();
 }
 
-int report_estimate(LineOutput& out, const EosForm& form, FitStart start, const double* x) {
-  return estimate_lines(out, start == FitStart::all_points ? SECOND_START_TITLE : form.start_title, x);
+int report_estimate(LineOutput& out, const char* title, const double* x) {
+  Lines lines(out);
+  lines.put(RESULTS_HASH_LINE);
+  lines.put(title);
+  parameter_lines(lines, x);
+  return lines.result();
 }
 
 int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
@@ -92,7 +88,7 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
 
 int report_outcome_table(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                          const FormOutcome& outcome) {
-  int err = report_estimate(out, form, outcome.start_kind, outcome.start);
+  int err = report_estimate(out, start_title(form, outcome.start_kind, outcome.refined), outcome.start);
   if (err != 0) return err;
   return report_fit_table(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
 }

@@ -19,13 +19,9 @@ struct FormOutcome;  // eos/fit_form.h
 // The five lines of a parameter block from x (E0, V0, B0, BP).
 [[nodiscard]] int parameter_block(LineOutput& out, const double x[4]);
 
-// Lines 1 to 7: the header, the title of a fit's start and the parameter
-// block of its starting point x (E0, V0, B0, BP). The title is the form's
-// start_title, the default form's
-//   "#  Rough estimate !!! from the 2d order polynomial fit:",
-// or, when the first start failed and the fit came from the second,
-//   "#  Second start !!! least-squares parabola through all points, BP = 4:".
-[[nodiscard]] int report_estimate(LineOutput& out, const EosForm& form, FitStart start, const double* x);
+// Lines 1 to 7: the header, the title (start_title's) and the parameter
+// block of the fit's starting point x (E0, V0, B0, BP).
+[[nodiscard]] int report_estimate(LineOutput& out, const char* title, const double* x);
 
 // Lines 8 to 419 + n (420 + n with a form's extra line): the result code,
 // the data table with residuals, the parameter block of the fitted x

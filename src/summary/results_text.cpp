@@ -13,9 +13,10 @@
 #include <cstring>
 #include <limits>
 
+#include "eos/fit_form.h"
 #include "eos/forms.h"
-#include "results_format.h"
 #include "line_cursor.h"
+#include "results_format.h"
 
 namespace {
 
@@ -159,23 +160,36 @@ bool parameter_lines(LineReader& in, const char* block, Field* values) {
   return true;
 }
 
-// Line 2: the title of the starting point, one of the forms' titles, or
-// the default fit's second start's.
-bool start_title(LineReader& in, const char** title, bool* second_start) {
+constexpr FitStart STARTS[] = {FitStart::three_points, FitStart::all_points};
+
+// Line 2: the title of the starting point, one that start_title gives for
+// some form, start and polish.
+bool start_title_line(LineReader& in, const char** title) {
   const char* expected = "the title of the rough estimate or of the second start";
   if (!in.next(expected)) return false;
-  *second_start = same(in.line(), in.len(), SECOND_START_TITLE);
-  if (*second_start) {
-    *title = SECOND_START_TITLE;
-    return true;
-  }
-  for (int k = 0; k < EOS_FORM_COUNT; ++k) {
-    if (same(in.line(), in.len(), EOS_FORMS[k].start_title)) {
-      *title = EOS_FORMS[k].start_title;
-      return true;
-    }
-  }
+  for (int k = 0; k < EOS_FORM_COUNT; ++k)
+    for (FitStart start : STARTS)
+      for (bool refined : {false, true}) {
+        const char* t = start_title(EOS_FORMS[k], start, refined);
+        if (same(in.line(), in.len(), t)) {
+          *title = t;
+          return true;
+        }
+      }
   return in.wrong(expected);
+}
+
+// Which start and polish of form the title of line 2 says; false when it is
+// none of the form's.
+bool start_of(const EosForm& form, const char* title, bool* second_start, bool* refined) {
+  for (FitStart start : STARTS)
+    for (bool polished : {false, true})
+      if (std::strcmp(title, start_title(form, start, polished)) == 0) {
+        *second_start = start == FitStart::all_points;
+        *refined = polished;  // the plain title first, where the two are one
+        return true;
+      }
+  return false;
 }
 
 // The form whose title line[before, len - after) holds between its frame.
@@ -366,11 +380,13 @@ bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   const char* title = nullptr;
   if (!in.literal(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
-  if (!start_title(in, &title, &out->second_start)) return false;
+  if (!start_title_line(in, &title)) return false;
   if (!in.literal("", "the empty line before the rough estimate")) return false;
   if (!parameter_lines(in, "rough estimate", out->estimate)) return false;
   if (!info_line(in, &out->info, &out->form)) return false;
-  if (out->second_start ? out->form != &default_form() : std::strcmp(title, out->form->start_title) != 0) {
+  // The second start is the default fit's alone.
+  if (!start_of(*out->form, title, &out->second_start, &out->refined) ||
+      (out->second_start && out->form != &default_form())) {
     *in.why() = std::string("line 2 is not the title of the ") + out->form->title + " form's starting point";
     return false;
   }

@@ -40,6 +40,7 @@ struct ResultsText {
   Field residual[MAXPTS];          // residuals, model minus data (Ry), 1..n
   bool table_overflow = false;     // a field of asterisks in the data table
   bool second_start = false;       // line 2 says the fit came from the second start
+  bool refined = false;            // line 2 says the fit was polished to the least-squares minimum
 };
 
 // Reads one number field of w characters with d digits after the point

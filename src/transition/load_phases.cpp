@@ -4,27 +4,12 @@
 #include <memory>
 
 #include "eos/fit_analysis.h"
-#include "escape.h"
-#include "json_text.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
+#include "transition/shown.h"
 #include "units.h"
 
 namespace {
-
-std::string shown(const std::string& name) {
-  std::string s;
-  append_escaped(name, s);
-  return s;
-}
-
-std::string quoted(const std::string& name) { return "\"" + shown(name) + "\""; }
-
-std::string number(double x) {
-  char buf[32];
-  shortest_number(x, buf);
-  return buf;
-}
 
 std::string flag_list(unsigned flags) {
   std::string text;
@@ -45,9 +30,9 @@ bool cells_alike(const std::vector<Phase>& phases, std::string* why) {
     if (phases[a].x[1] > phases[hi].x[1]) hi = a;
   }
   if (!(phases[hi].x[1] > CELL_RATIO * phases[lo].x[1])) return true;
-  *why = "the cells differ: V0 is " + number(phases[lo].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted(phases[lo].name) +
-         " and " + number(phases[hi].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted(phases[hi].name) +
-         ", more than a factor of " + number(CELL_RATIO) + ": give the atoms in each cell with --atoms";
+  *why = "the cells differ: V0 is " + number_text(phases[lo].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted_name(phases[lo].name) +
+         " and " + number_text(phases[hi].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted_name(phases[hi].name) +
+         ", more than a factor of " + number_text(CELL_RATIO) + ": give the atoms in each cell with --atoms";
   return false;
 }
 
@@ -70,8 +55,8 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     phase.name = names.empty() ? phase_name(files[i]) : names[i];
     auto seen = file_of.emplace(phase.name, phase.file);
     if (!seen.second) {
-      *why = "two phases are named " + quoted(phase.name) + ": " + shown(seen.first->second) + " and " +
-             shown(phase.file);
+      *why = "two phases are named " + quoted_name(phase.name) + ": " + shown_name(seen.first->second) + " and " +
+             shown_name(phase.file);
       return false;
     }
     std::string reason;
@@ -79,18 +64,18 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     if (read) record_of_results(*text, record.get());
     if (!read || !phase_from_record(*record, &phase, &reason)) {
       *failed = static_cast<int>(i);
-      *why = shown(phase.file) + ": " + reason;
+      *why = shown_name(phase.file) + ": " + reason;
       return false;
     }
     if (atoms) {
       auto count = atoms->find(phase.name);
       if (count == atoms->end()) {
-        *why = "no count of atoms for " + quoted(phase.name);
+        *why = "no count of atoms for " + quoted_name(phase.name);
         return false;
       }
       phase.atoms = count->second;
     }
-    if (phase.flags) flagged->push_back(shown(phase.name) + ": the summary flags its fit: " + flag_list(phase.flags));
+    if (phase.flags) flagged->push_back(shown_name(phase.name) + ": the summary flags its fit: " + flag_list(phase.flags));
     phases->push_back(phase);
   }
   return atoms || cells_alike(*phases, why);

@@ -16,10 +16,9 @@
 #include "compare/atom_counts.h"
 #include "compare/file_text.h"
 #include "io.h"
-#include "escape.h"
-#include "json_text.h"
 #include "transition/load_phases.h"
 #include "transition/plot.h"
+#include "transition/shown.h"
 #include "transition/transition_output.h"
 #include "units.h"
 
@@ -33,12 +32,6 @@ constexpr char USAGE[] =
 void complain(const std::string& line) {
   std::string text = std::string(PROG) + ": " + line + "\n";
   write_all(2, text.data(), text.size());
-}
-
-std::string shown(const std::string& name) {
-  std::string text;
-  append_escaped(name, text);
-  return text;
 }
 
 struct Options {
@@ -92,14 +85,14 @@ int parse(int argc, char** argv, Options* o, bool* help) {
     } else if (arg == "--pressure") {
       o->range_given = true;
       if (!parse_range(argv[++i], o)) {
-        complain("--pressure " + shown(argv[i]) + ": not MIN:MAX, two finite pressures in GPa with MIN below MAX");
+        complain("--pressure " + shown_name(argv[i]) + ": not MIN:MAX, two finite pressures in GPa with MIN below MAX");
         return 2;
       }
     } else if (arg == "-h" || arg == "--help") {
       *help = true;
       return 0;
     } else {
-      complain("unknown option '" + shown(arg) + "'");
+      complain("unknown option '" + shown_name(arg) + "'");
       return 2;
     }
   }
@@ -114,11 +107,11 @@ bool read_counts(const std::string& path, AtomCounts* counts) {
   std::string text, why;
   TableError error;
   if (!read_file_text(path, &text, &why)) {
-    complain(shown(path) + ": " + why);
+    complain(shown_name(path) + ": " + why);
     return false;
   }
   if (!read_atom_counts(text, counts, &error)) {
-    complain(shown(path) + ":" + std::to_string(error.line) + ": " + error.message);
+    complain(shown_name(path) + ":" + std::to_string(error.line) + ": " + error.message);
     return false;
   }
   return true;
@@ -162,7 +155,7 @@ int main(int argc, char** argv) {
   }
   for (size_t a = 0; a < phases.size(); ++a)
     if (!report.branches[a].exists)
-      complain(shown(phases[a].name) + ": P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure");
+      complain(shown_name(phases[a].name) + ": P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure");
 
   std::string out;
   if (o.json) append_json(phases, report, o.table, out);
@@ -172,7 +165,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o.plot.empty() && !plot_png(phases, report, o.plot, &why)) {
-    complain(shown(o.plot) + ": " + why);
+    complain(shown_name(o.plot) + ": " + why);
     return 1;
   }
   return 0;

@@ -14,8 +14,7 @@
 #include <unistd.h>
 
 #include "io.h"
-#include "escape.h"
-#include "json_text.h"
+#include "transition/shown.h"
 #include "transition/transition_output.h"
 
 extern char** environ;
@@ -25,21 +24,16 @@ namespace {
 // A string in single quotes for gnuplot, where nothing but '' (a quote)
 // is special; the name is first made one line of printable text.
 std::string quoted(const std::string& text) {
-  std::string escaped, out = "'";
-  append_escaped(text, escaped);
-  for (char c : escaped) {
+  std::string out = "'";
+  for (char c : shown_name(text)) {
     if (c == '\'') out += '\'';
     out += c;
   }
   return out + "'";
 }
 
-std::string number(double x) {
-  if (!std::isfinite(x)) return "NaN";
-  char buf[32];
-  shortest_number(x, buf);
-  return buf;
-}
+// A number of the data: gnuplot takes NaN for a point that is not there.
+std::string number(double x) { return std::isfinite(x) ? number_text(x) : "NaN"; }
 
 // A pressure for a label: two digits after the point.
 std::string rounded(double x) {

@@ -3,11 +3,10 @@
 
 #include <cmath>
 
-#include "json_text.h"
-#include "eos/forms.h"
-#include "escape.h"
-#include "json_text.h"
 #include "eos/fit_analysis.h"
+#include "eos/forms.h"
+#include "json_text.h"
+#include "transition/shown.h"
 #include "units.h"
 
 namespace {
@@ -22,18 +21,6 @@ void number(double x, bool json, std::string& out) {
   char buf[32];
   shortest_number(x, buf);
   out += buf;
-}
-
-std::string num(double x) {
-  std::string s;
-  number(x, false, s);
-  return s;
-}
-
-std::string shown(const std::string& name) {
-  std::string s;
-  append_escaped(name, s);
-  return s;
 }
 
 void key(const char* name, std::string& out) {
@@ -122,7 +109,7 @@ double ev_of(double e) { return e * RY_IN_EV; }
 
 void append_table(const std::vector<Phase>& phases, const TransitionReport& report, std::string& out) {
   out += "P[GPa]";
-  for (const Phase& phase : phases) out += "\t" + shown(phase.name);
+  for (const Phase& phase : phases) out += "\t" + shown_name(phase.name);
   out += "\n";
   for (size_t j = 0; j < report.table_pressure.size(); ++j) {
     number(gpa_of(report.table_pressure[j]), false, out);
@@ -136,39 +123,41 @@ void append_table(const std::vector<Phase>& phases, const TransitionReport& repo
 }
 
 void append_text(const std::vector<Phase>& phases, const TransitionReport& report, bool table, std::string& out) {
-  out += "pressures from " + num(report.shown_min) + " to " + num(report.shown_max) +
+  out += "pressures from " + number_text(report.shown_min) + " to " + number_text(report.shown_max) +
          " GPa; enthalpies per atom, volumes in A^3 per atom\n";
   for (const Phase& phase : phases) {
     double p_hi, p_lo;
     data_pressures(phase, &p_hi, &p_lo);
-    out += "phase " + shown(phase.name) + ": " + phase.form->name + ", " + std::to_string(phase.atoms) +
-           (phase.atoms == 1 ? " atom" : " atoms") + ", V0 " + num(angs3_of(phase.x[1]) / phase.atoms) + ", B0 " +
-           num(gpa_of(phase.x[2])) + " GPa, data from " + num(gpa_of(p_lo)) + " to " + num(gpa_of(p_hi)) + " GPa\n";
+    out += "phase " + shown_name(phase.name) + ": " + phase.form->name + ", " + std::to_string(phase.atoms) +
+           (phase.atoms == 1 ? " atom" : " atoms") + ", V0 " + number_text(angs3_of(phase.x[1]) / phase.atoms) + ", B0 " +
+           number_text(gpa_of(phase.x[2])) + " GPa, data from " + number_text(gpa_of(p_lo)) + " to " + number_text(gpa_of(p_hi)) + " GPa\n";
   }
   for (size_t a = 0; a < phases.size(); ++a) {
     const Branch& b = report.branches[a];
     const double hi = branch_end_above(b, report), lo = branch_end_below(b, report);
     if (!std::isnan(hi))
-      out += shown(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
-             num(angs3_of(b.v_low) / phases[a].atoms) + " A^3 per atom: no volume above " + num(gpa_of(hi)) + " GPa\n";
+      out += shown_name(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
+             number_text(angs3_of(b.v_low) / phases[a].atoms) + " A^3 per atom: no volume above " + number_text(gpa_of(hi)) + " GPa\n";
     if (!std::isnan(lo))
-      out += shown(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
-             num(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " + num(gpa_of(lo)) + " GPa\n";
+      out += shown_name(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
+             number_text(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " + number_text(gpa_of(lo)) + " GPa\n";
   }
-  if (report.stable < 0) out += "no phase has a volume at " + num(report.shown_min) + " GPa\n";
-  else out += "stable at " + num(report.shown_min) + " GPa: " + shown(phases[report.stable].name) + "\n";
+  const double from = report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from);
+  if (report.stable < 0 || report.stable_from > report.p_min)
+    out += "no phase has a volume at " + number_text(report.shown_min) + " GPa\n";
+  if (report.stable >= 0) out += "stable at " + number_text(from) + " GPa: " + shown_name(phases[report.stable].name) + "\n";
   for (const Transition& t : report.transitions) {
-    out += shown(phases[t.from].name) + " -> " + shown(phases[t.to].name) + " at " + num(gpa_of(t.pressure)) + " GPa";
+    out += shown_name(phases[t.from].name) + " -> " + shown_name(phases[t.to].name) + " at " + number_text(gpa_of(t.pressure)) + " GPa";
     if (t.branch_end) out += " (where a branch ends)";
-    else out += " (standard error " + num(gpa_of(t.pressure_err)) + ")";
-    out += ": volume " + num(angs3_of(t.volume_from)) + " -> " + num(angs3_of(t.volume_to)) + ", dV/V " +
-           num(relative_change(t));
+    else out += " (standard error " + number_text(gpa_of(t.pressure_err)) + ")";
+    out += ": volume " + number_text(angs3_of(t.volume_from)) + " -> " + number_text(angs3_of(t.volume_to)) + ", dV/V " +
+           number_text(relative_change(t));
     if (t.extrapolated) out += ", extrapolated";
     out += "\n";
   }
   if (report.transitions.empty() && report.stable >= 0)
-    out += "no transition from " + num(report.shown_min) + " to " + num(report.shown_max) +
-           " GPa: " + shown(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
+    out += "no transition from " + number_text(from) + " to " + number_text(report.shown_max) +
+           " GPa: " + shown_name(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
   if (table) {
     out += "\n";
     append_table(phases, report, out);
@@ -190,6 +179,10 @@ void append_json(const std::vector<Phase>& phases, const TransitionReport& repor
   key("stable", out);
   if (report.stable < 0) out += "null";
   else append_json_string(phases[report.stable].name, out);
+  out += ", ";
+  key("stable_from", out);
+  number(report.stable < 0 ? NAN : report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from),
+         true, out);
   out += ", ";
   key("pressure_range", out);
   out += "[";

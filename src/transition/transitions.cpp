@@ -200,12 +200,17 @@ TransitionReport find_transitions(const std::vector<Phase>& phases, double p_min
   }
 
   report.stable = lowest_at(std::vector<char>(n, 1), 0);
+  report.stable_from = p_min;
   int current = report.stable;
   for (k = 0; k + 1 < grid.size(); ++k) {
     std::vector<char> in(n, 0);
     for (size_t a = 0; a < n; ++a)
       in[a] = present(report.branches[a], grid[k]) && present(report.branches[a], grid[k + 1]);
     const int a = lowest_at(in, k);
+    if (report.stable < 0 && a >= 0) {
+      report.stable = a;
+      report.stable_from = grid[k];
+    }
     if (a >= 0 && current >= 0 && a != current) report.transitions.push_back(transition_at(s, current, a, grid[k], true));
     const int b = lowest_at(in, k + 1);
     changes(s, in, grid[k], grid[k + 1], a, b, static_cast<int>(n), report.transitions);

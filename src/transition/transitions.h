@@ -29,8 +29,11 @@ struct TransitionReport {
   // it so), or the range converted.
   double shown_min = 0.0, shown_max = 0.0;
   std::vector<Branch> branches;     // one for each phase
-  // The phase of lowest enthalpy at p_min; -1 when no phase has a volume there.
+  // The phase of lowest enthalpy at p_min, or where the first phase has a
+  // volume when none has one at p_min (stable_from, Ry/bohr^3); -1 when no
+  // phase has a volume anywhere in the range.
   int stable = -1;
+  double stable_from = 0.0;
   std::vector<Transition> transitions;  // in the order of pressure
   // The table: TABLE_ROWS pressures, and for each phase its enthalpy less
   // the first phase's at each (Ry per atom; NaN where either has no volume).

@@ -82,7 +82,8 @@ TEST(CompareCli, TwoResultSetsOfTheExamples) {
   ResultSets sets;
   RunResult r = compare({sets.full_tsv, sets.inner_json});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // Aluminium's BP over its whole range is below 1: the summary flagged it.
+  EXPECT_EQ(r.err, PROG + sets.full_tsv + ":3: al_fcc: flagged by the summary: BP-unphysical\n");
   std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 6u) << r.out;
   EXPECT_EQ(lines[0] + "\n", header("/cell"));
@@ -145,9 +146,149 @@ TEST(CompareCli, JsonOutputReadsBackAsJson) {
   EXPECT_EQ(py.status, 0) << py.err;
   EXPECT_EQ(py.out,
             "meV/atom,A^3/atom,GPa ['Pd', 'x\"y\\\\z\xef\xbf\xbd'] ['B0_A', 'B0_B', 'BP_A', 'BP_B', 'Delta', 'Delta1', "
-            "'V0_A', 'V0_B', 'epsilon', 'nu', 'system'] ['Delta', 'Delta1', 'epsilon', 'nu'] True\n");
+            "'V0_A', 'V0_B', 'epsilon', 'flags_A', 'flags_B', 'nu', 'system'] ['Delta', 'Delta1', 'epsilon', 'nu'] True\n");
   r = compare({a, b});
   EXPECT_EQ(lines_of(r.out)[2].substr(0, 11), "x\"y\\\\z\\xff\t");
+}
+
+RunResult python(const std::string& script, const std::string& input) {
+  RunOptions o;
+  o.program = "/usr/bin/python3";
+  o.args = {"-c", script};
+  o.input = input;
+  return run_program(o);
+}
+
+// nu of two BP whose mean is 0 is not defined: said on standard error,
+// left out of the statistics and counted; identical curves give 0, with a
+// BP of 0 too; and the statistics are those of the values, in any order of
+// the rows.
+TEST(CompareCli, MeasuresThatAreNotDefined) {
+  TempDir dir;
+  const std::vector<std::string> a_rows = {"Same 14 100 0\n", "Opp 14 100 4\n", "X 15 120 4.5\n", "Y 9 50 5\n"};
+  const std::vector<std::string> b_rows = {"Same 14 100 0\n", "Opp 14 100 -4\n", "X 15.2 118 4.6\n", "Y 9.1 52 5.5\n"};
+  auto table = [&](const std::string& name, const std::vector<std::string>& rows, bool reversed) {
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) text += rows[reversed ? rows.size() - 1 - i : i];
+    return dir.write(name, text);
+  };
+  const std::string a = table("a.txt", a_rows, false), b = table("b.txt", b_rows, false);
+  RunResult r = compare({a, b});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, PROG + "Opp: nu is not defined (not a finite number), left out of the statistics\n");
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 9u) << r.out;
+  EXPECT_EQ(lines[1], "Same\t0\t0\t0\t0\t14\t100\t0\t14\t100\t0");
+  std::vector<std::string> opp = fields_of(lines[2]), x = fields_of(lines[3]), y = fields_of(lines[4]);
+  EXPECT_EQ(opp[4], "");
+  EXPECT_GT(number(opp[1]), 0.0);
+  EXPECT_EQ(fields_of(lines[5])[0], "(mean)");
+  // Of the three nu defined, 0 and two larger: the median is the smaller
+  // of the two, the worst the larger.
+  EXPECT_EQ(fields_of(lines[6])[4], number(x[4]) < number(y[4]) ? x[4] : y[4]);
+  EXPECT_EQ(fields_of(lines[7])[4], number(x[4]) > number(y[4]) ? x[4] : y[4]);
+  EXPECT_EQ(lines[8], "(undefined)\t0\t0\t0\t1\t\t\t\t\t\t");
+  // The rows in the other order give the same statistics, to the digit.
+  RunResult reversed = compare({table("ra.txt", a_rows, true), table("rb.txt", b_rows, true)});
+  EXPECT_EQ(reversed.status, 0);
+  std::vector<std::string> other = lines_of(reversed.out);
+  ASSERT_EQ(other.size(), 9u);
+  for (int k = 5; k < 9; ++k) EXPECT_EQ(other[k], lines[k]);
+
+  r = compare({"--json", a, b});
+  EXPECT_EQ(r.status, 0);
+  RunResult py = python(
+      "import json, sys\n"
+      "d = json.load(sys.stdin)\n"
+      "s = {x['system']: x for x in d['systems']}\n"
+      "print(s['Same']['nu'], s['Opp']['nu'], s['Opp']['Delta'] > 0, d['undefined'],\n"
+      "     d['worst']['nu'] == max(s['X']['nu'], s['Y']['nu']), d['median']['nu'] == min(s['X']['nu'], s['Y']['nu']))\n",
+      r.out);
+  EXPECT_EQ(py.status, 0) << py.err;
+  EXPECT_EQ(py.out, "0.0 None True {'Delta': 0, 'Delta1': 0, 'epsilon': 0, 'nu': 1} True True\n");
+}
+
+// Rows the summary flagged are named on standard error, with their table
+// and line, and marked in JSON by their flags.
+TEST(CompareCli, RowsTheSummaryFlaggedAreNamedAndMarked) {
+  TempDir dir;
+  const std::string a = dir.write("a.tsv",
+                                  "file\tV0[A^3]\tB0[GPa]\tBP\tflags\tunits\n"
+                                  "r/one.res\t14\t100\t0.5\tBP-unphysical\teV,A^3,GPa\n"
+                                  "r/two.res\t15\t110\t4\t\teV,A^3,GPa\n");
+  const std::string b = dir.write(
+      "b.json",
+      "[\n{\"file\": \"one.res\", \"V0\": 14.1, \"B0\": 101, \"BP\": 0.6, \"flags\": [\"not-at-minimum\", "
+      "\"BP-unphysical\"], \"units\": \"eV,A^3,GPa\"},\n"
+      "{\"file\": \"two.res\", \"V0\": 15, \"B0\": 110, \"BP\": 4, \"flags\": [], \"units\": \"eV,A^3,GPa\"}\n]\n");
+  RunResult r = compare({"--json", a, b});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, PROG + a + ":2: one: flagged by the summary: BP-unphysical\n" + PROG + b +
+                       ":2: one: flagged by the summary: not-at-minimum,BP-unphysical\n");
+  RunResult py = python(
+      "import json, sys\n"
+      "for s in json.load(sys.stdin)['systems']: print(s['system'], s['flags_A'], s['flags_B'])\n",
+      r.out);
+  EXPECT_EQ(py.out, "one ['BP-unphysical'] ['not-at-minimum', 'BP-unphysical']\ntwo [] []\n") << py.err;
+  // A reference table has no flags.
+  const std::string reference = dir.write("ref.txt", "one 14 100 4\n");
+  r = compare({reference, a});
+  EXPECT_EQ(r.err, PROG + "only in " + a + ": two\n" + PROG + a + ":2: one: flagged by the summary: BP-unphysical\n");
+}
+
+// Results files whose names are not UTF-8, fitted by the real program: the
+// summary's TSV escapes such a byte, its JSON writes U+FFFD for it, and the
+// two tables of the same results pair every system.
+TEST(CompareCli, NamesThatAreNotUtf8PairBetweenTheSummarysTsvAndJson) {
+  TempDir dir;
+  const std::vector<std::string> names = {"caf\xe9", "\xff\xfe", "plain"};
+  std::vector<std::string> results;
+  std::vector<std::string> batch = {"--batch"};
+  for (const std::string& name : names) {
+    batch.push_back(dir.write(name + ".dat", read_file(MURNAGHAN_EXAMPLES "/pd_fcc.dat")));
+    results.push_back(dir.file(name + ".res"));
+  }
+  RunResult fit = run(program_path(), batch);
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  std::vector<std::string> json_args = results;
+  json_args.insert(json_args.begin(), "--json");
+  const std::string tsv = dir.write("s.tsv", run(SUMMARY, results).out);
+  const std::string json = dir.write("s.json", run(SUMMARY, json_args).out);
+  for (const auto& sides : {std::vector<std::string>{tsv, json}, std::vector<std::string>{json, tsv}}) {
+    RunResult r = compare(sides);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 4; ++k) EXPECT_EQ(fields_of(lines[i])[k], "0") << lines[i];
+    // The name as table A has it.
+    EXPECT_EQ(fields_of(lines[1])[0], sides[0] == tsv ? "caf\\xe9" : "caf\xef\xbf\xbd");
+  }
+}
+
+// --json gives each number with the digits that read back as the same
+// double; the TSV keeps 4 significant digits of a measure.
+TEST(CompareCli, JsonGivesEveryNumberWithItsRoundTripDigits) {
+  ResultSets sets;
+  const RunResult tsv = compare({sets.full_json, sets.inner_tsv}), json = compare({"--json", sets.full_json, sets.inner_tsv});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::string script =
+      "import json, sys\n"
+      "out, summary, tsv = json.loads(sys.argv[1]), json.load(open(sys.argv[2])), sys.argv[3].splitlines()\n"
+      "for i, s in enumerate(out['systems']):\n"
+      "    fields = tsv[1 + i].split('\\t')\n"
+      "    for k, name in enumerate(['Delta', 'Delta1', 'epsilon', 'nu']):\n"
+      "        assert '%.4g' % s[name] == fields[1 + k], (name, s[name], fields[1 + k])\n"
+      "        assert len(repr(s[name]).replace('.', '').lstrip('0')) > 5, (name, s[name])\n"
+      "    assert s['V0_A'] == summary[i]['V0'], (s['V0_A'], summary[i]['V0'])\n"
+      "print('ok', len(out['systems']))\n";
+  RunOptions o;
+  o.program = "/usr/bin/python3";
+  o.args = {"-c", script, json.out, sets.full_json, tsv.out};
+  RunResult py = run_program(o);
+  EXPECT_EQ(py.status, 0) << py.err;
+  EXPECT_EQ(py.out, "ok 2\n");
 }
 
 TEST(CompareCli, ReferenceTablesInTheirUnits) {
@@ -229,7 +370,7 @@ TEST(CompareCli, SystemsInOneTableOnly) {
   r = compare({"--json", a, b});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "{\"units\": \"meV/atom,A^3/atom,GPa\",\n\"systems\": [],\n\"mean\": null,\n\"median\": null,\n"
-                   "\"worst\": null}\n");
+                   "\"worst\": null,\n\"undefined\": {\"Delta\": 0, \"Delta1\": 0, \"epsilon\": 0, \"nu\": 0}}\n");
 }
 
 // Every table that must be refused: the message names the file and the

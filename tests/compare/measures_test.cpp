@@ -113,13 +113,51 @@ TEST(CompareMeasures, AgreeWithAGaussLegendreRuleInV) {
 }
 
 TEST(CompareMeasures, IdenticalCurvesGiveZero) {
-  for (const Pair& p : PAIRS) {
-    const CurveMeasures m = compare_curves(p.a, p.a);
-    EXPECT_EQ(m.delta, 0.0) << p.what;
-    EXPECT_EQ(m.delta1, 0.0) << p.what;
-    EXPECT_EQ(m.epsilon, 0.0) << p.what;
-    EXPECT_EQ(m.nu, 0.0) << p.what;
+  std::vector<CurveParameters> curves;
+  for (const Pair& p : PAIRS) curves.push_back(p.a);
+  // A BP of 0 makes nu's relative difference 0 / 0 by its formula.
+  curves.push_back({16.0, 0.6, 0.0});
+  curves.push_back({16.0, 0.6, -0.0});
+  curves.push_back({1e-3, 1e-3, 0.0});
+  for (const CurveParameters& c : curves) {
+    SCOPED_TRACE(testing::Message() << c.v0 << " " << c.b0 << " " << c.bp);
+    const CurveMeasures m = compare_curves(c, c);
+    EXPECT_EQ(m.delta, 0.0);
+    EXPECT_EQ(m.delta1, 0.0);
+    EXPECT_EQ(m.epsilon, 0.0);
+    EXPECT_EQ(m.nu, 0.0);
   }
+  EXPECT_EQ(nu({16.0, 0.6, 0.0}, {16.0, 0.6, -0.0}), 0.0);
+}
+
+// nu takes each parameter's difference relative to the mean of the two:
+// of two BP whose mean is 0 it has none, and the measure is not defined;
+// the other three measures are.
+TEST(CompareMeasures, NuWhereTheMeanOfTwoBPIsZero) {
+  struct Case {
+    double bp_a, bp_b;
+    bool defined;
+    double nu;  // when defined
+  } cases[] = {
+      {0.0, 0.0, true, 0.0},
+      {4.0, -4.0, false, 0.0},
+      {-0.5, 0.5, false, 0.0},
+      {1e-300, -1e-300, false, 0.0},
+      {0.0, 1.0, true, 100.0 * 2.0 / 400.0},  // dBP = -2
+      {0.0, -1.0, true, 100.0 * 2.0 / 400.0},
+      {1.0, -0.5, true, 100.0 * 6.0 / 400.0},  // dBP = 2 * 1.5 / 0.5
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bp_a << " " << c.bp_b);
+    const CurveParameters a{16.0, 0.6, c.bp_a}, b{16.0, 0.6, c.bp_b};
+    const CurveMeasures m = compare_curves(a, b);
+    EXPECT_EQ(is_defined(m.nu), c.defined) << m.nu;
+    if (c.defined) EXPECT_NEAR(m.nu, c.nu, 1e-14 * c.nu);
+    EXPECT_TRUE(is_defined(m.delta) && is_defined(m.delta1) && is_defined(m.epsilon));
+  }
+  // Curves that overflow a double have no measure either.
+  const CurveMeasures huge = compare_curves({1e300, 1e300, 4.0}, {1.1e300, 1e300, 4.0});
+  EXPECT_FALSE(is_defined(huge.delta));
 }
 
 // With V0 the same, E_A - E_B = 9 V0 B0 / 16 * dBP * (x - 1)^3, x =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "compare/atom_counts.h"
 #include "compare/table.h"
@@ -33,12 +34,12 @@ TEST(CompareTable, SummaryTsvByColumnNamesBesideOthers) {
   Table t = read_ok(text);
   EXPECT_EQ(t.kind, TableKind::summary_tsv);
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_EQ(t.rows[0].system, "pd_fcc");
+  EXPECT_EQ(t.system(t.rows[0]), "pd_fcc");
   EXPECT_EQ(t.rows[0].line, 2);
   EXPECT_EQ(t.rows[0].curve.v0, 14.591001340571166);
   EXPECT_NEAR(t.rows[0].curve.b0, PROGRAM_RY_PER_BOHR3, 1e-15 * PROGRAM_RY_PER_BOHR3);
   EXPECT_EQ(t.rows[0].curve.bp, 5.026957);
-  EXPECT_EQ(t.rows[1].system, "al.x");
+  EXPECT_EQ(t.system(t.rows[1]), "al.x");
   EXPECT_EQ(t.rows[1].line, 3);
   EXPECT_EQ(t.rows[1].curve.bp, -0.175019);
 }
@@ -66,10 +67,10 @@ TEST(CompareTable, SummaryJsonWithKeysItDoesNotNeed) {
   Table t = read_ok(text);
   EXPECT_EQ(t.kind, TableKind::summary_json);
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_EQ(t.rows[0].system, "pd_fcc");
+  EXPECT_EQ(t.system(t.rows[0]), "pd_fcc");
   EXPECT_EQ(t.rows[0].line, 2);
   EXPECT_NEAR(t.rows[0].curve.b0, PROGRAM_RY_PER_BOHR3, 1e-15 * PROGRAM_RY_PER_BOHR3);
-  EXPECT_EQ(t.rows[1].system, "caf\xc3\xa9 \xf0\x9f\x98\x80\t");
+  EXPECT_EQ(t.system(t.rows[1]), "caf\xc3\xa9 \xf0\x9f\x98\x80\t");
   EXPECT_EQ(t.rows[1].line, 4);
   EXPECT_EQ(t.rows[1].curve.v0, 16.0);
   EXPECT_EQ(t.rows[1].curve.bp, 4.0);
@@ -123,7 +124,7 @@ TEST(CompareTable, ReferenceTableWithCommentsBlankLinesAndCrlf) {
   Table t = read_ok(text);
   EXPECT_EQ(t.kind, TableKind::reference);
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_EQ(t.rows[0].system, "Pd");
+  EXPECT_EQ(t.system(t.rows[0]), "Pd");
   EXPECT_EQ(t.rows[0].line, 3);
   EXPECT_EQ(t.rows[0].curve.v0, 14.5);
   EXPECT_EQ(t.rows[0].curve.b0, 1.0);  // CODATA's 160.21766208 GPa per eV/A^3
@@ -159,7 +160,7 @@ TEST(CompareTable, SystemOfAResultsFile) {
 TEST(CompareTable, SummaryTsvFileNamesAreUnescaped) {
   Table t = read_ok("file\tV0[A^3]\tB0[GPa]\tBP\nr/a\\tb\\\\c\\x01.res\t14.5\t100\t5\n");
   ASSERT_EQ(t.rows.size(), 1u);
-  EXPECT_EQ(t.rows[0].system, "a\tb\\c\x01");
+  EXPECT_EQ(t.system(t.rows[0]), "a\tb\\c\x01");
 }
 
 TEST(CompareAtomCounts, ReadAndRefused) {
@@ -187,6 +188,54 @@ TEST(CompareAtomCounts, ReadAndRefused) {
     EXPECT_FALSE(read_atom_counts(b.text, &counts, &error));
     EXPECT_EQ(error.line, b.line);
     EXPECT_EQ(error.message, b.message);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The summary's flags go with each row, from the TSV's column or the
+// JSON's array, as one text with commas between; a table without them
+// (a reference table, a summary without the column) has none.
+TEST(CompareTable, FlagsOfTheSummaryGoWithTheirRows) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> flags;
+  } cases[] = {
+      {"TSV", "file\tV0[A^3]\tB0[GPa]\tBP\tflags\na.res\t14\t100\t4\tBP-unphysical,not-at-minimum\nb.res\t14\t100\t4\t\n",
+       {"BP-unphysical,not-at-minimum", ""}},
+      {"TSV, escaped", "file\tflags\tV0[A^3]\tB0[GPa]\tBP\na.res\tx\\ty\t14\t100\t4\n", {"x\ty"}},
+      {"TSV without the column", "file\tV0[A^3]\tB0[GPa]\tBP\na.res\t14\t100\t4\n", {""}},
+      {"JSON",
+       "[{\"file\": \"a.res\", \"V0\": 14, \"B0\": 100, \"BP\": 0.5, \"flags\": [\"BP-unphysical\", \"overflow\"], "
+       "\"units\": \"eV,A^3,GPa\"},\n{\"flags\": [], \"file\": \"b.res\", \"V0\": 14, \"B0\": 100, \"BP\": 4, "
+       "\"units\": \"eV,A^3,GPa\"},\n{\"file\": \"c.res\", \"V0\": 14, \"B0\": 100, \"BP\": 4, \"units\": "
+       "\"eV,A^3,GPa\"}]",
+       {"BP-unphysical,overflow", "", ""}},
+      {"reference", "Pd 14.5 160 5\n", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t = read_ok(c.text);
+    ASSERT_EQ(t.rows.size(), c.flags.size());
+    for (size_t i = 0; i < c.flags.size(); ++i) EXPECT_EQ(t.flags(t.rows[i]), c.flags[i]);
+  }
+  const struct {
+    const char* flags;
+    const char* message;
+  } bad[] = {{"\"BP-unphysical\"", "\"flags\" is not an array of strings"},
+             {"[1]", "\"flags\" is not an array of strings"},
+             {"[\"a\" \"b\"]", "expected ']' to end the flags"},
+             {"null", "\"flags\" is not an array of strings"}};
+  for (const auto& b : bad) {
+    Table t;
+    TableError error;
+    const std::string text = std::string("[{\"file\": \"a.res\", \"V0\": 14, \"B0\": 100, \"BP\": 4, \"flags\": ") +
+                             b.flags + ", \"units\": \"eV,A^3,GPa\"}]";
+    EXPECT_FALSE(read_table(text, default_reference_units(), &t, &error)) << b.flags;
+    EXPECT_EQ(error.message, b.message) << b.flags;
   }
 }
 

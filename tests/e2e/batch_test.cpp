@@ -100,7 +100,8 @@ TEST(Batch, ResultsMatchGoldenFilesAndDialogueRunsWithFailuresBetween) {
             "murnaghan-fit: many.dat: Number of data points = 402 exceeds 401\n"
             "murnaghan-fit: blank.dat: severe (24): end-of-file during read, unit -5, file data line\n"
             "murnaghan-fit: folder.dat: Error opening file folder.dat\n"
-            "murnaghan-fit: column1.dat: Error reading data in data line 1\n"
+            "murnaghan-fit: column1.dat: Error reading data in data line 1: a number starts in column 1: start "
+            "data lines with a blank, or use --columns\n"
             "murnaghan-fit: two_volumes.dat: Fit failed: a fitted parameter is NaN or infinite\n");
   for (const char* failed : {"missing.res", "bad.res", "few.res", "many.res", "blank.res", "folder.res", "column1.res"})
     EXPECT_FALSE(file_exists(dir.file(failed))) << failed;

@@ -362,7 +362,9 @@ TEST(Dialogue, DataLineLongerThanTheRecordIsRefusedUnlessItsTailIsBlank) {
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(snapshot(dir.path()), before);
-      batch_err += "murnaghan-fit: " + name + ": Error reading data in data line 3\n";
+      batch_err += "murnaghan-fit: " + name +
+                   ": Error reading data in data line 3: text past the characters that are read of a data line "
+                   "(256, or 255 with --columns)\n";
       continue;
     }
     EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -14,7 +14,7 @@
 namespace {
 
 const std::string PD_FCC = std::string(MURNAGHAN_EXAMPLES) + "/pd_fcc.dat";
-const std::string USAGE_START = "usage: murnaghan-fit [--eos NAME] [--help | --version]\n";
+const std::string USAGE_START = "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n";
 const std::string VERSION_START = "murnaghan-fit " MURNAGHAN_VERSION "\n";
 
 // Replies that would make a whole run in dir, had the dialogue started.

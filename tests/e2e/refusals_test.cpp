@@ -15,10 +15,17 @@
 namespace {
 
 const std::string FIVE_POINTS = " 10.0 -3.0\n 11.0 -3.2\n 12.0 -3.3\n 13.0 -3.25\n 14.0 -3.1\n";
+// Five points of which the second is written with decimal commas, as a
+// program in a locale with them writes it.
+const std::string DECIMAL_COMMAS = "# V E\n 10.0 -3.0\n 11,83689127 0,44142626\n 12.0 -3.3\n 13.0 -3.25\n 14.0 -3.1\n";
+// Five points whose third has the volume v.
+std::string with_volume(const std::string& v) {
+  return " 10.0 -3.0\n 11.0 -3.2\n " + v + " -3.3\n 13.0 -3.25\n 14.0 -3.1\n";
+}
 
 const std::string USAGE =
-    "usage: murnaghan-fit [--eos NAME] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] --batch [--eos NAME] [--] DATA...\n"
+    "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
+    "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
     "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n";
 
 std::string unknown_option(const std::string& arg) {
@@ -33,6 +40,19 @@ std::string late_option(const std::string& arg) {
          USAGE;
 }
 
+// The dialogue's lines up to a bad data line k, and the batch's line.
+std::string bad_line(int k) {
+  std::string index = std::to_string(k);
+  return FIRST_PROMPTS + "  Error reading data in data line " + std::string(12 - index.size(), ' ') + index + "\n";
+}
+std::string batch_bad_line(const std::string& name, int k, const std::string& why) {
+  return "murnaghan-fit: " + name + ": Error reading data in data line " + std::to_string(k) + ": " + why + "\n";
+}
+const std::string COLUMN_1 = "a number starts in column 1: start data lines with a blank, or use --columns";
+const std::string DECIMAL_COMMA = "a comma between two digits: write numbers with a decimal point, not a decimal comma";
+const std::string NO_VOLUME = "the volume is not above 0";
+const std::string ENDLESS = "no line end within 1048576 bytes";
+
 // The dialogue's lines up to a refused results-file reply.
 std::string results_refused(const std::string& field) {
   return FIRST_PROMPTS + RESULTS_PROMPT + open_failure(padded(field));
@@ -46,10 +66,11 @@ struct Refusal {
   int status;
   std::string out;  // all of standard output
   std::string err;  // all of standard error
+  std::vector<std::pair<std::string, std::string>> files = {};  // more files: name, content
 };
 
 // Each case's directory: the data file, a symbolic and a hard link to it,
-// and an empty directory.
+// an empty directory and the case's own files.
 void check_refusals(const std::vector<Refusal>& cases) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,6 +79,7 @@ void check_refusals(const std::vector<Refusal>& cases) {
     ASSERT_EQ(symlink("pd.dat", dir.file("link.res").c_str()), 0);
     ASSERT_EQ(link(dir.file("pd.dat").c_str(), dir.file("hard.res").c_str()), 0);
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0777), 0);
+    for (const auto& f : c.files) dir.write(f.first, f.second);
     const std::map<std::string, std::string> before = snapshot(dir.path());
     RunOptions o;
     o.args = c.args;
@@ -103,6 +125,9 @@ TEST(Refusals, MisreadsAreRefusedAndLeaveEveryFileAsItWas) {
        late_option("--eos")},
       {"a name like an option after a data file", {"--batch", "pd.dat", "-x.dat"}, replies, {}, 2, "",
        late_option("-x.dat")},
+      {"--refine after a data file", {"--batch", "pd.dat", "--refine"}, replies, {}, 2, "", late_option("--refine")},
+      {"misspelt --refine", {"--refined", "--batch", "pd.dat"}, replies, {}, 2, "", unknown_option("--refined")},
+      {"--refine with a value", {"--refine=yes"}, replies, {}, 2, "", unknown_option("--refine=yes")},
 
       {"results name cut at a slash: the data file", {}, "pd.dat\npd.dat/fit.res\n", {}, 1,
        results_refused("pd.dat"), ""},
@@ -124,6 +149,40 @@ TEST(Refusals, MisreadsAreRefusedAndLeaveEveryFileAsItWas) {
       {"~/ with HOME empty: results", {}, "pd.dat\n'~/fit.res'\n", {"HOME="}, 1, results_refused("~/fit.res"), ""},
       {"~/ with HOME unset: data", {}, "'~/pd.dat'\n", {"HOME"}, 1,
        FIRST_PROMPTS + open_failure(padded("~/pd.dat")), ""},
+
+      {"decimal commas", {}, "dc.dat\nfit.res\n", {}, 1, bad_line(2), "", {{"dc.dat", DECIMAL_COMMAS}}},
+      {"decimal commas, batch", {"--batch", "dc.dat"}, "", {}, 1, "", batch_bad_line("dc.dat", 2, DECIMAL_COMMA),
+       {{"dc.dat", DECIMAL_COMMAS}}},
+      {"decimal commas, columns", {"--columns", "--batch", "dc.dat"}, "", {}, 1, "",
+       batch_bad_line("dc.dat", 2, DECIMAL_COMMA), {{"dc.dat", DECIMAL_COMMAS}}},
+      {"volume 0", {}, "v.dat\nfit.res\n", {}, 1, bad_line(3), "", {{"v.dat", with_volume("0")}}},
+      {"volume -0.0", {"--batch", "v.dat"}, "", {}, 1, "", batch_bad_line("v.dat", 3, NO_VOLUME),
+       {{"v.dat", with_volume("-0.0")}}},
+      {"volume subnormal", {"--batch", "v.dat"}, "", {}, 1, "", batch_bad_line("v.dat", 3, NO_VOLUME),
+       {{"v.dat", with_volume("4.9e-324")}}},
+      {"volume with a sign typo", {"--batch", "v.dat"}, "", {}, 1, "", batch_bad_line("v.dat", 3, NO_VOLUME),
+       {{"v.dat", with_volume("-12.0")}}},
+      {"number in column 1, batch", {"--batch", "c.dat"}, "", {}, 1, "", batch_bad_line("c.dat", 1, COLUMN_1),
+       {{"c.dat", "12.5 -3.2\n"}}},
+      {"number in column 1, dialogue", {}, "c.dat\nfit.res\n", {}, 1, bad_line(1), "", {{"c.dat", "12.5 -3.2\n"}}},
+  });
+}
+
+// What ran on or would have: a data file that never ends a line is read no
+// further than a bound and refused as a bad line, in a dialogue and in a
+// batch, /dev/zero among them.
+TEST(Refusals, DataThatNeverEndsALineEndsTheRunWithTheBadLineMessage) {
+  const std::string no_end = " 10.0 -3.0\n 11.0 -3.2\n 12.0" + std::string(2 << 20, ' ');
+  check_refusals({
+      {"/dev/zero, dialogue", {}, "'/dev/zero'\nfit.res\n", {}, 1, bad_line(1), ""},
+      {"/dev/zero, batch", {"--batch", "/dev/zero"}, "", {}, 1, "", batch_bad_line("/dev/zero", 1, ENDLESS)},
+      {"/dev/zero, columns", {"--columns", "--batch", "/dev/zero"}, "", {}, 1, "",
+       batch_bad_line("/dev/zero", 1, ENDLESS)},
+      {"blanks without a line end", {}, "n.dat\nfit.res\n", {}, 1, bad_line(3), "", {{"n.dat", no_end}}},
+      {"blanks without a line end, batch", {"--batch", "n.dat"}, "", {}, 1, "", batch_bad_line("n.dat", 3, ENDLESS),
+       {{"n.dat", no_end}}},
+      {"a comment without a line end", {"--batch", "n.dat"}, "", {}, 1, "", batch_bad_line("n.dat", 2, ENDLESS),
+       {{"n.dat", " 10.0 -3.0\n#" + std::string(2 << 20, 'c')}}},
   });
 }
 

@@ -37,7 +37,7 @@ bool same_rows(const Table& a, const Table& b) {
   if (a.kind != b.kind || a.rows.size() != b.rows.size()) return false;
   for (size_t i = 0; i < a.rows.size(); ++i) {
     const TableRow &x = a.rows[i], &y = b.rows[i];
-    if (x.system != y.system || x.line != y.line || !same_double(x.curve.v0, y.curve.v0) ||
+    if (a.system(x) != b.system(y) || a.flags(x) != b.flags(y) || x.line != y.line || !same_double(x.curve.v0, y.curve.v0) ||
         !same_double(x.curve.b0, y.curve.b0) || !same_double(x.curve.bp, y.curve.bp))
       return false;
   }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(std::isfinite(row.curve.v0) && row.curve.v0 > 0.0);
       FUZZ_CHECK(std::isfinite(row.curve.b0) && row.curve.b0 > 0.0);
       FUZZ_CHECK(std::isfinite(row.curve.bp));
-      FUZZ_CHECK(systems.insert(row.system).second);
+      FUZZ_CHECK(systems.insert(std::string(v.table.system(row))).second);
     }
   }
 

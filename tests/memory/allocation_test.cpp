@@ -143,7 +143,7 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   ASSERT_GE(file.fd, 0);
   int written = -1;
   EXPECT_EQ(allocations_of([&] {
-              written = report_estimate(file, default_form(), FitStart::three_points, X);
+              written = report_estimate(file, default_form().start_title, X);
               if (written == 0) written = report_fit(file, default_form(), info, npts, vol, ene, Y, X);
             }),
             0)

@@ -162,3 +162,32 @@ def test_results_pickle_and_copy_with_every_bit(tmp_path):
             if r.ok:
                 assert again.energy(r.v0 * 1.01) == r.energy(r.v0 * 1.01)
     assert "e0=" in repr(kinds[0]) and "error=" in repr(kinds[-1])
+
+
+def wide_curve(offset):
+    """15 points of a Birch-Murnaghan crystal from 8 to 32 A^3, where the
+    default fit stops short of the least-squares minimum (BP 4.1779 against
+    the minimum's 4.1808)."""
+    v = np.linspace(8.0, 32.0, 15)
+    x = (16.0 / v) ** (2.0 / 3.0)
+    return v, offset - 3.0 + 9.0 / 16.0 * 0.6 * 16.0 * ((x - 1) ** 3 * 4.5 + (x - 1) ** 2 * (6 - 4 * x))
+
+
+@pytest.mark.parametrize("offset", [0.0, -1.0e6])
+def test_refine_polishes_the_default_fit_to_the_least_squares_minimum(offset, tmp_path):
+    v, e = wide_curve(offset)
+    plain, refined = murnaghan_fit.fit(v, e), murnaghan_fit.fit(v, e, refine=True)
+    assert (plain.refined, refined.refined) == (False, True) and refined.ok
+    assert refined.rms < plain.rms and refined.bp == pytest.approx(4.1808, abs=5e-5)
+    assert plain.bp == pytest.approx(4.1779, abs=5e-5)
+    assert same(murnaghan_fit.fit_many([(v, e)] * 40, refine=True, threads=2)[39].as_dict(), refined.as_dict())
+    # Printed, the numbers of the program's --refine.
+    data = tmp_path / "wide.dat"
+    data.write_text("".join(f" {a:.8f} {b:.8f}\n" for a, b in zip(v, e)))
+    (tmp_path / "batch").mkdir()
+    results = batch(str(data), tmp_path / "batch", "--refine")
+    read_v, read_e = read_points(str(data))
+    check_row(murnaghan_fit.fit(read_v, read_e, printed=True, refine=True), summary_row(results))
+    assert same(murnaghan_fit.fit_file(data, refine=True).as_dict(),
+                murnaghan_fit.fit(read_v, read_e, refine=True).as_dict())
+    assert data.with_suffix(".res").read_bytes() == results.read_bytes()

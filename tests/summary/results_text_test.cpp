@@ -39,6 +39,49 @@ std::string refusal(const std::string& text, ResultsText* r = nullptr) {
   return ok ? std::string() : why;
 }
 
+// Line 2 says which start the fit came from and whether it was polished to
+// the least-squares minimum; a title that is not the form's is refused.
+TEST(ResultsText, Line2TellsTheStartAndThePolish) {
+  const std::vector<std::string> plain = lines_of(golden("al_fcc.txt"));
+  const std::string vinet_fit = "#  Fit to Vinet equation of state, info code=   1";
+  const struct Case {
+    const char* line2;
+    const char* line8;  // null: the golden file's own (the default form's)
+    bool second_start, refined, read;
+  } cases[] = {
+      {"#  Rough estimate !!! from the 2d order polynomial fit:", nullptr, false, false, true},
+      {"#  Rough estimate !!! from the 2d order polynomial fit; fit refined:", nullptr, false, true, true},
+      {"#  Second start !!! least-squares parabola through all points, BP = 4:", nullptr, true, false, true},
+      {"#  Second start !!! parabola through all points, BP = 4; fit refined:", nullptr, true, true, true},
+      {"#  Rough estimate !!! from the 2d order polynomial fit; fit refined: ", nullptr, false, false, false},
+      {"#  Rough estimate !!! from the 2d order polynomial fit; refined:", nullptr, false, false, false},
+      // Only the default form is polished, and only its fit has a second start.
+      {"#  Starting point !!! from the Birch-Murnaghan fit:", vinet_fit.c_str(), false, false, true},
+      {"#  Rough estimate !!! from the 2d order polynomial fit; fit refined:", vinet_fit.c_str(), false, false, false},
+      {"#  Second start !!! parabola through all points, BP = 4; fit refined:", vinet_fit.c_str(), false, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line2);
+    std::vector<std::string> lines = plain;
+    lines[1] = c.line2;
+    if (c.line8) {
+      lines[7] = c.line8;
+      for (std::string& l : lines)
+        if (l == "#  Total energy fitted to Murnahgan EOS:") l = "#  Total energy fitted to Vinet EOS:";
+    }
+    ResultsText r;
+    const std::string why = refusal(joined(lines), &r);
+    if (!c.read) {
+      EXPECT_NE(why, "");
+      continue;
+    }
+    ASSERT_EQ(why, "");
+    EXPECT_EQ(r.second_start, c.second_start);
+    EXPECT_EQ(r.refined, c.refined);
+  }
+}
+
 TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
   struct Case {
     const char* name;

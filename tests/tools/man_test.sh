@@ -20,6 +20,10 @@ for page in "$SOURCE"/doc/*.1; do
   [ -z "$warnings" ] || fail "groff warns on $page: $warnings"
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed on $page"
   [ -z "$warnings" ] || fail "man warns on $page: $warnings"
+  # An alternating-font macro (.BR, .RB, ...) joins its arguments without a
+  # blank: text meant as words of its own after one runs together.
+  joined=$(groff -man -Tascii -rHY=0 -rLL=250n -P-cbou "$page" 2>/dev/null | grep -o '[^ ]*)([a-z][a-z][a-z][^ ]*' | head -1)
+  [ -z "$joined" ] || fail "words run together on $page: $joined"
 done
 
 # The page as plain text, unhyphenated and with runs of blanks squeezed, as
@@ -82,7 +86,7 @@ names=$(sed -n '/SUMMARY_COLUMNS\[COLUMN_COUNT\] = {/,/};/p' "$SOURCE/src/summar
 [ "$(echo "$names" | wc -l)" -eq 15 ] || fail "not 15 columns in the sources: $names"
 for name in $names; do expect "$name"; done
 flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$SOURCE/src/eos/fit_analysis.cpp")
-[ "$(echo "$flags" | wc -l)" -eq 9 ] || fail "not 9 flags in the sources: $flags"
+[ "$(echo "$flags" | wc -l)" -eq 10 ] || fail "not 10 flags in the sources: $flags"
 for flag in $flags; do expect "$flag"; done
 # Each reason as the sources write it and as the page shows it.
 while IFS='|' read -r source shown; do
@@ -115,7 +119,8 @@ for option in $options; do expect "$option"; done
 measures=$(sed -n '/MEASURE_FIELDS\[MEASURE_COUNT\] = {/,/};/p' "$compare/measures.h" | grep -o '"[^"]*"' | tr -d '"')
 [ "$(echo "$measures" | wc -l)" -eq 4 ] || fail "not 4 measures in the sources: $measures"
 for name in $measures; do expect "$name"; done
-for name in system V0_A B0_A BP_A V0_B B0_B BP_B '(mean)' '(median)' '(worst)' meV/atom,A^3/atom,GPa; do
+for name in system V0_A B0_A BP_A V0_B B0_B BP_B flags_A flags_B '(mean)' '(median)' '(worst)' '(undefined)' \
+  meV/atom,A^3/atom,GPa; do
   expect "$name"
 done
 while IFS='|' read -r source shown; do
@@ -143,11 +148,15 @@ done <<'EOF'
 " is not positive"|V0 of "SYSTEM" is not positive
 " twice: first on line "|"SYSTEM" twice: first on line K
 "no rows: the table is empty"|no rows: the table is empty
-"no count of atoms for \""|no count of atoms for "SYSTEM"
+"no count of atoms for "|no count of atoms for "SYSTEM"
 "\" is not a whole number of atoms, 1 or more"|the count "text" is not a whole number of atoms, 1 or more
 "no counts: the file is empty"|no counts: the file is empty
 ": a summary, whose header names its units: "|FILE: a summary, whose header names its units: --units-a is for a reference table
 "standard output: "|standard output could not be written
+": flagged by the summary: "|FILE:LINE: SYSTEM: flagged by the summary: FLAGS
+" is not defined (not a finite number), left out of the statistics"|SYSTEM: nu is not defined (not a finite number), left out of the statistics
+") are one name beside a JSON table, which writes each byte outside UTF-8 as U+FFFD"|"NAME" and "OTHER" (line K) are one name beside a JSON table, which writes each byte outside UTF-8 as U+FFFD
+"\"flags\" is not an array of strings"|"flags" is not an array of strings
 EOF
 
 # The transitions: their usage, options, JSON keys and messages.

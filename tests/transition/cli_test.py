@@ -96,6 +96,11 @@ class Phases(unittest.TestCase):
                 data = [os.path.join(d, s + ".dat") for s in ("bcc", "fcc", "sc")]
                 subprocess.run([PROGRAM, "--batch", "--eos", eos, *data], check=True, stdin=subprocess.DEVNULL)
                 cls.sets[kind, eos] = [x[:-4] + ".res" for x in data]
+        d = os.path.join(cls.tmp, "primitive", "p3")
+        subprocess.run([sys.executable, MAKE_PHASES, d], check=True)
+        data = [os.path.join(d, s + ".dat") for s in ("bcc", "fcc", "sc")]
+        subprocess.run([PROGRAM, "--batch", "--eos", "p3", *data], check=True, stdin=subprocess.DEVNULL)
+        cls.sets["primitive", "p3"] = [x[:-4] + ".res" for x in data]
 
     @classmethod
     def tearDownClass(cls):
@@ -179,6 +184,27 @@ class Phases(unittest.TestCase):
         # Above the transition fcc is stable from the low end.
         out = json.loads(run("--json", "--pressure", "20:40", *files).stdout)
         self.assertEqual((out["stable"], out["transitions"]), ("fcc", []))
+
+    def test_a_pressure_that_turns_over_ends_the_phase(self):
+        # The cubic E0 + B0/(2 V0) x^2 + c x^3 (x = V - V0, 6 c = E''' = -(1 + BP) B0 / V0^2):
+        # P = -(B0/V0) x - 3 c x^2 is least at x = V0 / (1 + BP), on the expanded side.
+        files = self.sets["primitive", "p3"]
+        r = run("--json", "--pressure", "-40:300", *files)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        out = json.loads(r.stdout)
+        for p in out["phases"]:
+            with self.subTest(phase=p["name"]):
+                V0, B0, BP = p["V0"], p["B0"], p["BP"]
+                x = V0 / (1 + BP)
+                least = -(B0 / V0) * x + (1 + BP) * B0 / V0 ** 2 / 2 * x * x
+                self.assertAlmostEqual(p["branch_low"], least, delta=1e-9 * abs(least))
+                self.assertIsNone(p["branch_high"])
+        # No phase has a volume at -40 GPa: the first to have one is stable from there.
+        first = min(out["phases"], key=lambda p: p["branch_low"])
+        self.assertEqual((out["stable"], out["stable_from"]), (first["name"], first["branch_low"]))
+        text = run("--pressure", "-40:300", *files).stdout
+        self.assertIn("no phase has a volume at -40.0 GPa\n", text)
+        self.assertIn("%s: P(V) turns over at " % first["name"], text)
 
     def test_phases_the_summary_flags_are_named(self):
         summary = os.path.join(os.path.dirname(PROGRAM), "murnaghan-fit-summary")

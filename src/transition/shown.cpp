@@ -1,0 +1,23 @@
+// The names and numbers of the text and the messages.
+#include "transition/shown.h"
+
+#include <cmath>
+
+#include "escape.h"
+#include "json_text.h"
+
+std::string shown_name(const std::string& name) {
+  std::string text;
+  append_escaped(name, text);
+  return text;
+}
+
+std::string quoted_name(const std::string& name) { return "\"" + shown_name(name) + "\""; }
+
+std::string number_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  char buf[32];
+  shortest_number(x, buf);
+  return buf;
+}
