@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "eos/pv_analysis.h"
 #include "eos/pv_fit.h"
 #include "eos/pv_forms.h"
 #include "eos/fp_environment.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eos/forms.h"
+#include "eos/pv_analysis.h"
 #include "eos/pv_fit.h"
 #include "eos/pv_forms.h"
 #include "json_text.h"

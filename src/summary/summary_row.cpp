@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "eos/pv_analysis.h"
 #include "pv_results_format.h"
 #include "summary/pv_results_text.h"
 #include "units.h"

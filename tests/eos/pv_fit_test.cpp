@@ -13,6 +13,7 @@
 
 #include "eos/fit_analysis.h"
 #include "eos/forms.h"
+#include "eos/pv_analysis.h"
 #include "eos/pv_fit.h"
 #include "eos/pv_forms.h"
 #include "pv_sets.h"
