@@ -183,16 +183,20 @@ void clash_failure(const char* name, const TargetClash& clash, char* const names
   line.send(BatchFailure::open, 0);
 }
 
+// Opens the data file name; -1 after the failure's message.
+int open_data(const char* name) {
+  errno = 0;
+  int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
+  if (fd < 0) open_failure(name, name, errno);
+  return fd;
+}
+
 // Reads the data set of name into data, its values where layout has them.
 // Returns the open data file, kept to tell it from the results file, or -1
 // after a failure's message.
 int read_data(const char* name, DataSet& set, DataLayout layout) {
-  errno = 0;
-  int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
-  if (fd < 0) {
-    open_failure(name, name, errno);
-    return -1;
-  }
+  int fd = open_data(name);
+  if (fd < 0) return -1;
   InputStream data(fd);
   DataReadResult r = read_data_lines(data, set, layout);
   if (r.kind == DataReadResult::ok) return fd;
@@ -280,12 +284,8 @@ struct PvBatchFile {
 
 // Reads the P(V) data of name into set, as read_data reads a data set.
 int read_pv_data(const char* name, PvDataSet& set) {
-  errno = 0;
-  int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
-  if (fd < 0) {
-    open_failure(name, name, errno);
-    return -1;
-  }
+  int fd = open_data(name);
+  if (fd < 0) return -1;
   InputStream data(fd);
   PvReadResult r = read_pv_lines(data, set);
   if (r.kind == PvReadResult::ok) return fd;

@@ -14,26 +14,34 @@
 
 namespace {
 
-constexpr char EOS[] = "--eos";
-constexpr char EOS_EQ[] = "--eos=";
+// An option with a value, "--eos NAME" or "--eos=NAME": when argv[i] is
+// option (name, "--eos"), its value into *value and the index after it into
+// *next; *value null when the value is missing (the option last). Returns
+// whether argv[i] is that option.
+bool option_value(int argc, char* const argv[], int i, const char* name, const char** value, int* next) {
+  const size_t len = std::strlen(name);
+  if (std::strcmp(argv[i], name) == 0) {
+    *value = i + 1 < argc ? argv[i + 1] : nullptr;
+    *next = i + 2;
+    return true;
+  }
+  if (std::strncmp(argv[i], name, len) == 0 && argv[i][len] == '=') {
+    *value = argv[i] + len + 1;
+    *next = i + 1;
+    return true;
+  }
+  return false;
+}
 
 // When argv[i] is an --eos option, takes it (and its name), sets the form
 // or the failure in c, and returns the index after it; otherwise returns i.
 int take_eos(int argc, char* const argv[], int i, Command& c) {
-  const char* name = nullptr;
-  int next = i;
-  if (std::strcmp(argv[i], EOS) == 0) {
-    if (i + 1 >= argc) {
-      c.kind = Command::missing_form;
-      return argc;
-    }
-    name = argv[i + 1];
-    next = i + 2;
-  } else if (std::strncmp(argv[i], EOS_EQ, sizeof EOS_EQ - 1) == 0) {
-    name = argv[i] + sizeof EOS_EQ - 1;
-    next = i + 1;
-  } else {
-    return i;
+  const char* name;
+  int next;
+  if (!option_value(argc, argv, i, "--eos", &name, &next)) return i;
+  if (!name) {
+    c.kind = Command::missing_form;
+    return argc;
   }
   const EosForm* f = find_form(name);
   if (!f) {
@@ -45,31 +53,13 @@ int take_eos(int argc, char* const argv[], int i, Command& c) {
   return next;
 }
 
-Command refused(Command c, Command::Kind kind, const char* arg);
-
-constexpr char FIX[] = "--fix";
-constexpr char FIX_EQ[] = "--fix=";
-
 // When argv[i] is a --fix option, takes it (and its NAME=VALUE) into
 // c.fixed and returns the index after it; otherwise returns i.
 int take_fix(int argc, char* const argv[], int i, Command& c) {
-  const char* spec = nullptr;
-  int next = i;
-  if (std::strcmp(argv[i], FIX) == 0) {
-    if (i + 1 >= argc) {
-      c.kind = Command::bad_fix;
-      c.bad_name = argv[i];
-      return argc;
-    }
-    spec = argv[i + 1];
-    next = i + 2;
-  } else if (std::strncmp(argv[i], FIX_EQ, sizeof FIX_EQ - 1) == 0) {
-    spec = argv[i] + sizeof FIX_EQ - 1;
-    next = i + 1;
-  } else {
-    return i;
-  }
-  const char* eq = std::strchr(spec, '=');
+  const char* spec;
+  int next;
+  if (!option_value(argc, argv, i, "--fix", &spec, &next)) return i;
+  const char* eq = spec ? std::strchr(spec, '=') : nullptr;
   const int k = eq ? pv_parameter_of(spec, static_cast<int>(eq - spec)) : -1;
   double value = 0.0;
   int used = 0;
@@ -77,13 +67,15 @@ int take_fix(int argc, char* const argv[], int i, Command& c) {
   if (k < 0 || len == 0 || len > NUMBER_TEXT_MAX || eq[1] == ' ' || eq[1] == ',' || eq[1] == '/' ||
       !scan_number(eq + 1, len, &used, &value) || used != len || !std::isfinite(value)) {
     c.kind = Command::bad_fix;
-    c.bad_name = spec;
+    c.bad_name = spec ? spec : "";
     return argc;
   }
   c.fixed.fixed[k] = true;
   c.fixed.value[k] = value;
   return next;
 }
+
+Command refused(Command c, Command::Kind kind, const char* arg);
 
 // The P(V) run's checks once every option is known.
 Command checked_pv(Command c, bool form_given) {
