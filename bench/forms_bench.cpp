@@ -9,6 +9,9 @@
 //   fit/NAME: the fit alone, fit_form in memory on the same 1000 curves
 //     (bohr^3 and Ry), without reading or writing files: us_per_fit and
 //     vs_default as above. Most of a batch's time is the files'.
+//   fit/murnaghan+refine: the default fit with fit_form's refine option,
+//     polished to the least-squares minimum; vs_default its time over the
+//     plain default fit's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,7 +75,7 @@ std::vector<Curve> curves() {
   return all;
 }
 
-void BM_fit(benchmark::State& state, const EosForm* form) {
+void BM_fit(benchmark::State& state, const EosForm* form, bool refine) {
   const std::vector<Curve> all = curves();
   FormOutcome out;
   FormWork work;
@@ -80,7 +83,7 @@ void BM_fit(benchmark::State& state, const EosForm* form) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (const Curve& c : all) {
-      fit_form(*form, POINTS, c.vol, c.ene, out, work);
+      fit_form(*form, POINTS, c.vol, c.ene, out, work, FitOptions{refine});
       benchmark::DoNotOptimize(out.x[1]);
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -88,7 +91,7 @@ void BM_fit(benchmark::State& state, const EosForm* form) {
   state.SetItemsProcessed(state.iterations() * FILES);
   const double us_per_fit = seconds * 1e6 / (static_cast<double>(state.iterations()) * FILES);
   state.counters["us_per_fit"] = us_per_fit;
-  if (form == &default_form()) default_us_per_fit = us_per_fit;
+  if (form == &default_form() && !refine) default_us_per_fit = us_per_fit;
   else if (default_us_per_fit > 0.0) state.counters["vs_default"] = us_per_fit / default_us_per_fit;
 }
 
@@ -122,10 +125,15 @@ const int registered = [] {
                                  &EOS_FORMS[k])
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-  for (int k = 0; k < EOS_FORM_COUNT; ++k)
+  for (int k = 0; k < EOS_FORM_COUNT; ++k) {
     benchmark::RegisterBenchmark((std::string("fit/") + EOS_FORMS[k].name + "/1000x7").c_str(), BM_fit,
-                                 &EOS_FORMS[k])
+                                 &EOS_FORMS[k], false)
         ->Unit(benchmark::kMillisecond);
+    if (EOS_FORMS[k].refined_start_title)
+      benchmark::RegisterBenchmark((std::string("fit/") + EOS_FORMS[k].name + "+refine/1000x7").c_str(), BM_fit,
+                                   &EOS_FORMS[k], true)
+          ->Unit(benchmark::kMillisecond);
+  }
   return 0;
 }();
 

@@ -13,8 +13,22 @@ namespace {
 constexpr const char* FLAG_NAMES[FLAG_COUNT] = {
     "not-converged", "not-at-minimum", "unchanged",      "nonfinite",
     "overflow",      "BP-unphysical",  "B0-nonpositive", "V0-outside-data",
-    "below-print-resolution",
+    "below-print-resolution", "too-few-volumes",
 };
+
+// Whether the record's volumes hold fewer distinct values than the form has
+// parameters (a volume behind asterisks counts as one of its own).
+bool too_few_volumes(const FitRecord& r) {
+  const int p = r.form->nparams;
+  double seen[MAX_FORM_PARAMS];
+  int distinct = 0;
+  for (int i = 0; i < r.n && distinct < p; ++i) {
+    bool known = false;
+    for (int k = 0; k < distinct; ++k) known = known || seen[k] == r.vol[i];
+    if (!known) seen[distinct++] = r.vol[i];
+  }
+  return distinct < p;
+}
 
 // Whether every residual of a record of printed digits is zero: the print
 // step hides them all.
@@ -101,6 +115,7 @@ unsigned flags_of(const FitRecord& r, const FitAnalysis& a) {
     if (v[1] < lo || v[1] > hi) set(FLAG_V0_OUTSIDE_DATA);
   }
   if (a.bounds) set(FLAG_BELOW_PRINT_RESOLUTION);
+  if (too_few_volumes(r)) set(FLAG_TOO_FEW_VOLUMES);
   return flags;
 }
 

@@ -20,6 +20,9 @@ enum FitFlag {
   // Every residual printed as zero: the errors and the rms are the bounds
   // that the print step allows, not values (a record of printed digits only).
   FLAG_BELOW_PRINT_RESOLUTION,
+  // Fewer distinct data volumes than the form has parameters: the fit is
+  // not determined by the data (a fit the default form still reports).
+  FLAG_TOO_FEW_VOLUMES,
   FLAG_COUNT
 };
 

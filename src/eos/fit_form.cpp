@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eos/form_fits.h"
 #include "eos/murnaghan.h"
 #include "eos/refine.h"
 #include "results_format.h"
@@ -59,14 +60,9 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
   out.shifted = false;
   out.energy_zero = 0.0;
   out.refined = false;
-  form.fit(form, EosData{n, vol, ene}, out, work);
+  form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
   if (options.refine && form.refined_start_title) polish(form, n, vol, ene, out, work);
   out.failure = fit_verdict(form, n, vol, out);
-}
-
-const char* start_title(const EosForm& form, FitStart start, bool refined) {
-  if (start == FitStart::all_points) return refined ? SECOND_START_REFINED_TITLE : SECOND_START_TITLE;
-  return refined && form.refined_start_title ? form.refined_start_title : form.start_title;
 }
 
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out) {

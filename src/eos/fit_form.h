@@ -27,17 +27,6 @@ struct FormOutcome {
   bool refined = false;
 };
 
-// Line 2 of the results file of a fit of form: the title of the start the
-// fit came from, the form's start_title, the default form's
-//   "#  Rough estimate !!! from the 2d order polynomial fit:",
-// or, when the first start failed and the fit came from the second,
-//   "#  Second start !!! least-squares parabola through all points, BP = 4:";
-// each in its refined version (refined_start_title,
-// SECOND_START_REFINED_TITLE) when the fit was polished to the least-squares
-// minimum. The report writes it; the summary's reader tells the fit's start
-// and polish from it.
-const char* start_title(const EosForm& form, FitStart start, bool refined);
-
 // How fit_form fits, beyond what the form itself says.
 struct FitOptions {
   // Polishes a form's fit that can end short of the least-squares minimum

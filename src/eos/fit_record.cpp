@@ -28,4 +28,5 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
   r.start_kind = outcome.start_kind;
   r.shifted = outcome.shifted;
   r.refined = outcome.refined;
+  r.refined = outcome.refined;
 }

@@ -42,7 +42,7 @@ struct FitRecord {
   int nfev = 0;  // its evaluations of the residuals; 0 when read from a file, which does not say
   FitStart start_kind = FitStart::three_points;  // the default fit's: which start its fit came from
   bool shifted = false;  // the default fit ran on energies relative to the lowest; false when read from a file
-  bool refined = false;  // the fit was polished to the least-squares optimum
+  bool refined = false;  // the fit was polished to the least-squares minimum (--refine)
   // The reader's facts: which numbers the file showed as asterisks, too
   // wide for their field. Never set in a record of full precision. A
   // value behind asterisks is NaN in the record.

@@ -1,18 +1,15 @@
 // The table of forms. Each entry gathers one form's names, texts and
-// functions; the functions themselves live with the form's family
-// (murnaghan.*, strain_forms.*, exponential_forms.*).
+// model; the functions themselves live with the form's family
+// (murnaghan.*, strain_forms.*, exponential_forms.*), and the form's fit
+// stands beside it in the table of form_fits.cpp.
 #include "eos/forms.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "eos/default_fit.h"
-#include "eos/estimate.h"
 #include "eos/exponential_forms.h"
-#include "eos/fit.h"
-#include "eos/fit_form.h"
-#include "eos/linear_fit.h"
-#include "eos/refine.h"
+#include "eos/murnaghan.h"
 #include "eos/strain_forms.h"
 #include "results_format.h"
 #include "units.h"
@@ -65,58 +62,6 @@ void strain_gradient_of(const double* x, double V, double* g) {
   strain_gradient(F, x, V, g);
 }
 
-// The parabola through points 1, n/2 and n: the default form's start, and
-// the starting point shown for the forms fitted by linear least squares,
-// which need none.
-void rough_estimate(const EosData& data, double* x) { starting_estimate(data.m, data.vol, data.ene, x); }
-
-// The Murnaghan form's fit is the default fit, whole: its energy zero, its
-// second start and the start its results file names.
-void murnaghan_fit(const EosForm&, const EosData& data, FormOutcome& out, FormWork& work) {
-  const DefaultFitOutcome fitted =
-      default_fit(work.storage(data.m, data.vol, data.ene, out.start, out.x, out.y, &out.info, &out.nfev));
-  out.start_kind = fitted.start;
-  out.shifted = fitted.shifted;
-  out.energy_zero = fitted.energy_zero;
-}
-
-// Every other form: its start, shown as the results file's starting
-// point, and the fit step from it.
-template <void (*step)(FitStorage& s)>
-void fit_from_start(const EosForm& form, const EosData& data, FormOutcome& out, FormWork& work) {
-  form.start(data, out.x);
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out.start[k] = out.x[k];
-  FitStorage s = work.fit.storage(data.m, data.vol, data.ene, out.x, out.y, &out.info, &out.nfev);
-  step(s);
-}
-
-template <const StrainForm& F>
-void linear_step(FitStorage& s) {
-  *s.info = fit_strain_form(F, s.data, s.x, s.y) ? 1 : 0;
-  *s.nfev = 0;
-}
-
-template <const StrainForm& F>
-constexpr FormFit linear_fit = fit_from_start<linear_step<F>>;
-
-// The start of the forms fitted by lmder: the third order Birch-Murnaghan
-// fit, the standard with which theirs agree to a few parts in a thousand;
-// where it has no minimum, the parabola estimate with BP = 4.
-void birch_murnaghan_start(const EosData& data, double* x) {
-  double y[MAXPTS];
-  if (fit_strain_form(BIRCH_MURNAGHAN_3, data, x, y)) return;
-  rough_estimate(data, x);
-  x[3] = 4.0;
-}
-
-template <FormEnergy energy, FormGradient gradient>
-void lmder_step(FitStorage& s) {
-  refine(FormModel{energy, gradient}, s);
-}
-
-template <FormEnergy energy, FormGradient gradient>
-constexpr FormFit lmder_fit = fit_from_start<lmder_step<energy, gradient>>;
-
 double second_derivative_shown(const double* x) { return x[4] / RY_BOHR3_TO_GPA; }
 void second_derivative_read(double shown, double* x) { x[4] = shown * RY_BOHR3_TO_GPA; }
 double anton_schmidt_n(const double* x) { return -0.5 * x[3]; }
@@ -133,56 +78,53 @@ const EosForm EOS_FORMS[] = {
      "E0 + B0 V/(BP (BP-1)) [BP (1 - V0/V) + (V0/V)^BP - 1]",
      "E0, V0, B0, BP by lmdif from the parabola estimate",
      4, 0, nullptr, nullptr, nullptr,
-     murnaghan_energy, murnaghan_gradient, murnaghan_curve, rough_estimate, murnaghan_fit},
+     murnaghan_energy, murnaghan_gradient, murnaghan_curve},
     {"birch-murnaghan", {"birch", "birchmurnaghan", "birch_murnaghan", "deltafactor"}, "Birch-Murnaghan",
      "Birch-Murnaghan", ROUGH, nullptr,
      "E0 + 9/16 B0 V0 [x^3 BP + x^2 (6 - 4 (V0/V)^(2/3))],\nx = (V0/V)^(2/3) - 1",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V^(-2/3)",
      4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<BIRCH_MURNAGHAN_3>, strain_gradient_of<BIRCH_MURNAGHAN_3>,
-     curve_of<strain_energy_of<BIRCH_MURNAGHAN_3>>, rough_estimate, linear_fit<BIRCH_MURNAGHAN_3>},
+     curve_of<strain_energy_of<BIRCH_MURNAGHAN_3>>},
     {"birch-murnaghan-4", {nullptr}, "4th order Birch-Murnaghan", "4th order Birch-Murnaghan", ROUGH, nullptr,
      "E0 + 9/2 B0 V0 f^2 [1 + (BP-4) f + 3/4 X f^2],\n"
      "f = ((V0/V)^(2/3) - 1)/2, X = B0 B'' + (BP-4)(BP-3) + 35/9",
      "E0, V0, B0, BP, B'': the minimum of the least-squares quartic in V^(-2/3)",
      5, 5, "#  B'' (1/GPa)                :", second_derivative_shown, second_derivative_read,
      strain_energy_of<BIRCH_MURNAGHAN_4>, strain_gradient_of<BIRCH_MURNAGHAN_4>,
-     curve_of<strain_energy_of<BIRCH_MURNAGHAN_4>>, rough_estimate, linear_fit<BIRCH_MURNAGHAN_4>},
+     curve_of<strain_energy_of<BIRCH_MURNAGHAN_4>>},
     {"vinet", {nullptr}, "Vinet", "Vinet", FROM_BM3, nullptr,
      "E0 + 2 B0 V0/(BP-1)^2 {2 - [5 + 3 BP (x-1) - 3 x]\n    exp(-3/2 (BP-1)(x-1))}, x = (V/V0)^(1/3)",
      "E0, V0, B0, BP by lmder from the Birch-Murnaghan fit",
      4, 4, nullptr, nullptr, nullptr,
-     vinet_energy, vinet_gradient, curve_of<vinet_energy>, birch_murnaghan_start, lmder_fit<vinet_energy, vinet_gradient>},
+     vinet_energy, vinet_gradient, curve_of<vinet_energy>},
     {"poirier-tarantola", {"pouriertarantola", "pourier_tarantola"}, "Poirier-Tarantola", "Poirier-Tarantola", ROUGH, nullptr,
      "E0 + B0 V0/2 ln(V0/V)^2 + B0 V0/6 (BP-2) ln(V0/V)^3",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in ln V",
      4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<POIRIER_TARANTOLA>, strain_gradient_of<POIRIER_TARANTOLA>,
-     curve_of<strain_energy_of<POIRIER_TARANTOLA>>, rough_estimate, linear_fit<POIRIER_TARANTOLA>},
+     curve_of<strain_energy_of<POIRIER_TARANTOLA>>},
     {"anton-schmidt", {"antonschmidt"}, "Anton-Schmidt", "Anton-Schmidt", FROM_BM3, nullptr,
      "Einf + B0 V0/(n+1) (V/V0)^(n+1) [ln(V/V0) - 1/(n+1)], n = -BP/2,\nEinf = E0 + B0 V0/(n+1)^2",
      "E0, V0, B0, BP (and n) by lmder from the Birch-Murnaghan fit",
      4, 4, "#  n                          :", anton_schmidt_n, nullptr,
-     anton_schmidt_energy, anton_schmidt_gradient, curve_of<anton_schmidt_energy>, birch_murnaghan_start,
-     lmder_fit<anton_schmidt_energy, anton_schmidt_gradient>},
+     anton_schmidt_energy, anton_schmidt_gradient, curve_of<anton_schmidt_energy>},
     {"stabilized-jellium", {"sj"}, "stabilized jellium", "stabilized jellium", ROUGH, nullptr,
      "E0 + 9/2 B0 V0 x^2 [1 + (BP-3) x], x = (V0/V)^(1/3) - 1",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V^(-1/3)",
      4, 4, nullptr, nullptr, nullptr,
      strain_energy_of<STABILIZED_JELLIUM>, strain_gradient_of<STABILIZED_JELLIUM>,
-     curve_of<strain_energy_of<STABILIZED_JELLIUM>>, rough_estimate, linear_fit<STABILIZED_JELLIUM>},
+     curve_of<strain_energy_of<STABILIZED_JELLIUM>>},
     {"taylor", {nullptr}, "Taylor", "Taylor", ROUGH, nullptr,
      "E0 + B0/(2 V0) (V-V0)^2 - B0 (BP+1)/(6 V0^2) (V-V0)^3",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V",
      4, 4, nullptr, nullptr, nullptr,
-     strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>,
-     rough_estimate, linear_fit<CUBIC_IN_V>},
+     strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>},
     {"p3", {nullptr}, "cubic polynomial (p3)", "cubic polynomial (p3)", ROUGH, nullptr,
      "c0 + c1 V + c2 V^2 + c3 V^3, the Taylor form written out",
      "E0, V0, B0, BP: the minimum of the least-squares cubic in V",
      4, 4, nullptr, nullptr, nullptr,
-     strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>,
-     rough_estimate, linear_fit<CUBIC_IN_V>},
+     strain_energy_of<CUBIC_IN_V>, strain_gradient_of<CUBIC_IN_V>, curve_of<strain_energy_of<CUBIC_IN_V>>},
 };
 const int EOS_FORM_COUNT = sizeof EOS_FORMS / sizeof EOS_FORMS[0];
 
@@ -203,4 +145,9 @@ const EosForm* form_by_title(const char* title, int len) {
   for (const EosForm& f : EOS_FORMS)
     if (std::strlen(f.title) == static_cast<size_t>(len) && std::memcmp(f.title, title, len) == 0) return &f;
   return nullptr;
+}
+
+const char* start_title(const EosForm& form, FitStart start, bool refined) {
+  if (start == FitStart::all_points) return refined ? SECOND_START_REFINED_TITLE : SECOND_START_TITLE;
+  return refined && form.refined_start_title ? form.refined_start_title : form.start_title;
 }

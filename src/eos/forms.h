@@ -2,7 +2,7 @@
 // once with everything the rest of the program needs of it: the names the
 // option --eos takes, the name the results file shows, its formula and
 // parameters for --help and the manual page, its energy, pressure and
-// gradient, its starting point and its fit.
+// gradient. How each is fitted stands beside it, in eos/form_fits.h.
 //
 // Every form has the same first four parameters, in atomic units, in the
 // order of X: E0 (Ry), V0 (bohr^3), B0 = V0 E''(V0) (Ry/bohr^3) and
@@ -11,10 +11,8 @@
 #pragma once
 #include "run_limits.h"
 
-struct EosData;         // eos/murnaghan.h
-struct FormOutcome;     // eos/fit_form.h
-struct DefaultFitWork;  // eos/default_fit.h: the work space of every form's fit
-struct EosForm;
+enum class FitStart;  // eos/default_fit.h
+
 
 // E(V) (Ry) and P(V) = -dE/dV (Ry/bohr^3) for the parameters x.
 using FormEnergy = void (*)(const double* x, double V, double* E, double* P);
@@ -22,15 +20,6 @@ using FormEnergy = void (*)(const double* x, double V, double* E, double* P);
 using FormGradient = void (*)(const double* x, double V, double* g);
 // The results file's curve row at V: E (Ry), P (GPa), H = E + PV (Ry).
 using FormCurve = void (*)(const double* x, double V, double* E, double* P, double* H);
-// The starting point, from the data alone, into x(1..4).
-using FormStart = void (*)(const EosData& data, double* x);
-// The form's whole fit of the data, from its start to its last iterate, in
-// work: writes out.start, out.x (every parameter), out.y (entries 1..m),
-// out.info, out.nfev and the facts of how the fit went (out.start_kind,
-// out.shifted, out.energy_zero); the verdict is fit_form's. form is the
-// entry the function stands in.
-using FormFit = void (*)(const EosForm& form, const EosData& data, FormOutcome& out, DefaultFitWork& work);
-
 struct EosForm {
   const char* name;        // canonical, as --eos takes it and the summary shows it
   const char* aliases[4];  // other spellings --eos takes; null after the last
@@ -58,8 +47,7 @@ struct EosForm {
   FormEnergy energy;
   FormGradient gradient;
   FormCurve curve;
-  FormStart start;  // the starting point its fit takes when nothing fails
-  FormFit fit;
+  // Its start and its fit: form_fit_entry (eos/form_fits.h).
 };
 
 // Every form, the default first.
@@ -74,3 +62,15 @@ const EosForm* find_form(const char* name);
 
 // The form that the results file names by this title; null when none does.
 const EosForm* form_by_title(const char* title, int len);
+
+// Line 2 of the results file of a fit of form: the title of the start the
+// fit came from, the form's start_title, the default form's
+//   "#  Rough estimate !!! from the 2d order polynomial fit:",
+// or, when the first start failed and the fit came from the second,
+//   "#  Second start !!! least-squares parabola through all points, BP = 4:";
+// each in its refined version (refined_start_title,
+// SECOND_START_REFINED_TITLE) when the fit was polished to the least-squares
+// minimum. The report writes it; the summary's reader tells the fit's start
+// and polish from it.
+const char* start_title(const EosForm& form, FitStart start, bool refined);
+

@@ -30,26 +30,21 @@ void restore_fp_state(const FpState& state);
 // masked, subnormal numbers kept. The summary reads results files in it.
 void set_default_fp_environment();
 
-// The fit's environment for the scope's life, and the caller's back after.
-class FitEnvironment {
+// An environment for the scope's life, set by set, and the caller's back
+// after it.
+template <void (*set)()>
+class FpScope {
  public:
-  FitEnvironment() : saved_(fp_state()) { set_fp_environment(); }
-  ~FitEnvironment() { restore_fp_state(saved_); }
-  FitEnvironment(const FitEnvironment&) = delete;
-  FitEnvironment& operator=(const FitEnvironment&) = delete;
+  FpScope() : saved_(fp_state()) { set(); }
+  ~FpScope() { restore_fp_state(saved_); }
+  FpScope(const FpScope&) = delete;
+  FpScope& operator=(const FpScope&) = delete;
 
  private:
   FpState saved_;
 };
 
-// The environment a process starts in, for the scope's life: the summary's.
-class SummaryEnvironment {
- public:
-  SummaryEnvironment() : saved_(fp_state()) { set_default_fp_environment(); }
-  ~SummaryEnvironment() { restore_fp_state(saved_); }
-  SummaryEnvironment(const SummaryEnvironment&) = delete;
-  SummaryEnvironment& operator=(const SummaryEnvironment&) = delete;
-
- private:
-  FpState saved_;
-};
+// The fit's environment.
+using FitEnvironment = FpScope<set_fp_environment>;
+// The environment a process starts in: the summary's.
+using SummaryEnvironment = FpScope<set_default_fp_environment>;

@@ -54,7 +54,9 @@ bool summarise_data_file(const std::string& path, const SummaryOptions& options,
   const DataSet& d = fit->data;
   {
     FitEnvironment environment;
-    fit_form(form, d.npts, d.vol, d.ene, fit->outcome, fit->work);
+    FitOptions fit_options;
+    fit_options.refine = options.refine;
+    fit_form(form, d.npts, d.vol, d.ene, fit->outcome, fit->work, fit_options);
   }
   record_of_outcome(form, d.npts, d.vol, fit->outcome, &fit->record);
   SummaryRow row;

@@ -7,8 +7,9 @@
 #include "summary/summarise.h"
 
 // Reads the data file at path, fits it with options.form (the default form
-// when null) exactly as murnaghan-fit --eos fits it, and appends the row
-// of its record at full precision to out.
+// when null) exactly as murnaghan-fit --eos fits it (with --refine when
+// options.refine), and appends the row of its record at full precision to
+// out.
 //   path     in   the file's name, as given.
 //   options  in   the format, the units and the form.
 //   first    in   whether this is the first row of the output.

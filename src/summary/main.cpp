@@ -2,9 +2,11 @@
 // JSON, with the standard errors of the fitted parameters and flags for
 // fits that should not be trusted.
 //
-// usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME]] FILE...
+// usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine]] FILE...
 // With --fit the files are data files, fitted in memory with the form that
-// --eos names (murnaghan by default) as murnaghan-fit fits them.
+// --eos names (murnaghan by default) as murnaghan-fit fits them, polished
+// to the least-squares minimum with --refine as murnaghan-fit --refine
+// polishes them.
 // Exit status: 0 when every file was summarised, 1 when any was not (or
 // standard output could not be written), 2 for a wrong command line.
 #include <cerrno>
@@ -21,7 +23,7 @@
 namespace {
 
 constexpr char PROG[] = "murnaghan-fit-summary";
-constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME]] FILE...\n";
+constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine]] FILE...\n";
 // Rows are handed to standard output in pieces of about this size, each
 // ending with a complete row.
 constexpr size_t FLUSH_AT = 1 << 16;
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
       options.atomic = true;
     } else if (arg == "--fit") {
       options.fit = true;
+    } else if (arg == "--refine") {
+      options.refine = true;
     } else if (arg == "--eos") {
       if (i + 1 == argc) return wrong_command_line("--eos needs the name of a form");
       options.form = find_form(argv[++i]);
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.form && !options.fit) return wrong_command_line("--eos names the form of --fit, which is missing");
+  if (options.refine && !options.fit) return wrong_command_line("--refine polishes the fits of --fit, which is missing");
   if (files.empty()) {
     write_all(2, USAGE, sizeof USAGE - 1);
     return 2;

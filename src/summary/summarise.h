@@ -15,6 +15,7 @@ struct SummaryOptions {
   // (null: the default form).
   bool fit = false;
   const EosForm* form = nullptr;
+  bool refine = false;  // --refine: --fit's fits polished to the least-squares minimum
 };
 
 // Opens the file at path for reading. Returns its descriptor, or -1 with

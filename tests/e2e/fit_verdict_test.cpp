@@ -121,17 +121,10 @@ TEST(Refine, PolishesTheDefaultFitAndSaysSoInLine2) {
   dir.write("wide.dat", birch_curve(15, 8.0, 32.0));
   dir.write("far.dat", birch_curve(15, 8.0, 32.0, -1e6));
   dir.write("pd.dat", read_file(std::string(MURNAGHAN_EXAMPLES) + "/pd_fcc.dat"));
-  const struct Case {
-    const char* name;
-    const char* line2;
-  } cases[] = {
-      {"wide", "#  Rough estimate !!! from the 2d order polynomial fit; fit refined:"},
-      {"far", "#  Rough estimate !!! from the 2d order polynomial fit; fit refined:"},
-      {"pd", "#  Rough estimate !!! from the 2d order polynomial fit; fit refined:"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string data = std::string(c.name) + ".dat", res = std::string(c.name) + ".res";
+  const std::string refined_line2 = "#  Rough estimate !!! from the 2d order polynomial fit; fit refined:";
+  for (const char* name : {"wide", "far", "pd"}) {
+    SCOPED_TRACE(name);
+    const std::string data = std::string(name) + ".dat", res = std::string(name) + ".res";
     ASSERT_EQ(batch(dir, {"--batch", data}).status, 0);
     const std::string plain = read_file(dir.file(res));
     RunResult r = batch(dir, {"--refine", "--batch", data});
@@ -145,7 +138,7 @@ TEST(Refine, PolishesTheDefaultFitAndSaysSoInLine2) {
     std::vector<std::string> a = lines_of(plain), b = lines_of(refined);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(a[1], "#  Rough estimate !!! from the 2d order polynomial fit:");
-    EXPECT_EQ(b[1], c.line2);
+    EXPECT_EQ(b[1], refined_line2);
     // The start, the data's columns and every title are the plain run's;
     // line 8 names the same form, with the polish's result code.
     const size_t n = a.size() - 419;

@@ -239,6 +239,20 @@ TEST(FitAnalysis, EachFlagWhereItBelongs) {
        },
        "nonfinite,B0-nonpositive"},  // no covariance without B0
       {"V0 beyond the volumes", [](FitRecord& r) { r.x[1] = 1.5 * r.vol[r.n - 1]; }, "V0-outside-data"},
+      // Four distinct volumes settle four parameters; three do not, and
+      // leave no covariance either.
+      {"four distinct volumes",
+       [](FitRecord& r) {
+         const double v[4] = {r.vol[0], r.vol[2], r.vol[4], r.vol[6]};
+         for (int i = 0; i < r.n; ++i) r.vol[i] = v[i % 4];
+       },
+       ""},
+      {"three distinct volumes",
+       [](FitRecord& r) {
+         const double v[3] = {r.vol[0], r.vol[3], r.vol[6]};
+         for (int i = 0; i < r.n; ++i) r.vol[i] = v[i % 3];
+       },
+       "nonfinite,too-few-volumes"},
   };
   for (const Case& c : cases) {
     auto fit = fitted(default_form(), REAL_CURVES[0], 1);

@@ -3,6 +3,7 @@
 // V^(-2/3), no start reaches a smaller sum of squares than a form's fit,
 // and fits in threads share nothing.
 #include "eos/fit_form.h"
+#include "eos/form_fits.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,15 @@ TEST(FormTable, EveryNameAndAlias) {
     if (f.extra_label) {
       EXPECT_EQ(std::strlen(f.extra_label), 31u) << f.name;
     }
+  }
+}
+
+TEST(FormTable, EveryFormHasItsFitInTheSameOrder) {
+  ASSERT_EQ(FORM_FIT_COUNT, EOS_FORM_COUNT);
+  for (int k = 0; k < EOS_FORM_COUNT; ++k) {
+    EXPECT_STREQ(FORM_FITS[k].name, EOS_FORMS[k].name) << k;
+    EXPECT_EQ(&form_fit_entry(EOS_FORMS[k]), &FORM_FITS[k]) << k;
+    EXPECT_TRUE(FORM_FITS[k].start && FORM_FITS[k].fit) << k;
   }
 }
 

@@ -96,7 +96,7 @@ def test_no_form_is_ases_default_sj():
 
 
 @pytest.mark.parametrize("name", ["sj", "birchmurnaghan"])
-def test_fit_warns_as_ase_does_when_v0_is_outside_the_volumes(ase_eos, name):
+def test_fit_warns_as_ase_does_when_v0_is_outside_the_volumes(name):
     # Palladium's points below its minimum only: V0 lies beyond them.
     v, e = (np.array(x) for x in read_points(next(f for f in real_files() if f.endswith("pd_fcc.dat"))))
     below = v < v[np.argmin(e)]
@@ -108,9 +108,13 @@ def test_fit_warns_as_ase_does_when_v0_is_outside_the_volumes(ase_eos, name):
         warnings.simplefilter("error")
         murnaghan_fit.EquationOfState(v, e, name).fit(warn=False)
         murnaghan_fit.EquationOfState(*CURVES[1][1:], name).fit()
+    try:
+        import ase.eos
+    except ImportError:
+        return
     if name != "sj":  # ASE's own sj never warns
         with pytest.warns(UserWarning, match="The minimum volume of your fit is not in your volumes"):
-            ase_eos.EquationOfState(v, e - e.min(), name).fit()
+            ase.eos.EquationOfState(v, e - e.min(), name).fit()
 
 
 def test_points_that_cannot_be_fitted_raise_value_error_at_fit():

@@ -17,7 +17,7 @@
 namespace {
 
 const std::string SUMMARY = MURNAGHAN_SUMMARY;
-const std::string USAGE = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME]] FILE...\n";
+const std::string USAGE = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine]] FILE...\n";
 
 RunResult summary(const std::vector<std::string>& args) {
   RunOptions o;
@@ -26,14 +26,17 @@ RunResult summary(const std::vector<std::string>& args) {
   return run_program(o);
 }
 
-// The results file murnaghan-fit --batch writes for data with the form.
-std::string results_of(const TempDir& dir, const std::string& data, const std::string& form) {
-  const std::string copy = dir.write(form + ".dat", read_file(data));
+// The results file murnaghan-fit --batch writes for data with the form
+// (and --refine).
+std::string results_of(const TempDir& dir, const std::string& data, const std::string& form, bool refine = false) {
+  const std::string name = form + (refine ? "-refined" : "");
+  const std::string copy = dir.write(name + ".dat", read_file(data));
   RunOptions o;
   o.args = {"--eos", form, "--batch", copy};
+  if (refine) o.args.insert(o.args.begin(), "--refine");
   RunResult r = run_program(o);
   EXPECT_EQ(r.status, 0) << r.err;
-  return dir.file(form + ".res");
+  return dir.file(name + ".res");
 }
 
 // A number of a row as the results file's field (w, 6) would show it.
@@ -53,16 +56,25 @@ std::string fitted_field(const std::string& results, const std::string& label) {
 }
 
 TEST(SummaryFit, TheFitsOwnNumbersPrintAsItsResultsFile) {
-  const char* forms[] = {"murnaghan",         "birch-murnaghan", "birch-murnaghan-4", "vinet", "poirier-tarantola",
-                         "anton-schmidt",     "stabilized-jellium", "taylor",          "p3"};
+  struct Fit {
+    const char* form;
+    bool refine;
+  };
+  const Fit fits[] = {{"murnaghan", false},         {"murnaghan", true},       {"birch-murnaghan", false},
+                      {"birch-murnaghan-4", false}, {"vinet", false},          {"poirier-tarantola", false},
+                      {"anton-schmidt", false},     {"stabilized-jellium", false}, {"taylor", false},
+                      {"p3", false}};
   const std::string data[] = {MURNAGHAN_EXAMPLES "/pd_fcc.dat", MURNAGHAN_EXAMPLES "/al_fcc.dat",
                               MURNAGHAN_SOURCE_DIR "/tests/e2e/golden/minus_10000_ry.dat"};
   for (const std::string& d : data) {
-    for (const char* form : forms) {
-      SCOPED_TRACE(d + " with " + form);
+    for (const Fit& fit : fits) {
+      const std::string form = fit.form;
+      SCOPED_TRACE(d + " with " + form + (fit.refine ? " --refine" : ""));
       TempDir dir;
-      const std::string results = results_of(dir, d, form);
-      RunResult fitted = summary({"--fit", "--eos", form, "--atomic", d});
+      const std::string results = results_of(dir, d, form, fit.refine);
+      std::vector<std::string> args = {"--fit", "--eos", form, "--atomic", d};
+      if (fit.refine) args.push_back("--refine");
+      RunResult fitted = summary(args);
       ASSERT_EQ(fitted.status, 0) << fitted.err;
       RunResult read = summary({"--atomic", results});
       ASSERT_EQ(read.status, 0) << read.err;
@@ -88,6 +100,21 @@ TEST(SummaryFit, TheFitsOwnNumbersPrintAsItsResultsFile) {
         EXPECT_NEAR(full, printed, 5e-3 * printed) << k;
       }
     }
+  }
+}
+
+TEST(SummaryFit, RefinedFitsReachTheMinimum) {
+  // The default fit of these data stops short of its minimum (info 1 or 2
+  // on lmdif's tests); --refine polishes it there: no flag, and a sum of
+  // squares no larger.
+  for (const std::string d : {std::string(MURNAGHAN_EXAMPLES "/pd_fcc.dat"),
+                              std::string(MURNAGHAN_SOURCE_DIR "/tests/e2e/golden/minus_10000_ry.dat")}) {
+    SCOPED_TRACE(d);
+    std::vector<std::string> plain = fields_of(lines_of(summary({"--fit", "--atomic", d}).out).at(1));
+    std::vector<std::string> polished = fields_of(lines_of(summary({"--fit", "--refine", "--atomic", d}).out).at(1));
+    EXPECT_EQ(polished[12], "");
+    EXPECT_LE(std::strtod(polished[11].c_str(), nullptr), std::strtod(plain[11].c_str(), nullptr));
+    EXPECT_NE(polished[6], plain[6]);  // BP moved
   }
 }
 
@@ -148,6 +175,9 @@ TEST(SummaryFit, CommandLine) {
            {{"--fit", "--eos", "Vinet", good}, 2, "murnaghan-fit-summary: --eos: no form is named \"Vinet\"\n" + USAGE},
            {{"--eos", "vinet", good}, 2,
             "murnaghan-fit-summary: --eos names the form of --fit, which is missing\n" + USAGE},
+           {{"--refine", good}, 2,
+            "murnaghan-fit-summary: --refine polishes the fits of --fit, which is missing\n" + USAGE},
+           {{"--fit", "--refine", "--eos", "vinet", good}, 0, ""},  // a form that needs no polish
            {{"--fit", "--eos", "birch", good}, 0, ""},  // an alias
            {{good, "--fit"}, 0, ""},                    // options after the names count too
        }) {

@@ -235,7 +235,7 @@ TEST(SummaryRow, NumbersBehindAsterisksAreNotKnown) {
 TEST(SummaryRow, NaNFitsOfTheGoldenFiles) {
   // Two volumes: no start; the fit fails, and its file says so.
   SummaryRow row = row_of(golden_lines("two_volumes.txt"));
-  EXPECT_EQ(flags_of(row), "unchanged,nonfinite,BP-unphysical");
+  EXPECT_EQ(flags_of(row), "unchanged,nonfinite,BP-unphysical,too-few-volumes");
   EXPECT_TRUE(std::isnan(row.q[Q_V0].value));
   // Three points by position that are two volumes: the second start fits.
   for (const char* name : {"nan_estimate.txt", "equal_end_volumes.txt"}) {

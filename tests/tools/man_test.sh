@@ -86,7 +86,7 @@ names=$(sed -n '/SUMMARY_COLUMNS\[COLUMN_COUNT\] = {/,/};/p' "$SOURCE/src/summar
 [ "$(echo "$names" | wc -l)" -eq 15 ] || fail "not 15 columns in the sources: $names"
 for name in $names; do expect "$name"; done
 flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$SOURCE/src/eos/fit_analysis.cpp")
-[ "$(echo "$flags" | wc -l)" -eq 9 ] || fail "not 9 flags in the sources: $flags"
+[ "$(echo "$flags" | wc -l)" -eq 10 ] || fail "not 10 flags in the sources: $flags"
 for flag in $flags; do expect "$flag"; done
 # Each reason as the sources write it and as the page shows it.
 while IFS='|' read -r source shown; do
