@@ -13,8 +13,10 @@
 // the parameters from the minimum's in standard errors, in the direction
 // where it is largest. Beyond the bound, a Gauss-Newton step would change
 // the residuals by more than the file can hide, and the parameters by a
-// part of their errors that matters. It
-// sees what a test on each column of J alone cannot: where the parameters
+// part of their errors that matters. A fit's own residuals, unrounded, are
+// held to the same bound, so that a fit and its results file get the same
+// verdict wherever the rounding does not decide it. The test sees what a
+// test on each column of J alone cannot: where the parameters
 // are correlated, P r can be large while its cosine with every single
 // column is small (lmdif stopping on its step tests along the valley of
 // the sum of squares).
