@@ -37,6 +37,11 @@ struct EosForm;  // eos/forms.h
 // no minimum to be short of, and other flags say what is wrong.
 double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x);
 
+// beyond_minimum_reach: whether a reach of the n residuals res, of a form
+// of p parameters, is beyond the bound above. False for a reach of NaN,
+// and where no point is left over (n = p).
+bool beyond_minimum_reach(double reach, int n, int p, const double* res);
+
 // short_of_minimum: whether gauss_newton_reach is beyond the bound above.
 // False where the reach is NaN, or no point is left over (n = p).
 bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x);
