@@ -5,6 +5,9 @@
 //     bohr^3 and Ry beforehand: the fit's own time.
 //   curve/FORM/FAMILY: fit_curve, what the module runs for each curve: the
 //     points' checks and conversion, the fit, its record and analysis.
+//   pool/FORM/FAMILY/threads:T: the curves through CurveBatch, fit_many's
+//     pool, on T threads (1 and every core), without Python: how far the
+//     pool itself scales.
 //
 // Both report us_per_curve. The curves are those of MURNAGHAN_BENCH_CURVES
 // when it names a file (bench/fit_many_bench.py writes its curves there, so
@@ -15,6 +18,9 @@
 // "absolute").
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -118,6 +124,26 @@ void curve_of_module(benchmark::State& state, const EosForm* form, const Curves*
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
+void pool(benchmark::State& state, const EosForm* form, const Curves* c) {
+  const size_t m = static_cast<size_t>(c->points);
+  std::vector<CurveResult> out(static_cast<size_t>(c->count));
+  for (auto _ : state) {
+    CurveBatch batch(*form, CurveOptions(), out.size(), static_cast<int>(state.range(0)), out.data());
+    for (int k = 0; k < c->count; ++k) batch.add(Curve{c->points, &c->volumes[k * m], &c->energies[k * m]});
+    for (size_t chunk = 0; chunk < batch.chunks(); ++chunk)
+      while (!batch.wait_chunk(chunk, std::chrono::milliseconds(1000))) {
+      }
+  }
+  state.counters["us_per_curve"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * c->count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
+int cores() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +173,12 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("fit/" + suffix).c_str(), fit_alone, form, family.second)
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("curve/" + suffix).c_str(), curve_of_module, form, family.second)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("pool/" + suffix).c_str(), pool, form, family.second)
+          ->Arg(1)
+          ->Arg(cores())
+          ->ArgName("threads")
+          ->UseRealTime()
           ->Unit(benchmark::kMillisecond);
     }
   benchmark::Initialize(&argc, argv);

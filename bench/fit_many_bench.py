@@ -103,7 +103,10 @@ def ase_loop(data, form):
 
     def loop():
         for v, e in data:
-            EquationOfState(v, e, eos=ASE_NAMES[form]).fit(warn=False)
+            try:
+                EquationOfState(v, e, eos=ASE_NAMES[form]).fit(warn=False)
+            except RuntimeError:  # scipy's curve_fit gave up on the curve: its time counts all the same
+                pass
     return best_of(1, loop)
 
 

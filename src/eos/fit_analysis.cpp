@@ -76,21 +76,21 @@ bool unchanged(const FitRecord& r) {
   return true;
 }
 
-bool short_of_minimum(const FitRecord& r) {
-  double x[MAX_FORM_PARAMS];
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) x[k] = r.x[k];
-  x[0] = 0.0;  // not read, and perhaps asterisks
-  return short_of_minimum(*r.form, r.n, r.vol, r.residual, x);
+// reach: what the errors' factorization of J gave, NaN where it had none;
+// then J is factored again, leaving its dependent columns out.
+bool short_of_minimum(const FitRecord& r, double reach) {
+  if (std::isnan(reach)) reach = gauss_newton_reach(*r.form, r.n, r.vol, r.residual, r.x);
+  return beyond_minimum_reach(reach, r.n, r.form->nparams, r.residual);
 }
 
-unsigned flags_of(const FitRecord& r, const FitAnalysis& a) {
+unsigned flags_of(const FitRecord& r, const FitAnalysis& a, double reach) {
   unsigned flags = 0;
   auto set = [&flags](int f) { flags |= 1u << f; };
   double v[NPARAM];
   shown(r, false, v);
 
   if (r.info == 0 || r.info >= 5) set(FLAG_NOT_CONVERGED);
-  if (jacobian_known(r) && short_of_minimum(r)) set(FLAG_NOT_AT_MINIMUM);
+  if (jacobian_known(r) && short_of_minimum(r, reach)) set(FLAG_NOT_AT_MINIMUM);
   if (unchanged(r)) set(FLAG_UNCHANGED);
   for (int k = 0; k < NPARAM; ++k)
     if (!r.x_overflow[k] && !std::isfinite(v[k])) set(FLAG_NONFINITE);
@@ -126,17 +126,19 @@ const char* flag_name(int flag) { return FLAG_NAMES[flag]; }
 void analyse_fit(const FitRecord& record, FitAnalysis* out) {
   FitAnalysis& a = *out;
   a = FitAnalysis();
-  double rms;
-  standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &rms, a.cov);
   a.errors_known = jacobian_known(record);
   a.rms_known = !record.residual_overflow;
-  a.rms = rms;
+  double reach = 0.0;
   if (below_print_resolution(record)) {
+    // The errors of residuals of the half step everywhere; their own
+    // projection on J's range is zero, as they are.
     double bound[MAXPTS];
     for (int i = 0; i < record.n; ++i) bound[i] = RESIDUAL_HALF_STEP;
     standard_errors(*record.form, record.n, record.vol, bound, record.x, a.err, &a.rms, a.cov);
     a.rms = RESIDUAL_HALF_STEP;  // the rms of those residuals, without the rounding of their sum
     a.bounds = true;
+  } else {
+    standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &a.rms, a.cov, &reach);
   }
   if (!a.errors_known) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -145,5 +147,5 @@ void analyse_fit(const FitRecord& record, FitAnalysis* out) {
       for (int k = 0; k < NPARAM; ++k) a.cov[j][k] = nan;
     }
   }
-  a.flags = flags_of(record, a);
+  a.flags = flags_of(record, a, reach);
 }

@@ -6,8 +6,9 @@
 
 void record_of_outcome(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
                        FitRecord* record) {
+  // Field by field, the data's entries only: a fit of a few points need
+  // not clear the room of 401.
   FitRecord& r = *record;
-  r = FitRecord();
   r.form = &form;
   r.precision = RecordPrecision::full;
   r.n = n;
@@ -28,5 +29,7 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
   r.start_kind = outcome.start_kind;
   r.shifted = outcome.shifted;
   r.refined = outcome.refined;
-  r.refined = outcome.refined;
+  for (bool& o : r.x_overflow) o = false;
+  for (bool& o : r.start_overflow) o = false;
+  r.vol_overflow = r.residual_overflow = r.table_overflow = false;
 }

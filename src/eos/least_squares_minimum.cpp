@@ -50,14 +50,17 @@ double gauss_newton_reach(const EosForm& form, int n, const double* vol, const d
   return form.nparams == 5 ? reach_of<5>(form, n, vol, res, y) : reach_of<NPARAM>(form, n, vol, res, y);
 }
 
-bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+bool beyond_minimum_reach(double reach, int n, int p, const double* res) {
   double sum = 0.0;
   for (int i = 0; i < n; ++i) sum += res[i] * res[i];
   // s, the residuals' scatter; infinite where no point is left over (the
   // fit then passes through every point, and has no minimum to miss).
-  const double s = std::sqrt(sum / (n - form.nparams));
-  return gauss_newton_reach(form, n, vol, res, x) >
-         RESIDUAL_HALF_STEP * std::sqrt(static_cast<double>(n)) + NEAR_MINIMUM_SIGMAS * s;
+  const double s = std::sqrt(sum / (n - p));
+  return reach > RESIDUAL_HALF_STEP * std::sqrt(static_cast<double>(n)) + NEAR_MINIMUM_SIGMAS * s;
+}
+
+bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+  return beyond_minimum_reach(gauss_newton_reach(form, n, vol, res, x), n, form.nparams, res);
 }
 
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {

@@ -13,8 +13,10 @@
 // the parameters from the minimum's in standard errors, in the direction
 // where it is largest. Beyond the bound, a Gauss-Newton step would change
 // the residuals by more than the file can hide, and the parameters by a
-// part of their errors that matters. It
-// sees what a test on each column of J alone cannot: where the parameters
+// part of their errors that matters. A fit's own residuals, unrounded, are
+// held to the same bound, so that a fit and its results file get the same
+// verdict wherever the rounding does not decide it. The test sees what a
+// test on each column of J alone cannot: where the parameters
 // are correlated, P r can be large while its cosine with every single
 // column is small (lmdif stopping on its step tests along the valley of
 // the sum of squares).
@@ -34,6 +36,11 @@ struct EosForm;  // eos/forms.h
 // Returns NaN when a value read or an entry of J is not finite: there is
 // no minimum to be short of, and other flags say what is wrong.
 double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x);
+
+// beyond_minimum_reach: whether a reach of the n residuals res, of a form
+// of p parameters, is beyond the bound above. False for a reach of NaN,
+// and where no point is left over (n = p).
+bool beyond_minimum_reach(double reach, int n, int p, const double* res);
 
 // short_of_minimum: whether gauss_newton_reach is beyond the bound above.
 // False where the reach is NaN, or no point is left over (n = p).

@@ -48,8 +48,15 @@ void murnaghan_gradient(const double x[4], double V, double g[4]);
 // by Householder QR with column pivoting, J D = Q R P^T, so that
 // (J^T J)^-1 = D P R^-1 R^-T P^T D: J^T J is never formed, and the
 // condition number is that of J, not its square.
+//   reach     out  when not null: from the same factorization of J, the
+//                  length of the residuals' projection on its range, what
+//                  a Gauss-Newton step would still remove from them
+//                  (gauss_newton_reach of eos/least_squares_minimum.h); NaN
+//                  where the covariance does not exist or a residual is
+//                  not finite (gauss_newton_reach, which leaves dependent
+//                  columns out, still has one where J is finite).
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4] = nullptr);
+                     double err[4], double* rms, double (*cov)[4] = nullptr, double* reach = nullptr);
 // The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);
 

@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ double quantity(const Result& r, Quantity q);
 // factors, as the comparison takes a summary's.
 double v0_angs3(const Result& r);
 double b0_ev_per_angs3(const Result& r);
+// f at the volumes v: a float for a number, an array of v's shape for an
+// array.
+py::object at_volumes(py::handle v, const std::function<double(double)>& f);
 // The fitted energy (pressure when pressure) at v, a number or an array.
 py::object evaluate(const Result& r, py::handle v, bool pressure);
 // The name of a form's own parameter, from the label of its line: B'' of

@@ -30,16 +30,7 @@ double OptimumFit::energy(double V) const {
 }
 
 py::object OptimumFit::energies_at(py::handle volumes_a3) const {
-  if (PyFloat_Check(volumes_a3.ptr()) || PyLong_Check(volumes_a3.ptr()))
-    return py::float_(energy(volumes_a3.cast<double>()));
-  auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(volumes_a3);
-  if (!a) throw py::value_error("volumes are not numbers");
-  py::array_t<double> out(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
-  const double* in = a.data();
-  double* o = out.mutable_data();
-  for (py::ssize_t i = 0; i < a.size(); ++i) o[i] = energy(in[i]);
-  if (a.ndim() == 0) return py::float_(o[0]);
-  return std::move(out);
+  return at_volumes(volumes_a3, [this](double V) { return energy(V); });
 }
 
 void raise_error(py::handle error, const std::string& text) {

@@ -4,6 +4,7 @@
 #include "python/binding.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "units.h"
@@ -139,24 +140,25 @@ Result result_of_state(const py::tuple& t) {
 
 }  // namespace
 
-// energy(v) or pressure(v) for a number (a float back) or an array (an
-// array of the same shape back).
-py::object evaluate(const Result& r, py::handle v, bool pressure) {
-  if (r.curve.status == CurveResult::refused) throw py::value_error("no fitted curve: " + r.curve.error);
-  auto at = [&r, pressure](double V) {
-    double E, P;
-    curve_energy_pressure(r.curve, V, &E, &P);
-    return pressure ? P : E;
-  };
-  if (PyFloat_Check(v.ptr()) || PyLong_Check(v.ptr())) return py::float_(at(v.cast<double>()));
+py::object at_volumes(py::handle v, const std::function<double(double)>& f) {
+  if (PyFloat_Check(v.ptr()) || PyLong_Check(v.ptr())) return py::float_(f(v.cast<double>()));
   auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(v);
   if (!a) throw py::value_error("volumes are not numbers");
   py::array_t<double> out(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
   const double* in = a.data();
   double* o = out.mutable_data();
-  for (py::ssize_t i = 0; i < a.size(); ++i) o[i] = at(in[i]);
+  for (py::ssize_t i = 0; i < a.size(); ++i) o[i] = f(in[i]);
   if (a.ndim() == 0) return py::float_(o[0]);
   return std::move(out);
+}
+
+py::object evaluate(const Result& r, py::handle v, bool pressure) {
+  if (r.curve.status == CurveResult::refused) throw py::value_error("no fitted curve: " + r.curve.error);
+  return at_volumes(v, [&r, pressure](double V) {
+    double E, P;
+    curve_energy_pressure(r.curve, V, &E, &P);
+    return pressure ? P : E;
+  });
 }
 
 double v0_angs3(const Result& r) {
