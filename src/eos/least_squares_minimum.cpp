@@ -1,6 +1,6 @@
-// The test of a fit's distance from its least-squares minimum: what a
-// Gauss-Newton step would still remove from its residuals. Eigen, with no
-// allocation: at most 401 rows and 5 columns.
+// The test of a fit's distance from its least-squares minimum: the
+// Gauss-Newton step from its parameters. Eigen, with no allocation: at most
+// 401 rows and 5 columns.
 #include "eos/least_squares_minimum.h"
 
 #include <Eigen/Dense>
@@ -8,59 +8,64 @@
 #include <limits>
 
 #include "eos/forms.h"
+#include "eos/gauss_newton_step.h"
 #include "eos/minimum_allowance.h"
-#include "run_limits.h"
 
 namespace {
 
 template <int P>
-double reach_of(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+void step_of(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+             GaussNewtonStep* out) {
   using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, P, Eigen::ColMajor, MAXPTS, P>;
-  using Residuals = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS, 1>;
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   Jacobian J(n, P);
-  Residuals r(n);
   for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(vol[i]) || !std::isfinite(res[i])) return nan;
+    if (!std::isfinite(vol[i])) return;
     double g[MAX_FORM_PARAMS];
     form.gradient(x, vol[i], g);
     for (int k = 0; k < P; ++k) J(i, k) = g[k];
-    r(i) = res[i];
   }
-  if (!J.allFinite()) return nan;
+  if (!J.allFinite()) return;
+  double norm[P];
   for (int k = 0; k < P; ++k) {
-    const double norm = J.col(k).norm();
-    if (!std::isfinite(norm)) return nan;
-    if (norm > 0.0) J.col(k) /= norm;
+    norm[k] = J.col(k).norm();
+    if (!std::isfinite(norm[k])) return;
+    if (norm[k] > 0.0) J.col(k) /= norm[k];
   }
   Eigen::ColPivHouseholderQR<Jacobian> qr(J);
-  const int rank = static_cast<int>(qr.rank());
-  r.applyOnTheLeft(qr.householderQ().adjoint());
-  return r.head(rank).norm();
+  step_of_factorization<P>(qr, static_cast<int>(qr.rank()), n, res, norm, out);
 }
+
+// Whether |step| is more than `allowed`; false for a NaN of either.
+bool beyond(double step, double allowed) { return std::fabs(step) > allowed; }
 
 }  // namespace
 
-double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+void gauss_newton_step(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                       GaussNewtonStep* out) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  out->reach = nan;
+  for (double& s : out->step) s = nan;
   double y[MAX_FORM_PARAMS];
   for (int k = 0; k < form.nparams; ++k) y[k] = x[k];
   y[0] = 0.0;  // not read, and perhaps asterisks
   for (int k = 1; k < form.nparams; ++k)
-    if (!std::isfinite(y[k])) return std::numeric_limits<double>::quiet_NaN();
-  return form.nparams == 5 ? reach_of<5>(form, n, vol, res, y) : reach_of<NPARAM>(form, n, vol, res, y);
+    if (!std::isfinite(y[k])) return;
+  if (form.nparams == 5)
+    step_of<5>(form, n, vol, res, y, out);
+  else
+    step_of<NPARAM>(form, n, vol, res, y, out);
 }
 
-bool beyond_minimum_reach(double reach, int n, int p, const double* res) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += res[i] * res[i];
-  // s, the residuals' scatter; infinite where no point is left over (the
-  // fit then passes through every point, and has no minimum to miss).
-  const double s = std::sqrt(sum / (n - p));
-  return reach > RESIDUAL_HALF_STEP * std::sqrt(static_cast<double>(n)) + NEAR_MINIMUM_SIGMAS * s;
+bool step_beyond_minimum(const GaussNewtonStep& step, int n, int p, const double* x) {
+  if (n <= p || !(step.reach > RESIDUAL_HALF_STEP * std::sqrt(static_cast<double>(n)))) return false;
+  return beyond(step.step[0], MINIMUM_E0_STEP) || beyond(step.step[1], MINIMUM_RELATIVE_STEP * std::fabs(x[1])) ||
+         beyond(step.step[2], MINIMUM_RELATIVE_STEP * std::fabs(x[2])) || beyond(step.step[3], MINIMUM_BP_STEP);
 }
 
 bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
-  return beyond_minimum_reach(gauss_newton_reach(form, n, vol, res, x), n, form.nparams, res);
+  GaussNewtonStep step;
+  gauss_newton_step(form, n, vol, res, x, &step);
+  return step_beyond_minimum(step, n, form.nparams, x);
 }
 
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {

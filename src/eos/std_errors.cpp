@@ -8,20 +8,20 @@
 #include <limits>
 
 #include "eos/forms.h"
+#include "eos/gauss_newton_step.h"
 #include "run_limits.h"
 
 namespace {
 
 // (J^T J)^-1 of the Jacobian with its columns scaled to unit length, into
 // C (its first P rows and columns), and the lengths, into norm; false when
-// it does not exist. With res and reach given, and the inverse there, also
-// the length of res's projection on the range of J, from the same QR
-// (least_squares_minimum.h's gauss_newton_reach; NaN for a residual that
-// is not finite).
+// it does not exist. With res and step given, and the inverse there, also
+// the Gauss-Newton step of res from the same QR (least_squares_minimum.h's
+// gauss_newton_step).
 template <int P>
 bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
                     double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS],
-                    const double* res = nullptr, double* reach = nullptr) {
+                    const double* res = nullptr, GaussNewtonStep* step = nullptr) {
   using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, P, Eigen::ColMajor, MAXPTS, P>;
   using Square = Eigen::Matrix<double, P, P>;
   Jacobian J(n, P);
@@ -47,24 +47,15 @@ bool scaled_inverse(const EosForm& form, int n, const double* vol, const double*
   Square S = qr.colsPermutation() * (Rinv * Rinv.transpose()) * qr.colsPermutation().transpose();
   for (int j = 0; j < P; ++j)
     for (int k = 0; k < P; ++k) C[j][k] = S(j, k);
-  if (reach) {
-    Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS, 1> r(n);
-    bool finite = true;
-    for (int i = 0; i < n; ++i) {
-      r(i) = res[i];
-      finite = finite && std::isfinite(res[i]);
-    }
-    r.applyOnTheLeft(qr.householderQ().adjoint());
-    *reach = finite ? r.head(P).norm() : std::numeric_limits<double>::quiet_NaN();
-  }
+  if (step) step_of_factorization<P>(qr, P, n, res, norm, step);
   return true;
 }
 
 bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
                     double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS],
-                    const double* res = nullptr, double* reach = nullptr) {
-  if (form.nparams == 5) return scaled_inverse<5>(form, n, vol, x, C, norm, res, reach);
-  return scaled_inverse<NPARAM>(form, n, vol, x, C, norm, res, reach);
+                    const double* res = nullptr, GaussNewtonStep* step = nullptr) {
+  if (form.nparams == 5) return scaled_inverse<5>(form, n, vol, x, C, norm, res, step);
+  return scaled_inverse<NPARAM>(form, n, vol, x, C, norm, res, step);
 }
 
 double residual_sum_of_squares(int n, const double* res) {
@@ -78,14 +69,17 @@ double residual_sum_of_squares(int n, const double* res) {
 void murnaghan_gradient(const double x[4], double V, double g[4]) { default_form().gradient(x, V, g); }
 
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4], double* reach) {
+                     double err[4], double* rms, double (*cov)[4], GaussNewtonStep* step) {
   const double sum = residual_sum_of_squares(n, res);
   *rms = std::sqrt(sum / n);
   const double s2 = sum / (n - form.nparams);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], norm[MAX_FORM_PARAMS];
-  if (reach) *reach = nan;
-  const bool known = scaled_inverse(form, n, vol, x, C, norm, res, reach);
+  if (step) {
+    step->reach = nan;
+    for (double& d : step->step) d = nan;
+  }
+  const bool known = scaled_inverse(form, n, vol, x, C, norm, res, step);
   for (int k = 0; k < NPARAM; ++k) err[k] = known ? std::sqrt(s2 * C[k][k]) / norm[k] : nan;
   if (cov)
     for (int j = 0; j < NPARAM; ++j)
