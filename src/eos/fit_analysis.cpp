@@ -80,7 +80,7 @@ bool unchanged(const FitRecord& r) {
 // then J is factored again, leaving its dependent columns out.
 bool short_of_minimum(const FitRecord& r, GaussNewtonStep step) {
   if (std::isnan(step.reach)) gauss_newton_step(*r.form, r.n, r.vol, r.residual, r.x, &step);
-  return step_beyond_minimum(step, r.n, r.form->nparams, r.x);
+  return step_beyond_minimum(step, r.n, r.form->nparams, r.residual, r.x);
 }
 
 unsigned flags_of(const FitRecord& r, const FitAnalysis& a, const GaussNewtonStep& step) {

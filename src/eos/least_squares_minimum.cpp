@@ -56,8 +56,14 @@ void gauss_newton_step(const EosForm& form, int n, const double* vol, const doub
     step_of<NPARAM>(form, n, vol, res, y, out);
 }
 
-bool step_beyond_minimum(const GaussNewtonStep& step, int n, int p, const double* x) {
-  if (n <= p || !(step.reach > RESIDUAL_HALF_STEP * std::sqrt(static_cast<double>(n)))) return false;
+bool step_beyond_minimum(const GaussNewtonStep& step, int n, int p, const double* res, const double* x) {
+  if (n <= p) return false;
+  const double rounding = RESIDUAL_HALF_STEP * std::sqrt(static_cast<double>(n));
+  if (!(step.reach > rounding)) return false;
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += res[i] * res[i];
+  const double s = std::sqrt(sum / (n - p));
+  if (step.reach > rounding + NEAR_MINIMUM_SIGMAS * s) return true;
   return beyond(step.step[0], MINIMUM_E0_STEP) || beyond(step.step[1], MINIMUM_RELATIVE_STEP * std::fabs(x[1])) ||
          beyond(step.step[2], MINIMUM_RELATIVE_STEP * std::fabs(x[2])) || beyond(step.step[3], MINIMUM_BP_STEP);
 }
@@ -65,7 +71,7 @@ bool step_beyond_minimum(const GaussNewtonStep& step, int n, int p, const double
 bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
   GaussNewtonStep step;
   gauss_newton_step(form, n, vol, res, x, &step);
-  return step_beyond_minimum(step, n, form.nparams, x);
+  return step_beyond_minimum(step, n, form.nparams, res, x);
 }
 
 bool short_of_minimum(int n, const double* vol, const double* res, const double x[4]) {

@@ -3,21 +3,23 @@
 // would remove from its residuals r their projection on the range of the
 // model's Jacobian J, P r, of length
 //   ||P r|| = ||Q_1^T r||,   J = Q R (Q_1 the first rank(J) columns of Q).
-// The fit is short of its minimum when both
-//   - ||P r|| > 5e-9 sqrt(n): more than the rounding of the residuals to
-//     the print step can leave at a minimum, where J^T r = 0 and what the
-//     results file prints, each residual within RESIDUAL_HALF_STEP (5e-9 Ry)
-//     of the fit's own, has ||P r|| <= ||r - r_fit|| <= 5e-9 sqrt(n);
-//   - the step would change E0, V0, B0 or BP by more than the digits that
-//     matter in them (eos/minimum_allowance.h).
-// lmdif ends its fits where its forward differences, steps of 3.16 % of
-// each parameter, say the gradient is zero; the true gradient there is not,
-// and the fit lies a few hundredths of a standard error from the minimum's
-// parameters, along the valley of the sum of squares where a test on each
-// column of J alone does not see it. On a curve the form does not fit
-// exactly (a metal whose energies another form describes, over a wide
-// range of volumes) that is enough to move B0 and BP beyond their
-// third or fourth digit: the flag says so. A fit's own residuals,
+// The fit is short of its minimum when ||P r|| is more than the rounding of
+// the residuals to the print step can leave at a minimum,
+//   ||P r|| > 5e-9 sqrt(n)
+// (at the minimum J^T r = 0, and what the results file prints, each
+// residual within RESIDUAL_HALF_STEP of the fit's own, has
+// ||P r|| <= ||r - r_fit|| <= 5e-9 sqrt(n)), and besides
+//   - the parameters lie more than NEAR_MINIMUM_SIGMAS standard errors from
+//     the minimum's in their worst direction,
+//       ||P r|| > 5e-9 sqrt(n) + NEAR_MINIMUM_SIGMAS s,   s^2 = ||r||^2 / (n - p),
+//   - or, nearer than that, the step would change E0, V0, B0 or BP by more
+//     than the digits that matter in them (eos/minimum_allowance.h): on a
+//     curve the form does not fit closely, a few hundredths of a standard
+//     error are enough to move B0 and BP in their fourth digit.
+// Both look along the valley of the sum of squares, where lmdif's steps
+// along its forward differences stop and where a test on each column of J
+// alone does not see the fit short: there P r can be large while its
+// cosine with every single column is small. A fit's own residuals,
 // unrounded, are held to the same test, so that a fit and its results file
 // get the same verdict wherever the rounding does not decide it.
 #pragma once
@@ -49,11 +51,11 @@ struct GaussNewtonStep {
 void gauss_newton_step(const EosForm& form, int n, const double* vol, const double* res, const double* x,
                        GaussNewtonStep* out);
 
-// step_beyond_minimum: whether a step of n residuals from parameters x
-// (E0, V0, B0, BP first) is beyond the test above. False for a reach of
-// NaN, and where no point is left over (n = p: the fit passes through every
-// point). E0 is not read: its limit is absolute.
-bool step_beyond_minimum(const GaussNewtonStep& step, int n, int p, const double* x);
+// step_beyond_minimum: whether the step of the n residuals res of a fit of
+// p parameters x (E0, V0, B0, BP first) is beyond the test above. False for
+// a reach of NaN, and where no point is left over (n = p: the fit passes
+// through every point). E0 is not read: its limit is absolute.
+bool step_beyond_minimum(const GaussNewtonStep& step, int n, int p, const double* res, const double* x);
 
 // short_of_minimum: gauss_newton_step, then step_beyond_minimum.
 bool short_of_minimum(const EosForm& form, int n, const double* vol, const double* res, const double* x);
