@@ -25,8 +25,12 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/fp_environment.h"
+#include "eos/pv_fit.h"
+#include "eos/pv_forms.h"
 #include "escape.h"
 #include "io.h"
+#include "pv_data_file.h"
+#include "report/pv_report.h"
 #include "report/report.h"
 #include "report/results_file.h"
 #include "run_limits.h"
@@ -179,16 +183,20 @@ void clash_failure(const char* name, const TargetClash& clash, char* const names
   line.send(BatchFailure::open, 0);
 }
 
+// Opens the data file name; -1 after the failure's message.
+int open_data(const char* name) {
+  errno = 0;
+  int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
+  if (fd < 0) open_failure(name, name, errno);
+  return fd;
+}
+
 // Reads the data set of name into data, its values where layout has them.
 // Returns the open data file, kept to tell it from the results file, or -1
 // after a failure's message.
 int read_data(const char* name, DataSet& set, DataLayout layout) {
-  errno = 0;
-  int fd = full_path(name, DATA_PATH) ? open_data_file(DATA_PATH) : -1;
-  if (fd < 0) {
-    open_failure(name, name, errno);
-    return -1;
-  }
+  int fd = open_data(name);
+  if (fd < 0) return -1;
   InputStream data(fd);
   DataReadResult r = read_data_lines(data, set, layout);
   if (r.kind == DataReadResult::ok) return fd;
@@ -219,16 +227,10 @@ void fit_failure(const char* name, const char* message) {
   line.send(BatchFailure::fit, 0);
 }
 
-// One data file, from its own clean state to the closed results file; the
-// data set read into *points too when points is not null.
-bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataLayout layout,
-              DataSet* points = nullptr) {
-  std::unique_ptr<BatchFile> f(new BatchFile());
-  int data_fd = read_data(name, f->data, layout);
-  if (data_fd < 0) return false;
-  if (points) *points = f->data;
-
-  ResultsFile& file = f->file;
+// Opens the results file of name, which must not lead back to the open
+// data file data_fd; closes data_fd. Returns false after the failure's
+// message.
+bool open_results(const char* name, int data_fd, ResultsFile& file) {
   results_name(name, RESULTS_NAME);
   errno = 0;
   file.fd = full_path(RESULTS_NAME, file.path) ? open_results_file(file.path, &file.read_only) : -1;
@@ -245,14 +247,95 @@ bool fit_file(const char* name, const EosForm& form, const FitOptions& options, 
     open_failure(name, RESULTS_NAME, open_err);
     return false;
   }
-  int err = fit_and_report(*f, form, options);
+  return true;
+}
+
+// After the results were written (err 0) or not: closes the file and says
+// what failed. Returns whether the file was fitted.
+bool finish(const char* name, ResultsFile& file, int err, const char* failure) {
   ::close(file.fd);
-  const char* failure = f->fit.failure;
   if (err != 0)
     diagnostic(name, file.read_only ? DIAG_READONLY : DIAG_WRITE, UNIT_RESULTS, file.path, BatchFailure::write, err);
   else if (failure)
     fit_failure(name, failure);
   return err == 0 && !failure;
+}
+
+// One data file, from its own clean state to the closed results file; the
+// data set read into *points too when points is not null.
+bool fit_file(const char* name, const EosForm& form, const FitOptions& options, DataLayout layout,
+              DataSet* points = nullptr) {
+  std::unique_ptr<BatchFile> f(new BatchFile());
+  int data_fd = read_data(name, f->data, layout);
+  if (data_fd < 0) return false;
+  if (points) *points = f->data;
+  if (!open_results(name, data_fd, f->file)) return false;
+  int err = fit_and_report(*f, form, options);
+  return finish(name, f->file, err, f->fit.failure);
+}
+
+// One P(V) data file's work, made afresh for every file.
+struct PvBatchFile {
+  PvDataSet data;
+  PvOutcome fit;
+  ResultsBuffer report;
+  ResultsFile file;
+};
+
+// Reads the P(V) data of name into set, as read_data reads a data set.
+int read_pv_data(const char* name, PvDataSet& set) {
+  int fd = open_data(name);
+  if (fd < 0) return -1;
+  InputStream data(fd);
+  PvReadResult r = read_pv_lines(data, set);
+  if (r.kind == PvReadResult::ok) return fd;
+  ::close(fd);
+  if (r.kind == PvReadResult::read_error) {
+    diagnostic(name, DIAG_READ, UNIT_DATA_FILE, DATA_PATH, BatchFailure::read, r.err);
+    return -1;
+  }
+  ErrorLine line;
+  begin(line, name);
+  char text[256];
+  line.raw(text, pv_failure_text(r, text, sizeof text));
+  line.send(BatchFailure::data, 0);
+  return -1;
+}
+
+// One P(V) data file, from its own clean state to the closed results file.
+bool fit_pv_file(const char* name, const PvForm& form, const PvFixed& fixed) {
+  std::unique_ptr<PvBatchFile> f(new PvBatchFile());
+  int data_fd = read_pv_data(name, f->data);
+  if (data_fd < 0) return false;
+  if (!open_results(name, data_fd, f->file)) return false;
+  fit_pv(form, f->data, fixed, f->fit);
+  f->report.size = 0;
+  (void)report_pv(f->report, form, f->data, f->fit);
+  int err = write_results(f->file, f->report);
+  return finish(name, f->file, err, f->fit.failure);
+}
+
+// Every file of a batch by fit(name), the clashes of their results
+// files refused first.
+template <typename Fit>
+int run_files(int count, char* const names[], Fit fit) {
+  set_fp_environment();
+  // As in a dialogue run: a failed write is reported, never a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Every results file is known before the first is written, so that none
+  // goes over a data file that the batch has still to read, or has read.
+  std::vector<TargetClash> clashes = find_target_clashes(count, names);
+  bool all_fitted = true;
+  for (int i = 0; i < count; ++i) {
+    if (clashes[i].kind != TargetClash::none) {
+      clash_failure(names[i], clashes[i], names);
+      all_fitted = false;
+      continue;
+    }
+    all_fitted = fit(names[i]) && all_fitted;
+  }
+  return all_fitted ? 0 : STATUS_FAILED;
 }
 
 }  // namespace
@@ -275,21 +358,9 @@ BatchFailure fit_batch_file(const char* name, const char** results, const char**
 int run_batch(int count, char* const names[]) { return run_batch(count, names, default_form()); }
 
 int run_batch(int count, char* const names[], const EosForm& form, const FitOptions& options, DataLayout layout) {
-  set_fp_environment();
-  // As in a dialogue run: a failed write is reported, never a death by signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  // Every results file is known before the first is written, so that none
-  // goes over a data file that the batch has still to read, or has read.
-  std::vector<TargetClash> clashes = find_target_clashes(count, names);
-  bool all_fitted = true;
-  for (int i = 0; i < count; ++i) {
-    if (clashes[i].kind != TargetClash::none) {
-      clash_failure(names[i], clashes[i], names);
-      all_fitted = false;
-      continue;
-    }
-    all_fitted = fit_file(names[i], form, options, layout) && all_fitted;
-  }
-  return all_fitted ? 0 : STATUS_FAILED;
+  return run_files(count, names, [&](const char* name) { return fit_file(name, form, options, layout); });
+}
+
+int run_pv_batch(int count, char* const names[], const PvForm& form, const PvFixed& fixed) {
+  return run_files(count, names, [&](const char* name) { return fit_pv_file(name, form, fixed); });
 }

@@ -12,6 +12,7 @@
 #include "dialogue/diagnostics.h"
 #include "dialogue/options.h"
 #include "dialogue/run_flow.h"
+#include "eos/pv_forms.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ const char HELP[] =
     "blanks or a comma; a line that begins with # is a comment, blank lines are\n"
     "skipped.\n"
     "\n"
+    "With --pv the data files hold pressures: V (A^3), P (GPa) and, optionally,\n"
+    "sigmaP (GPa) and sigmaV (A^3) on each line. The form's P(V) is fitted with the\n"
+    "weights 1/(sigmaP^2 + (dP/dV)^2 sigmaV^2), refitted until the parameters stop\n"
+    "changing; --fix NAME=VALUE (V0, B0, BP, B'' or BPP) holds a parameter, so that\n"
+    "--fix BP=4 makes the third order Birch-Murnaghan the second. The forms of --pv:\n"
+    "birch-murnaghan (its default), birch-murnaghan-4, vinet, murnaghan,\n"
+    "poirier-tarantola.\n"
+    "\n"
     "The dialogue, the data file, the results file and every message: see the\n"
     "manual page, man murnaghan-fit.\n"
     "\n"
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
   const Command c = parse_command_line(argc, argv);
   switch (c.kind) {
     case Command::batch:
+      if (c.pv) return run_pv_batch(argc - c.first_data, argv + c.first_data, *pv_form_of(*c.form), c.fixed);
       return run_batch(argc - c.first_data, argv + c.first_data, *c.form, c.options, c.layout);
     case Command::help: {
       static char forms[4096];
@@ -82,6 +92,10 @@ int main(int argc, char** argv) {
     case Command::unknown_option:
     case Command::file_without_batch:
     case Command::late_option:
+    case Command::bad_fix:
+    case Command::fix_not_in_form:
+    case Command::no_pv_form:
+    case Command::pv_without_batch:
       usage_error(c);
     case Command::dialogue:
       break;

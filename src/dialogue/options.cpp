@@ -1,36 +1,47 @@
 // Reading the command line.
 #include "dialogue/options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "eos/pv_forms.h"
 #include "escape.h"
 #include "io.h"
+#include "number.h"
 
 namespace {
 
-constexpr char EOS[] = "--eos";
-constexpr char EOS_EQ[] = "--eos=";
+// An option with a value, "--eos NAME" or "--eos=NAME": when argv[i] is
+// option (name, "--eos"), its value into *value and the index after it into
+// *next; *value null when the value is missing (the option last). Returns
+// whether argv[i] is that option.
+bool option_value(int argc, char* const argv[], int i, const char* name, const char** value, int* next) {
+  const size_t len = std::strlen(name);
+  if (std::strcmp(argv[i], name) == 0) {
+    *value = i + 1 < argc ? argv[i + 1] : nullptr;
+    *next = i + 2;
+    return true;
+  }
+  if (std::strncmp(argv[i], name, len) == 0 && argv[i][len] == '=') {
+    *value = argv[i] + len + 1;
+    *next = i + 1;
+    return true;
+  }
+  return false;
+}
 
 // When argv[i] is an --eos option, takes it (and its name), sets the form
 // or the failure in c, and returns the index after it; otherwise returns i.
 int take_eos(int argc, char* const argv[], int i, Command& c) {
-  const char* name = nullptr;
-  int next = i;
-  if (std::strcmp(argv[i], EOS) == 0) {
-    if (i + 1 >= argc) {
-      c.kind = Command::missing_form;
-      return argc;
-    }
-    name = argv[i + 1];
-    next = i + 2;
-  } else if (std::strncmp(argv[i], EOS_EQ, sizeof EOS_EQ - 1) == 0) {
-    name = argv[i] + sizeof EOS_EQ - 1;
-    next = i + 1;
-  } else {
-    return i;
+  const char* name;
+  int next;
+  if (!option_value(argc, argv, i, "--eos", &name, &next)) return i;
+  if (!name) {
+    c.kind = Command::missing_form;
+    return argc;
   }
   const EosForm* f = find_form(name);
   if (!f) {
@@ -40,6 +51,44 @@ int take_eos(int argc, char* const argv[], int i, Command& c) {
   }
   c.form = f;
   return next;
+}
+
+// When argv[i] is a --fix option, takes it (and its NAME=VALUE) into
+// c.fixed and returns the index after it; otherwise returns i.
+int take_fix(int argc, char* const argv[], int i, Command& c) {
+  const char* spec;
+  int next;
+  if (!option_value(argc, argv, i, "--fix", &spec, &next)) return i;
+  const char* eq = spec ? std::strchr(spec, '=') : nullptr;
+  const int k = eq ? pv_parameter_of(spec, static_cast<int>(eq - spec)) : -1;
+  double value = 0.0;
+  int used = 0;
+  const int len = eq ? static_cast<int>(std::strlen(eq + 1)) : 0;
+  if (k < 0 || len == 0 || len > NUMBER_TEXT_MAX || eq[1] == ' ' || eq[1] == ',' || eq[1] == '/' ||
+      !scan_number(eq + 1, len, &used, &value) || used != len || !std::isfinite(value)) {
+    c.kind = Command::bad_fix;
+    c.bad_name = spec ? spec : "";
+    return argc;
+  }
+  c.fixed.fixed[k] = true;
+  c.fixed.value[k] = value;
+  return next;
+}
+
+Command refused(Command c, Command::Kind kind, const char* arg);
+
+// The P(V) run's checks once every option is known.
+Command checked_pv(Command c, bool form_given) {
+  bool any_fix = false;
+  for (bool f : c.fixed.fixed) any_fix = any_fix || f;
+  if (c.pv && c.kind != Command::batch) return refused(c, Command::pv_without_batch, "--pv");
+  if (!c.pv) return any_fix ? refused(c, Command::pv_without_batch, "--fix") : c;
+  if (!form_given) c.form = find_form("birch-murnaghan");
+  const PvForm* f = pv_form_of(*c.form);
+  if (!f) return refused(c, Command::no_pv_form, c.form->name);
+  for (int k = f->nparams; k < PV_PARAMS; ++k)
+    if (c.fixed.fixed[k]) return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
+  return c;
 }
 
 bool failed(const Command& c) {
@@ -54,6 +103,10 @@ bool failed(const Command& c) {
     case Command::unknown_option:
     case Command::file_without_batch:
     case Command::late_option:
+    case Command::bad_fix:
+    case Command::fix_not_in_form:
+    case Command::no_pv_form:
+    case Command::pv_without_batch:
       break;
   }
   return true;
@@ -94,7 +147,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
-    "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n";
+    "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
@@ -103,6 +157,7 @@ Command parse_command_line(int argc, char* const argv[]) {
   // option has been looked at, so that --help or a bad --eos still answers.
   const char* stray = nullptr;
   bool options_ended = false;
+  bool form_given = false;
   int i = 1;
   while (i < argc) {
     const char* a = argv[i];
@@ -126,12 +181,24 @@ Command parse_command_line(int argc, char* const argv[]) {
       ++i;
       continue;
     }
+    if (is(a, "--pv")) {
+      c.pv = true;
+      ++i;
+      continue;
+    }
     if (is(a, "--refine")) {
       c.options.refine = true;
       ++i;
       continue;
     }
     int next = take_eos(argc, argv, i, c);
+    if (failed(c)) return c;
+    if (next != i) {
+      form_given = true;
+      i = next;
+      continue;
+    }
+    next = take_fix(argc, argv, i, c);
     if (failed(c)) return c;
     if (next != i) {
       i = next;
@@ -146,11 +213,11 @@ Command parse_command_line(int argc, char* const argv[]) {
     c.first_data = i;
     for (int k = i; k < argc && !options_ended; ++k)
       if (looks_like_option(argv[k])) return refused(c, Command::late_option, argv[k]);
-    return c;
+    return checked_pv(c, form_given);
   }
   if (stray) return refused(c, Command::file_without_batch, stray);
   if (i < argc) return refused(c, Command::file_without_batch, argv[i]);  // after "--"
-  return c;
+  return checked_pv(c, form_given);
 }
 
 void usage_error(const Command& c) {
@@ -187,6 +254,26 @@ void usage_error(const Command& c) {
       break;
     case Command::late_option:
       quoted("murnaghan-fit: \"", arg, "\" after a data file: options go before the data files (\"--\" ends them)\n");
+      break;
+    case Command::bad_fix:
+      quoted("murnaghan-fit: --fix \"", arg,
+             "\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a finite number\n");
+      break;
+    case Command::fix_not_in_form:
+      quoted("murnaghan-fit: --fix ", arg, ": the form fitted has no such parameter\n");
+      break;
+    case Command::no_pv_form:
+      quoted("murnaghan-fit: --pv: the form \"", arg, "\" has no P(V) fit; the forms of --pv: ");
+      for (int k = 0; k < PV_FORM_COUNT; ++k) {
+        if (k > 0) append(text, sizeof text, &len, ", ");
+        append(text, sizeof text, &len, PV_FORMS[k].name);
+      }
+      append(text, sizeof text, &len, "\n");
+      break;
+    case Command::pv_without_batch:
+      quoted("murnaghan-fit: ", arg,
+             c.pv ? " fits P(V) data files: put --batch before them\n"
+                  : " holds a parameter of a P(V) fit: it needs --pv and --batch\n");
       break;
     case Command::dialogue:
     case Command::batch:

@@ -2,6 +2,7 @@
 //
 //   murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]   the dialogue
 //   murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--eos NAME] [--refine] [--columns] [--] DATA...
+//   murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch [--] DATA...
 //
 // --eos NAME (or --eos=NAME) takes a form's canonical name or an alias
 // (find_form); it may stand before --batch or right after it, before the
@@ -17,10 +18,21 @@
 // understood, so that a misspelt option never leaves a run that quietly
 // fits something else. "--" ends the options: every later argument is a
 // data file, one whose name begins with "-" among them.
+//
+// --pv makes the batch's data files P(V) data (V, P and optional sigmaP and
+// sigmaV), fitted by the form's pressure (eos/pv_fit.h); its default form is
+// birch-murnaghan, and a form without a P(V) fit is refused. --fix NAME=VALUE
+// (or --fix=NAME=VALUE) holds a parameter of the P(V) fit at VALUE: V0 (A^3),
+// B0 (GPa), BP or B'' (BPP; 1/GPa), a parameter the form has; given twice,
+// the last counts. Like --eos they stand anywhere before the data files;
+// --pv and --fix need --batch, and --fix needs --pv. --refine and --columns
+// change nothing of a P(V) fit, which ends at its least-squares minimum and
+// reads its lines from column 1.
 #pragma once
 #include "data_file.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
+#include "eos/pv_fit.h"
 
 struct Command {
   enum Kind {
@@ -33,6 +45,10 @@ struct Command {
     unknown_option,      // an option the program does not know
     file_without_batch,  // a file named without --batch
     late_option,         // an option after a batch's first data file
+    bad_fix,             // --fix without NAME=VALUE, a name that is no parameter, a bad value
+    fix_not_in_form,     // --fix of a parameter that the form does not have
+    no_pv_form,          // --pv with a form that has no P(V) fit
+    pv_without_batch,    // --pv or --fix in the dialogue, or --fix without --pv
   } kind = dialogue;
   const EosForm* form = nullptr;  // the form of the run (dialogue, batch)
   FitOptions options;             // how it is fitted: --refine
@@ -40,6 +56,8 @@ struct Command {
   int first_data = 0;             // batch: argv index of the first data file
   const char* bad_name = nullptr; // bad_form: the name that is no form; the
                                   // other failures: the argument refused
+  bool pv = false;                // --pv: the data files are P(V) data
+  PvFixed fixed;                  // --fix: the parameters held
 };
 
 Command parse_command_line(int argc, char* const argv[]);

@@ -111,6 +111,9 @@ void bind_measures(py::module_& m);
 // transitions.cpp: murnaghan-fit-transition's report.
 void bind_transitions(py::module_& m);
 
+// pv.cpp: fit_pv, P(V) fits.
+void bind_pv(py::module_& m);
+
 // equation_of_state.cpp: ASE's EquationOfState.
 void bind_equation_of_state(py::module_& m);
 

@@ -16,4 +16,5 @@ PYBIND11_MODULE(murnaghan_fit, m) {
   binding::bind_equation_of_state(m);
   binding::bind_pymatgen_eos(m);
   binding::bind_transitions(m);
+  binding::bind_pv(m);
 }

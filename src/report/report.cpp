@@ -9,6 +9,7 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "report/fields.h"
+#include "report/lines.h"
 #include "results_format.h"
 #include "units.h"
 
@@ -16,54 +17,6 @@ namespace {
 
 // The table rows' fields (the parameter blocks' are parameter_field's).
 constexpr int ROW_W = TABLE_FIELD.width, ROW_D = TABLE_FIELD.decimals;
-
-// One line under construction.
-class Line {
- public:
-  Line& text(const char* s) {
-    size_t n = std::strlen(s);
-    std::memcpy(buf_ + len_, s, n);
-    len_ += static_cast<int>(n);
-    return *this;
-  }
-  Line& fixed(double x, int w, int d) {
-    fixed_field(x, w, d, buf_ + len_);
-    len_ += w;
-    return *this;
-  }
-  // A parameter's field: (12, 6), or wider when the value needs it.
-  Line& parameter(double x) {
-    len_ += parameter_field(x, MAXLINE - len_, buf_ + len_);
-    return *this;
-  }
-  Line& integer(int k, int w) {
-    integer_field(k, w, buf_ + len_);
-    len_ += w;
-    return *this;
-  }
-  int write(LineOutput& out) const { return out.line(buf_, len_); }
-
- private:
-  char buf_[MAXLINE];
-  int len_ = 0;
-};
-
-// The lines of one report call. Once a line has failed nothing more is
-// handed over, and that failure is the call's result.
-class Lines {
- public:
-  explicit Lines(LineOutput& out) : out_(out) {}
-  void put(const Line& line) {
-    if (err_ == 0) err_ = line.write(out_);
-  }
-  void put(const char* text) { put(Line().text(text)); }
-  bool ok() const { return err_ == 0; }
-  int result() const { return err_; }
-
- private:
-  LineOutput& out_;
-  int err_ = 0;
-};
 
 // B0's line shows it in GPa: one multiplication on the X of the block.
 void parameter_lines(Lines& lines, const double x[4]) {

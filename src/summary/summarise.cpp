@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "summary/pv_results_text.h"
 #include "summary/results_text.h"
 #include "summary/summary_row.h"
 
@@ -17,6 +18,7 @@ namespace {
 // to tell a longer file from one of the largest size.
 char FILEBUF[MAX_RESULTS_BYTES + 1];
 ResultsText RESULTS;
+PvResultsText PV_RESULTS;
 
 // Reads the file at path into buf (MAX_RESULTS_BYTES + 1 bytes): all of
 // it, up to one byte more than a results file can have. Returns false with
@@ -82,10 +84,17 @@ bool read_results_file(const std::string& path, ResultsText* out, std::string& w
 
 bool summarise_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
                     std::string& why) {
-  int err;
-  if (!read_results_text_of(path, FILEBUF, &RESULTS, why, &err)) return false;
+  int err = 0;
+  size_t len;
+  if (!read_whole(path, FILEBUF, &len, why, &err)) return false;
   SummaryRow row;
-  summarise_results(RESULTS, options.atomic, &row);
+  if (is_pv_results(FILEBUF, len)) {
+    if (!read_pv_results_text(FILEBUF, len, &PV_RESULTS, &why)) return false;
+    summarise_pv(PV_RESULTS, options.atomic, &row);
+  } else {
+    if (!read_results_text(FILEBUF, len, &RESULTS, &why)) return false;
+    summarise_results(RESULTS, options.atomic, &row);
+  }
   append_row(options.format, options.atomic, path, row, first, out);
   return true;
 }

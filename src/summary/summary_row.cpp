@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "eos/pv_analysis.h"
+#include "pv_results_format.h"
+#include "summary/pv_results_text.h"
 #include "units.h"
 
 void fitted_parameters(const ResultsText& r, double* x) {
@@ -93,4 +96,26 @@ void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row) {
   FitRecord record;
   record_of_results(r, &record);
   summarise_record(record, atomic, row);
+}
+
+void summarise_pv(const PvResultsText& r, bool atomic, SummaryRow* row) {
+  const PvOutcome& fit = r.fit;
+  *row = SummaryRow();
+  row->eos = r.form->summary_eos;
+  row->n = r.n;
+  row->info = fit.info;
+  row->flags = pv_flags(fit, r.n, r.vol);
+  const double volume = atomic ? 1.0 / BOHR3_IN_ANGS3 : 1.0;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  row->q[Q_E0] = row->q[Q_E0_ERR] = row->q[Q_RMS] = {nan, false};
+  row->q[Q_V0] = {fit.q[PV_V0] * volume, true};
+  row->q[Q_B0] = {fit.q[PV_B0], true};
+  row->q[Q_BP] = {fit.q[PV_BP], true};
+  row->q[Q_V0_ERR] = {fit.err[PV_V0] * volume, true};
+  row->q[Q_B0_ERR] = {fit.err[PV_B0], true};
+  row->q[Q_BP_ERR] = {fit.err[PV_BP], true};
+  if (r.form->nparams > PV_B2) {
+    row->extra_label = PV_PARAMETER_LABELS[PV_B2];
+    row->extra = {fit.q[PV_B2], true};
+  }
 }

@@ -1,0 +1,210 @@
+// The weighted P(V) fit: its start, its lmder fits at fixed weights, the
+// fixed point of the weights, the standard errors and the F-f form.
+#include "eos/pv_fit.h"
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <limits>
+#include <minpack.h>
+
+#include "eos/refine.h"
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// What lmder's residual function needs, m first: lmder hands the address
+// of m on, as the other fits' residual functions take it.
+struct PvProblem {
+  int m;
+  const PvForm* form;
+  const PvDataSet* data;
+  const double* root_w;    // sqrt(w_i)
+  double q[PV_PARAMS];     // every parameter; the free ones are set from z
+  int free[PV_PARAMS];     // the indices of the free parameters
+  int p;
+  double scale[PV_PARAMS]; // q(free[k]) = z(k) scale(k)
+};
+
+void set_free(PvProblem& d, const double* z) {
+  for (int k = 0; k < d.p; ++k) d.q[d.free[k]] = z[k] * d.scale[k];
+}
+
+void residuals(int* m, int* n, double* z, double* fvec, double* fjac, int* ldfjac, int* iflag) {
+  (void)n;
+  PvProblem& d = *reinterpret_cast<PvProblem*>(m);
+  set_free(d, z);
+  for (int i = 0; i < d.m; ++i) {
+    PvPoint pt;
+    d.form->pressure(d.q, d.data->vol[i], &pt);
+    if (*iflag == 1) fvec[i] = d.root_w[i] * (pt.p - d.data->p[i]);
+    else
+      for (int k = 0; k < d.p; ++k) fjac[i + k * *ldfjac] = d.root_w[i] * pt.grad[d.free[k]] * d.scale[k];
+  }
+}
+
+// The start from the data alone: the least-squares parabola V(P) =
+// a + b P + c P^2, which at P = 0 gives V0 = a, B0 = -V dP/dV = -a/b and,
+// as Murnaghan's V(P) has it, BP = 2 c B0^2/V0 - 1. Where it says
+// nothing sensible: the largest volume, B0 from the chord of the data,
+// BP = 4; B'' as the fourth order's implied value, -(BP' terms)/B0.
+void start_of(const PvDataSet& data, double* q) {
+  const int n = data.npts;
+  Eigen::Matrix<double, Eigen::Dynamic, 3, Eigen::ColMajor, MAXPTS, 3> A(n, 3);
+  Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS, 1> y(n);
+  double v_lo = data.vol[0], v_hi = data.vol[0];
+  int i_lo = 0, i_hi = 0;
+  for (int i = 0; i < n; ++i) {
+    A(i, 0) = 1.0;
+    A(i, 1) = data.p[i];
+    A(i, 2) = data.p[i] * data.p[i];
+    y(i) = data.vol[i];
+    if (data.vol[i] < v_lo) v_lo = data.vol[i], i_lo = i;
+    if (data.vol[i] > v_hi) v_hi = data.vol[i], i_hi = i;
+  }
+  const Eigen::Vector3d c = A.colPivHouseholderQr().solve(y);
+  double v0 = c(0), b0 = -c(0) / c(1), bp = 2.0 * c(2) * b0 * b0 / c(0) - 1.0;
+  if (!(v0 > 0.0) || !std::isfinite(v0)) v0 = v_hi;
+  if (!(b0 > 0.0) || !std::isfinite(b0)) {
+    const double chord = -(data.p[i_hi] - data.p[i_lo]) / (v_hi - v_lo) * 0.5 * (v_hi + v_lo);
+    b0 = chord > 0.0 && std::isfinite(chord) ? chord : 100.0;
+  }
+  if (!(bp >= 1.0 && bp <= 10.0)) bp = 4.0;
+  q[PV_V0] = v0;
+  q[PV_B0] = b0;
+  q[PV_BP] = bp;
+  // The B'' of the third order's truncation, c2 = 0.
+  q[PV_B2] = -((bp - 4.0) * (bp - 3.0) + 35.0 / 9.0) / b0;
+}
+
+// One lmder fit at the weights root_w from d.q; d.q holds the result.
+void fit_at_weights(PvProblem& d, PvOutcome& out) {
+  double z[PV_PARAMS], fvec[MAXPTS], fjac[MAXPTS * PV_PARAMS], diag[PV_PARAMS], qtf[PV_PARAMS];
+  double wa1[PV_PARAMS], wa2[PV_PARAMS], wa3[PV_PARAMS], wa4[MAXPTS];
+  int ipvt[PV_PARAMS];
+  for (int k = 0; k < d.p; ++k) {
+    const double s = std::fabs(d.q[d.free[k]]);
+    d.scale[k] = s > 0.0 && std::isfinite(s) ? s : 1.0;
+    z[k] = d.q[d.free[k]] / d.scale[k];
+  }
+  RefineSettings set = REFINE_SETTINGS;
+  int n = d.p, ldfjac = MAXPTS, nprint = 0, nfev = 0, njev = 0;
+  lmder_(residuals, &d.m, &n, z, fvec, fjac, &ldfjac, &set.ftol, &set.xtol, &set.gtol, &set.maxfev, diag, &set.mode,
+         &set.factor, &nprint, &out.info, &nfev, &njev, ipvt, qtf, wa1, wa2, wa3, wa4);
+  set_free(d, z);
+  out.nfev += nfev;
+}
+
+// The largest relative change of a free parameter from a to b.
+double change(const PvProblem& d, const double* a, const double* b) {
+  double most = 0.0;
+  for (int k = 0; k < d.p; ++k) {
+    const int j = d.free[k];
+    const double size = std::fmax(std::fabs(a[j]), std::fabs(b[j]));
+    const double c = size > 0.0 ? std::fabs(b[j] - a[j]) / size : 0.0;
+    most = std::isnan(c) ? c : std::fmax(most, c);
+  }
+  return most;
+}
+
+// C = s^2 (J^T W J)^-1 over the free parameters, by a column-pivoted QR of
+// sqrt(W) J with its columns scaled to unit length.
+void covariance(const PvForm& form, const PvDataSet& data, PvOutcome& out, const PvProblem& d) {
+  using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, MAXPTS, PV_PARAMS>;
+  using Square = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, PV_PARAMS, PV_PARAMS>;
+  const int n = data.npts, p = d.p;
+  Matrix J(n, p);
+  for (int i = 0; i < n; ++i) {
+    PvPoint pt;
+    form.pressure(out.q, data.vol[i], &pt);
+    for (int k = 0; k < p; ++k) J(i, k) = std::sqrt(out.weight[i]) * pt.grad[d.free[k]];
+  }
+  // NaN until known where a parameter is fitted, 0 where it is held or the
+  // form has none.
+  auto fitted = [&](int k) { return k < form.nparams && !out.fixed[k]; };
+  for (int j = 0; j < PV_PARAMS; ++j) {
+    out.err[j] = fitted(j) ? NaN : 0.0;
+    for (int k = 0; k < PV_PARAMS; ++k) out.cov[j][k] = fitted(j) && fitted(k) ? NaN : 0.0;
+  }
+  if (p == 0 || !J.allFinite()) return;
+  double norm[PV_PARAMS];
+  for (int k = 0; k < p; ++k) {
+    norm[k] = J.col(k).norm();
+    if (!(norm[k] > 0.0) || !std::isfinite(norm[k])) return;
+    J.col(k) /= norm[k];
+  }
+  Eigen::ColPivHouseholderQR<Matrix> qr(J);
+  if (qr.rank() < p) return;
+  Square R = qr.matrixR().topLeftCorner(p, p).triangularView<Eigen::Upper>();
+  Square Rinv = R.triangularView<Eigen::Upper>().solve(Square::Identity(p, p));
+  Square S = qr.colsPermutation() * (Rinv * Rinv.transpose()) * qr.colsPermutation().transpose();
+  const double s2 = out.chi2 / (n - p);
+  for (int a = 0; a < p; ++a) {
+    for (int b = 0; b < p; ++b) out.cov[d.free[a]][d.free[b]] = s2 * S(a, b) / (norm[a] * norm[b]);
+    out.err[d.free[a]] = std::sqrt(s2 * S(a, a)) / norm[a];
+  }
+}
+
+}  // namespace
+
+double pv_weight(const PvForm& form, const PvDataSet& data, int i, const double* q) {
+  if (data.columns == 2) return 1.0;
+  const double sp = data.sigma_p[i];
+  if (data.columns == 3) return 1.0 / (sp * sp);
+  PvPoint pt;
+  form.pressure(q, data.vol[i], &pt);
+  const double sv = pt.dp_dv * data.sigma_v[i];
+  return 1.0 / (sp * sp + sv * sv);
+}
+
+void fit_pv(const PvForm& form, const PvDataSet& data, const PvFixed& fixed, PvOutcome& out) {
+  out = PvOutcome();
+  const int n = data.npts;
+  PvProblem d{};
+  d.m = n;
+  d.form = &form;
+  d.data = &data;
+  double root_w[MAXPTS];
+  d.root_w = root_w;
+  start_of(data, out.start);
+  for (int k = 0; k < PV_PARAMS; ++k) {
+    if (k >= form.nparams) {
+      out.start[k] = 0.0;
+      continue;
+    }
+    out.fixed[k] = fixed.fixed[k];
+    if (out.fixed[k]) out.start[k] = fixed.value[k];
+    else d.free[d.p++] = k;
+    d.q[k] = out.start[k];
+  }
+  out.free = d.p;
+
+  for (out.iterations = 1; out.iterations <= PV_MAX_ITERATIONS; ++out.iterations) {
+    for (int i = 0; i < n; ++i) root_w[i] = std::sqrt(pv_weight(form, data, i, d.q));
+    double before[PV_PARAMS];
+    for (int k = 0; k < PV_PARAMS; ++k) before[k] = d.q[k];
+    if (d.p > 0) fit_at_weights(d, out);
+    else out.info = 1;  // nothing to fit: the fixed values are the result
+    // Weights that do not depend on the parameters are met at once.
+    if (data.columns < 4 || d.p == 0 || change(d, before, d.q) <= PV_FIXED_POINT_TOLERANCE) {
+      out.converged = true;
+      break;
+    }
+  }
+  if (out.iterations > PV_MAX_ITERATIONS) out.iterations = PV_MAX_ITERATIONS;
+
+  for (int k = 0; k < PV_PARAMS; ++k) out.q[k] = d.q[k];
+  out.chi2 = 0.0;
+  out.max_dp = 0.0;
+  for (int i = 0; i < n; ++i) {
+    PvPoint pt;
+    form.pressure(out.q, data.vol[i], &pt);
+    out.dp[i] = pt.p - data.p[i];
+    out.weight[i] = pv_weight(form, data, i, out.q);
+    out.chi2 += out.weight[i] * out.dp[i] * out.dp[i];
+    out.max_dp = std::isnan(out.dp[i]) ? out.dp[i] : std::fmax(out.max_dp, std::fabs(out.dp[i]));
+  }
+  covariance(form, data, out, d);
+  for (int k = 0; k < form.nparams; ++k)
+    if (!std::isfinite(out.q[k])) out.failure = "the fit ran to parameters that are not finite";
+}

@@ -1,0 +1,55 @@
+// The weighted least-squares fit of a P(V) form to pressure-volume data.
+//
+// Each point i has the weight
+//   w_i = 1 / (sigmaP_i^2 + (dP/dV(V_i))^2 sigmaV_i^2),
+// the effective variance of a point with errors in both coordinates, with
+// dP/dV from the current parameters; unit weights when the data have no
+// sigmas. The parameters minimise chi2_w = sum w_i (P(V_i) - P_i)^2 for
+// fixed weights (MINPACK's lmder with the form's analytic Jacobian); the
+// weights are then taken anew from the result and the fit made again, until
+// the parameters stop changing: the fixed point of the effective-variance
+// method. Parameters may be held at given values (--fix); the others are
+// fitted, and the standard errors are those of the free ones:
+//   C = s^2 (J^T W J)^-1,  s^2 = chi2_w / (n - p),
+// J the n x p Jacobian of P(V_i) in the p free parameters.
+#pragma once
+#include "eos/pv_forms.h"
+#include "pv_data.h"
+#include "run_limits.h"
+
+// Parameters held at given values.
+struct PvFixed {
+  bool fixed[PV_PARAMS] = {};
+  double value[PV_PARAMS] = {};
+};
+
+// The most refits of the weights, and the relative change of every
+// parameter below which they have stopped changing.
+constexpr int PV_MAX_ITERATIONS = 100;
+constexpr double PV_FIXED_POINT_TOLERANCE = 1e-10;
+
+struct PvOutcome {
+  double start[PV_PARAMS] = {};  // the starting point, from the data alone
+  double q[PV_PARAMS] = {};      // the fitted (and fixed) parameters
+  bool fixed[PV_PARAMS] = {};    // which were held
+  double err[PV_PARAMS] = {};    // standard errors; 0 for a fixed parameter, NaN when C does not exist
+  double cov[PV_PARAMS][PV_PARAMS] = {};  // C over every parameter, 0 in a fixed one's row and column
+  double dp[MAXPTS] = {};        // P(V_i) - P_i (GPa) at q
+  double weight[MAXPTS] = {};    // w_i at q (1/GPa^2; 1 without sigmas)
+  double chi2 = 0.0;             // chi2_w at q with those weights
+  double max_dp = 0.0;           // the largest |P(V_i) - P_i| (GPa)
+  int free = 0;                  // p: the parameters fitted
+  int info = 0;                  // lmder's result code of the last fit
+  int nfev = 0;                  // its evaluations, all refits together
+  int iterations = 0;            // fits made, the first included
+  bool converged = false;        // the parameters stopped changing within PV_MAX_ITERATIONS
+  const char* failure = nullptr; // null, or why the fit has no result
+};
+
+// fit_pv: form fitted to data (5 <= n <= 401, the sigmas > 0 that the data
+// have), with fixed's parameters held; every field of out. Holds no state:
+// fits in several threads, each with its own out, share nothing.
+void fit_pv(const PvForm& form, const PvDataSet& data, const PvFixed& fixed, PvOutcome& out);
+
+// The weight of one point for the parameters q.
+double pv_weight(const PvForm& form, const PvDataSet& data, int i, const double* q);

@@ -1,0 +1,165 @@
+// Reading a P(V) data file.
+#include "pv_data_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "number.h"
+
+namespace {
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+enum class Got { line, long_line, end_of_file, read_error };
+
+// The next line of in into line (its length into *len); a carriage return
+// before the line feed is not part of it, a last line without a line feed
+// still counts.
+Got next_line(InputStream& in, char line[PV_LINE_MAX], int* len) {
+  int c = in.get();
+  if (c == InputStream::END) return Got::end_of_file;
+  *len = 0;
+  bool long_line = false;
+  for (; c != '\n' && c != InputStream::END; c = in.get()) {
+    if (c == InputStream::ERROR) return Got::read_error;
+    if (c == '\r' && in.peek() == '\n') continue;
+    if (*len < PV_LINE_MAX) line[(*len)++] = static_cast<char>(c);
+    else long_line = true;
+  }
+  return long_line ? Got::long_line : Got::line;
+}
+
+// The values of one data line, up to five (one too many). Returns their
+// count, or -1 for a bad value.
+int line_values(const char* line, int len, double values[5]) {
+  int count = 0, i = 0;
+  while (count < 5) {
+    while (i < len && is_blank(line[i])) ++i;
+    if (i < len && line[i] == ',' && count > 0) {
+      ++i;
+      while (i < len && is_blank(line[i])) ++i;
+      if (i == len) return -1;  // a comma with no value after it
+    }
+    if (i == len) break;
+    int used;
+    int room = len - i < NUMBER_TEXT_MAX ? len - i : NUMBER_TEXT_MAX;
+    if (!scan_number(line + i, room, &used, &values[count]) || !std::isfinite(values[count])) return -1;
+    i += used;
+    if (i < len && !is_blank(line[i]) && line[i] != ',') return -1;  // "1.5/", "2)"
+    ++count;
+  }
+  return count;
+}
+
+bool comment_or_blank(const char* line, int len) {
+  int i = 0;
+  while (i < len && is_blank(line[i])) ++i;
+  return i == len || line[i] == '#';
+}
+
+}  // namespace
+
+PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
+  char line[PV_LINE_MAX];
+  PvReadResult r;
+  long long points = 0;
+  data.npts = 0;
+  data.columns = 0;
+  for (;;) {
+    int len = 0;
+    Got got = next_line(in, line, &len);
+    if (got == Got::end_of_file) break;
+    if (got == Got::read_error) {
+      r.kind = PvReadResult::read_error;
+      r.err = in.error();
+      return r;
+    }
+    ++r.line;
+    if (got == Got::line && comment_or_blank(line, len)) continue;
+    if (got == Got::long_line) {
+      r.kind = PvReadResult::long_line;
+      return r;
+    }
+    double v[5];
+    int count = line_values(line, len, v);
+    r.kind = count < 0 ? PvReadResult::bad_value : pv_point_problem(v, count, data.columns);
+    if (r.kind != PvReadResult::ok) {
+      r.columns = data.columns;
+      return r;
+    }
+    data.columns = count;
+    if (points < MAXPTS) {
+      const int k = static_cast<int>(points);
+      data.vol[k] = v[0];
+      data.p[k] = v[1];
+      data.sigma_p[k] = count >= 3 ? v[2] : 0.0;
+      data.sigma_v[k] = count == 4 ? v[3] : 0.0;
+    }
+    ++points;
+  }
+  if (data.columns == 0) data.columns = 2;
+  data.npts = points > MAXPTS ? MAXPTS : static_cast<int>(points);
+  r.count = points;
+  if (points > MAXPTS) r.kind = PvReadResult::too_many;
+  else if (points < PV_MIN_POINTS) r.kind = PvReadResult::too_few;
+  return r;
+}
+
+PvReadResult::Kind pv_point_problem(const double* v, int count, int columns) {
+  for (int k = 0; k < count && k < 4; ++k)
+    if (!std::isfinite(v[k])) return PvReadResult::bad_value;
+  if (count == 1) return PvReadResult::one_value;
+  if (count > 4) return PvReadResult::too_many_values;
+  if (columns != 0 && count != columns) return PvReadResult::mixed_columns;
+  if ((count >= 3 && !(v[2] > 0.0)) || (count == 4 && !(v[3] > 0.0))) return PvReadResult::bad_sigma;
+  return PvReadResult::ok;
+}
+
+size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
+  if (size == 0) return 0;
+  int n = 0;
+  switch (r.kind) {
+    case PvReadResult::ok:
+      out[0] = '\0';
+      return 0;
+    case PvReadResult::bad_value:
+      n = std::snprintf(out, size, "a value that is not a finite number");
+      break;
+    case PvReadResult::long_line:
+      n = std::snprintf(out, size, "longer than %d characters", PV_LINE_MAX);
+      break;
+    case PvReadResult::one_value:
+      n = std::snprintf(out, size, "a P(V) point needs V and P, this one holds one value");
+      break;
+    case PvReadResult::too_many_values:
+      n = std::snprintf(out, size, "more than four values (V, P, sigmaP, sigmaV)");
+      break;
+    case PvReadResult::mixed_columns:
+      n = std::snprintf(out, size, "not the %d values of the first point", r.columns);
+      break;
+    case PvReadResult::bad_sigma:
+      n = std::snprintf(out, size, "a sigma must be greater than 0");
+      break;
+    case PvReadResult::too_many:
+      n = std::snprintf(out, size, "%lld points, more than %d", r.count, MAXPTS);
+      break;
+    case PvReadResult::too_few:
+      n = std::snprintf(out, size, "%lld points, too few for a fit (%d at least)", r.count, PV_MIN_POINTS);
+      break;
+    case PvReadResult::read_error:
+      n = std::snprintf(out, size, "cannot read the data file");
+      break;
+  }
+  if (n < 0) n = 0;
+  return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+}
+
+size_t pv_failure_text(const PvReadResult& r, char* out, size_t size) {
+  const bool of_line = r.kind != PvReadResult::ok && r.kind != PvReadResult::too_many &&
+                       r.kind != PvReadResult::too_few && r.kind != PvReadResult::read_error;
+  if (!of_line) return pv_problem_text(r, out, size);
+  int n = std::snprintf(out, size, "line %lld: ", r.line);
+  if (n < 0 || static_cast<size_t>(n) >= size) return size == 0 ? 0 : std::strlen(out);
+  return static_cast<size_t>(n) + pv_problem_text(r, out + n, size - static_cast<size_t>(n));
+}

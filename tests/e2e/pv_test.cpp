@@ -1,0 +1,226 @@
+// End-to-end: murnaghan-fit --pv --batch on P(V) data files with errors in
+// both columns. The results file holds the bytes of the fit and report in
+// memory, in its layout's line count and width; --fix holds a parameter;
+// bad data and bad options are refused with a clear message and lose
+// nothing (the batch's other files are fitted); the summary reads the file
+// back with the fit's own doubles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eos/forms.h"
+#include "eos/fp_environment.h"
+#include "eos/pv_fit.h"
+#include "eos/pv_forms.h"
+#include "harness.h"
+#include "io.h"
+#include "pv_data_file.h"
+#include "pv_results_format.h"
+#include "report/pv_report.h"
+#include "report/results_file.h"
+
+namespace {
+
+// MgO-like (V0 74.7 A^3, B0 160 GPa, BP 4.2) on the third order
+// Birch-Murnaghan curve, with Gaussian noise of sigmaP 0.3 GPa and sigmaV
+// 0.03 A^3 drawn once.
+const char MGO[] =
+    "# V (A^3)  P (GPa)  sigmaP  sigmaV\n"
+    "74.6923 0.153 0.3 0.03\n"
+    "72.9955 3.766 0.3 0.03\n"
+    "71.2766 8.144 0.3 0.03\n"
+    "69.6402 13.235 0.3 0.03\n"
+    "67.9402 18.711 0.3 0.03\n"
+    "66.2232 24.937 0.3 0.03\n"
+    "64.4637 32.202 0.3 0.03\n"
+    "\n"
+    "62.8311 40.098 0.3 0.03\n"
+    "61.0674 48.506 0.3 0.03\n"
+    "   59.3938, 59.214, 0.3, 0.03\n"
+    "57.7319\t71.105\t0.3\t0.03\n"
+    "56.0406 84.361 0.3 0.03\r\n";
+
+RunResult run(const TempDir& dir, const std::vector<std::string>& args, const std::string& program = "") {
+  RunOptions o;
+  o.program = program;
+  o.args = args;
+  o.cwd = dir.path();
+  return run_program(o);
+}
+
+// The results file as the library fits and renders the same text.
+std::string in_memory(const std::string& text, const PvForm& form, const PvFixed& fixed) {
+  FitEnvironment environment;
+  InputStream in(text.data(), text.size());
+  PvDataSet data;
+  EXPECT_EQ(read_pv_lines(in, data).kind, PvReadResult::ok);
+  PvOutcome fit;
+  fit_pv(form, data, fixed, fit);
+  ResultsBuffer buffer;
+  EXPECT_EQ(report_pv(buffer, form, data, fit), 0);
+  return std::string(buffer.text, buffer.size);
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(PvBatch, EveryFormWritesTheFitOfTheLibrary) {
+  for (int k = 0; k < PV_FORM_COUNT; ++k) {
+    const PvForm& f = PV_FORMS[k];
+    for (bool fix : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (fix ? " --fix BP=4" : ""));
+      TempDir dir;
+      dir.write("mgo.dat", MGO);
+      std::vector<std::string> args = {"--pv", "--eos", f.name};
+      PvFixed fixed;
+      if (fix) {
+        args.insert(args.end(), {"--fix", "BP=4"});
+        fixed.fixed[PV_BP] = true;
+        fixed.value[PV_BP] = 4.0;
+      }
+      args.insert(args.end(), {"--batch", "mgo.dat"});
+      RunResult r = run(dir, args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, "");
+      const std::string text = read_file(dir.file("mgo.res"));
+      EXPECT_EQ(text, in_memory(MGO, f, fixed));
+      const std::vector<std::string> lines = lines_of(text);
+      EXPECT_EQ(static_cast<int>(lines.size()), pv_results_lines(12, f.nparams));
+      for (const std::string& line : lines) EXPECT_LE(static_cast<int>(line.size()), LONGEST_RESULTS_LINE) << line;
+      EXPECT_EQ(lines[1].find(eos_form_of(f).title) != std::string::npos, true) << lines[1];
+      EXPECT_EQ(lines[2].rfind(PV_WEIGHTS_TEXT[2], 0), 0u) << lines[2];
+      const bool says_fixed = text.find(std::string(PV_PARAMETER_LABELS[PV_BP]) + " 4.0" + PV_FIXED_TEXT + "\n") !=
+                              std::string::npos;
+      EXPECT_EQ(says_fixed, fix);
+    }
+  }
+}
+
+TEST(PvBatch, BadDataIsRefusedAndLosesNothing) {
+  const struct {
+    const char* data;
+    const char* message;
+  } cases[] = {
+      {"40 1 0.1\n39 2 0\n", "bad.dat: line 2: a sigma must be greater than 0\n"},
+      {"40 1 0.1 0.02\n39 2 0.1 -0.01\n", "bad.dat: line 2: a sigma must be greater than 0\n"},
+      {"# V P\n40 1\n39\n", "bad.dat: line 3: a P(V) point needs V and P, this one holds one value\n"},
+      {"40 1\n39 2 0.1\n", "bad.dat: line 2: not the 2 values of the first point\n"},
+      {"40 1\n39 2\n38 x\n", "bad.dat: line 3: a value that is not a finite number\n"},
+      {"40 1\n39 nan\n", "bad.dat: line 2: a value that is not a finite number\n"},
+      {"40 1 1 1 1\n", "bad.dat: line 1: more than four values (V, P, sigmaP, sigmaV)\n"},
+      {"40 1\n39 2\n38 3\n", "bad.dat: 3 points, too few for a fit (5 at least)\n"},
+      {"# nothing\n", "bad.dat: 0 points, too few for a fit (5 at least)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    TempDir dir;
+    dir.write("bad.dat", c.data);
+    dir.write("good.dat", MGO);
+    // A results file of an earlier run stays as it was.
+    dir.write("bad.res", "earlier results\n");
+    RunResult r = run(dir, {"--pv", "--batch", "bad.dat", "good.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("murnaghan-fit: ") + c.message);
+    EXPECT_EQ(read_file(dir.file("bad.res")), "earlier results\n");
+    EXPECT_EQ(read_file(dir.file("good.res")), in_memory(MGO, *pv_form_of(*find_form("birch-murnaghan")), PvFixed()));
+    EXPECT_EQ(read_file(dir.file("bad.dat")), c.data);
+  }
+}
+
+TEST(PvBatch, OptionsItDoesNotTakeAreUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--pv", "mgo.dat"}, "murnaghan-fit: \"mgo.dat\": to fit a data file named on the command line, put --batch before it"},
+      {{"--pv"}, "murnaghan-fit: --pv fits P(V) data files: put --batch before them"},
+      {{"--fix", "BP=4", "--batch", "mgo.dat"},
+       "murnaghan-fit: --fix holds a parameter of a P(V) fit: it needs --pv and --batch"},
+      {{"--pv", "--fix", "BQ=4", "--batch", "mgo.dat"},
+       "murnaghan-fit: --fix \"BQ=4\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a "
+       "finite number"},
+      {{"--pv", "--fix=BP=", "--batch", "mgo.dat"},
+       "murnaghan-fit: --fix \"BP=\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a "
+       "finite number"},
+      {{"--pv", "--fix", "BP=inf", "--batch", "mgo.dat"},
+       "murnaghan-fit: --fix \"BP=inf\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE "
+       "a finite number"},
+      {{"--pv", "--fix", "B''=0.01", "--batch", "mgo.dat"},
+       "murnaghan-fit: --fix B'': the form fitted has no such parameter"},
+      {{"--pv", "--eos", "taylor", "--batch", "mgo.dat"},
+       "murnaghan-fit: --pv: the form \"taylor\" has no P(V) fit; the forms of --pv: birch-murnaghan, "
+       "birch-murnaghan-4, vinet, murnaghan, poirier-tarantola"},
+      {{"--pv", "--batch", "mgo.dat", "--fix", "BP=4"},
+       "murnaghan-fit: \"--fix\" after a data file: options go before the data files (\"--\" ends them)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    TempDir dir;
+    dir.write("mgo.dat", MGO);
+    RunResult r = run(dir, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    EXPECT_FALSE(file_exists(dir.file("mgo.res")));
+  }
+  // The fourth order takes B'' (BPP unquoted), and holds it.
+  TempDir dir;
+  dir.write("mgo.dat", MGO);
+  RunResult r = run(dir, {"--pv", "--eos", "birch-murnaghan-4", "--fix", "BPP=-0.02", "--batch", "mgo.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(dir.file("mgo.res")).find(std::string(PV_PARAMETER_LABELS[PV_B2]) + " -0.02" + PV_FIXED_TEXT),
+            std::string::npos);
+}
+
+TEST(PvBatch, TheSummaryReadsTheFitsOwnNumbers) {
+  TempDir dir;
+  dir.write("mgo.dat", MGO);
+  ASSERT_EQ(run(dir, {"--pv", "--eos", "vinet", "--batch", "mgo.dat"}).status, 0);
+  FitEnvironment environment;
+  InputStream in(MGO, sizeof MGO - 1);
+  PvDataSet data;
+  read_pv_lines(in, data);
+  PvOutcome fit;
+  fit_pv(*pv_form_of(*find_form("vinet")), data, PvFixed(), fit);
+  char want[512];
+  std::snprintf(want, sizeof want, "mgo.res\t12\t%d\t\t%.17g\t%.17g\t%.17g\t\t%.17g\t%.17g\t%.17g\t\t", fit.info,
+                fit.q[PV_V0], fit.q[PV_B0], fit.q[PV_BP], fit.err[PV_V0], fit.err[PV_B0], fit.err[PV_BP]);
+  RunResult s = run(dir, {"mgo.res"}, MURNAGHAN_SUMMARY);
+  ASSERT_EQ(s.status, 0) << s.err;
+  const std::vector<std::string> rows = lines_of(s.out);
+  ASSERT_EQ(rows.size(), 2u);
+  // Each number the shortest text of the fit's double reads back as that double.
+  std::vector<std::string> got, expect;
+  for (std::stringstream a(rows[1]); a.good();) {
+    std::string f;
+    std::getline(a, f, '\t');
+    got.push_back(f);
+  }
+  for (std::stringstream a(want); a.good();) {
+    std::string f;
+    std::getline(a, f, '\t');
+    expect.push_back(f);
+  }
+  ASSERT_EQ(got.size(), 15u);
+  for (int k : {4, 5, 6, 8, 9, 10}) EXPECT_EQ(std::stod(got[k]), std::stod(expect[k])) << k;
+  for (int k : {3, 7, 11}) EXPECT_EQ(got[k], "") << k;
+  EXPECT_EQ(got[14], "vinet,pv");
+  EXPECT_EQ(got[12], "V0-outside-data");
+
+  // A P(V) results file cut short is no results file.
+  const std::string text = read_file(dir.file("mgo.res"));
+  dir.write("cut.res", text.substr(0, text.size() / 2));
+  RunResult cut = run(dir, {"cut.res"}, MURNAGHAN_SUMMARY);
+  EXPECT_NE(cut.status, 0);
+  EXPECT_NE(cut.err.find("cut.res"), std::string::npos) << cut.err;
+}
+
+}  // namespace

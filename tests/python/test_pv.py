@@ -1,0 +1,162 @@
+"""fit_pv: P(V) fits against a weighted fit by another route (numpy's
+least squares on the effective-variance weights, iterated to their fixed
+point, with a Jacobian by central differences of the textbook curves), the
+same numbers as murnaghan-fit --pv writes, fixed parameters, and the
+refusal of bad points."""
+import math
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+import murnaghan_fit
+
+
+def bm3(v, v0, b0, bp):
+    r = (v0 / v) ** (1.0 / 3.0)
+    return 1.5 * b0 * (r**7 - r**5) * (1.0 + 0.75 * (bp - 4.0) * (r * r - 1.0))
+
+
+def vinet(v, v0, b0, bp):
+    x = (v / v0) ** (1.0 / 3.0)
+    return 3.0 * b0 * (1.0 - x) / (x * x) * np.exp(1.5 * (bp - 1.0) * (1.0 - x))
+
+
+CURVES = {"birch-murnaghan": bm3, "vinet": vinet}
+
+
+def noisy_set(curve, seed, n=15, v0=40.7, b0=95.0, bp=4.6, sigma_p=0.15, sigma_v=0.04):
+    """n points from V0 to 0.72 V0 on a known curve (NaCl-like numbers),
+    with Gaussian noise of sigma_p (GPa) in P and sigma_v (A^3) in V."""
+    rng = np.random.default_rng(seed)
+    v_true = v0 * np.linspace(1.0, 0.72, n)
+    p = curve(v_true, v0, b0, bp) + rng.normal(0.0, sigma_p, n)
+    v = v_true + rng.normal(0.0, sigma_v, n)
+    return v, p, np.full(n, sigma_p), np.full(n, sigma_v)
+
+
+def reference_fit(curve, v, p, sp, sv, start, fixed=()):
+    """Gauss-Newton by numpy's lstsq on sqrt(w) J dq = -sqrt(w) r, the
+    weights 1/(sp^2 + (dP/dV)^2 sv^2) from the textbook slope, refitted
+    until the parameters stop changing; C = s^2 (J^T W J)^-1."""
+    q = np.array(start, dtype=float)
+    free = [k for k in range(len(q)) if k not in fixed]
+
+    def jac(q):
+        cols = []
+        for k in free:
+            h = 1e-6 * abs(q[k])
+            up, down = q.copy(), q.copy()
+            up[k] += h
+            down[k] -= h
+            cols.append((curve(v, *up) - curve(v, *down)) / (2 * h))
+        return np.array(cols).T
+
+    for _ in range(200):
+        h = 1e-6 * v
+        slope = (curve(v + h, *q) - curve(v - h, *q)) / (2 * h)
+        w = 1.0 / (sp**2 + (slope * sv) ** 2)
+        before = q.copy()
+        for _ in range(60):
+            r = curve(v, *q) - p
+            step = np.linalg.lstsq(np.sqrt(w)[:, None] * jac(q), -np.sqrt(w) * r, rcond=None)[0]
+            q[free] += step
+            if np.max(np.abs(step) / np.abs(q[free])) < 1e-15:
+                break
+        if np.max(np.abs(q - before) / np.abs(q)) < 1e-14:
+            break
+    r = curve(v, *q) - p
+    chi2 = float(np.sum(w * r * r))
+    J = jac(q)
+    cov = np.linalg.inv(J.T @ (w[:, None] * J)) * chi2 / (len(v) - len(free))
+    err = np.zeros(len(q))
+    err[free] = np.sqrt(np.diag(cov))
+    return q, err, chi2
+
+
+@pytest.mark.parametrize("eos", sorted(CURVES))
+@pytest.mark.parametrize("fix_bp", [False, True])
+def test_agrees_with_a_fit_by_another_route(eos, fix_bp):
+    v, p, sp, sv = noisy_set(CURVES[eos], seed=11)
+    fix = {"BP": 4} if fix_bp else None
+    r = murnaghan_fit.fit_pv(v, p, sp, sv, eos=eos, fix=fix)
+    q, err, chi2 = reference_fit(CURVES[eos], v, p, sp, sv, [41.0, 90.0, 4.0], fixed=(2,) if fix_bp else ())
+    got = [r.v0, r.b0, r.bp]
+    got_err = [r.v0_err, r.b0_err, r.bp_err]
+    for k in range(3):
+        assert got[k] == pytest.approx(q[k], rel=1e-8)
+        assert got_err[k] == pytest.approx(err[k], rel=1e-5, abs=0.0)
+    assert r.chi2 == pytest.approx(chi2, rel=1e-8)
+    assert r.converged and r.iterations > 1
+    assert r.max_dp == np.max(np.abs(r.residuals))
+    assert r.fixed == (["BP"] if fix_bp else [])
+    if not fix_bp:
+        # The known curve within four standard errors.
+        assert abs(r.bp - 4.6) < 4 * r.bp_err
+        assert abs(r.b0 - 95.0) < 4 * r.b0_err
+    assert r.pressure(r.v0) == pytest.approx(0.0, abs=1e-12)
+
+
+def test_unit_weights_and_sigma_p_alone():
+    v, p, sp, _ = noisy_set(bm3, seed=5)
+    plain = murnaghan_fit.fit_pv(v, p)
+    assert plain.iterations == 1 and np.all(plain.weights == 1.0)
+    assert plain.chi2 == pytest.approx(np.sum(plain.residuals**2), rel=1e-14)
+    # Equal sigmaP scale chi2 by 1/sigma^2 and leave the parameters and
+    # their errors (s^2 absorbs the scale) where they are.
+    scaled = murnaghan_fit.fit_pv(v, p, sp)
+    assert scaled.v0 == pytest.approx(plain.v0, rel=1e-10)
+    assert scaled.b0_err == pytest.approx(plain.b0_err, rel=1e-7)
+    assert scaled.chi2 == pytest.approx(plain.chi2 / sp[0] ** 2, rel=1e-9)
+
+
+def test_fourth_order_has_b_second():
+    v, p, sp, sv = noisy_set(bm3, seed=3, n=20)
+    r = murnaghan_fit.fit_pv(v, p, sp, sv, eos="birch-murnaghan-4")
+    assert set(r.params) == {"V0", "B0", "BP", "B''"}
+    assert r.errors["B''"] > 0
+    assert r.covariance.shape == (4, 4)
+    held = murnaghan_fit.fit_pv(v, p, sp, sv, eos="birch-murnaghan-4", fix={"B''": -0.05, "V0": 40.7})
+    assert held.params["B''"] == -0.05 and held.v0 == 40.7
+    assert held.errors["V0"] == 0.0 and held.errors["B''"] == 0.0
+
+
+def test_the_module_has_the_programs_numbers(tmp_path):
+    v, p, sp, sv = noisy_set(vinet, seed=8)
+    data = tmp_path / "nacl.dat"
+    data.write_text("".join("%r %r %r %r\n" % t for t in zip(v, p, sp, sv)))
+    subprocess.run([os.environ["MURNAGHAN_FIT"], "--pv", "--eos", "vinet", "--batch", str(data)], check=True)
+    text = (tmp_path / "nacl.res").read_text()
+    r = murnaghan_fit.fit_pv(v, p, sp, sv, eos="vinet")
+    for label, value, error in (("V0 (A^3)", r.v0, r.v0_err), ("B0 (GPa)", r.b0, r.b0_err), ("BP", r.bp, r.bp_err)):
+        line = next(l for l in text.splitlines() if l.startswith("#  " + label) and "+-" in l)
+        shown = line.split(":", 1)[1].split()
+        assert float(shown[0]) == value and float(shown[2]) == error
+
+
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        ({"sigma_p": [0.1, 0.1, 0.0, 0.1, 0.1, 0.1]}, "point 3: a sigma must be greater than 0"),
+        ({"sigma_p": [0.1] * 6, "sigma_v": [0.1, -1, 0.1, 0.1, 0.1, 0.1]}, "point 2: a sigma must be greater than 0"),
+        ({"sigma_v": [0.1] * 6}, "sigma_v needs sigma_p"),
+        ({"sigma_p": [0.1] * 5}, "sigma_p has 5 entries, volumes 6"),
+        ({"eos": "taylor"}, "has no P(V) fit"),
+        ({"fix": {"BQ": 4}}, "has no parameter 'BQ'"),
+        ({"fix": {"B''": 0.1}}, "has no parameter 'B''"),
+        ({"fix": {"BP": math.inf}}, "BP must be a finite number"),
+    ],
+)
+def test_bad_points_and_arguments(kwargs, message):
+    v = [40.0, 39.0, 38.0, 37.0, 36.0, 35.0]
+    p = [0.0, 2.0, 4.5, 7.0, 10.0, 13.5]
+    with pytest.raises(ValueError, match=message.replace("(", r"\(").replace(")", r"\)")):
+        murnaghan_fit.fit_pv(v, p, **kwargs)
+
+
+def test_too_few_points_and_nan():
+    with pytest.raises(ValueError, match="4 points, too few"):
+        murnaghan_fit.fit_pv([40, 39, 38, 37], [0, 2, 4, 7])
+    with pytest.raises(ValueError, match="point 2: a value that is not a finite number"):
+        murnaghan_fit.fit_pv([40, np.nan, 38, 37, 36], [0, 2, 4, 7, 9])
