@@ -7,6 +7,7 @@
 #include <limits>
 #include <minpack.h>
 
+#include "eos/covariance.h"
 #include "eos/refine.h"
 
 namespace {
@@ -107,18 +108,9 @@ double change(const PvProblem& d, const double* a, const double* b) {
   return most;
 }
 
-// C = s^2 (J^T W J)^-1 over the free parameters, by a column-pivoted QR of
-// sqrt(W) J with its columns scaled to unit length.
+// C = s^2 (J^T W J)^-1 over the free parameters, from sqrt(W) J.
 void covariance(const PvForm& form, const PvDataSet& data, PvOutcome& out, const PvProblem& d) {
-  using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, MAXPTS, PV_PARAMS>;
-  using Square = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, PV_PARAMS, PV_PARAMS>;
   const int n = data.npts, p = d.p;
-  Matrix J(n, p);
-  for (int i = 0; i < n; ++i) {
-    PvPoint pt;
-    form.pressure(out.q, data.vol[i], &pt);
-    for (int k = 0; k < p; ++k) J(i, k) = std::sqrt(out.weight[i]) * pt.grad[d.free[k]];
-  }
   // NaN until known where a parameter is fitted, 0 where it is held or the
   // form has none.
   auto fitted = [&](int k) { return k < form.nparams && !out.fixed[k]; };
@@ -126,22 +118,18 @@ void covariance(const PvForm& form, const PvDataSet& data, PvOutcome& out, const
     out.err[j] = fitted(j) ? NaN : 0.0;
     for (int k = 0; k < PV_PARAMS; ++k) out.cov[j][k] = fitted(j) && fitted(k) ? NaN : 0.0;
   }
-  if (p == 0 || !J.allFinite()) return;
-  double norm[PV_PARAMS];
-  for (int k = 0; k < p; ++k) {
-    norm[k] = J.col(k).norm();
-    if (!(norm[k] > 0.0) || !std::isfinite(norm[k])) return;
-    J.col(k) /= norm[k];
+  if (p == 0) return;
+  double J[MAXPTS * PV_PARAMS];
+  for (int i = 0; i < n; ++i) {
+    PvPoint pt;
+    form.pressure(out.q, data.vol[i], &pt);
+    for (int k = 0; k < p; ++k) J[i + k * n] = std::sqrt(out.weight[i]) * pt.grad[d.free[k]];
   }
-  Eigen::ColPivHouseholderQR<Matrix> qr(J);
-  if (qr.rank() < p) return;
-  Square R = qr.matrixR().topLeftCorner(p, p).triangularView<Eigen::Upper>();
-  Square Rinv = R.triangularView<Eigen::Upper>().solve(Square::Identity(p, p));
-  Square S = qr.colsPermutation() * (Rinv * Rinv.transpose()) * qr.colsPermutation().transpose();
-  const double s2 = out.chi2 / (n - p);
+  double cov[PV_PARAMS * PV_PARAMS], err[PV_PARAMS];
+  if (!least_squares_covariance(J, n, n, p, out.chi2 / (n - p), cov, err)) return;
   for (int a = 0; a < p; ++a) {
-    for (int b = 0; b < p; ++b) out.cov[d.free[a]][d.free[b]] = s2 * S(a, b) / (norm[a] * norm[b]);
-    out.err[d.free[a]] = std::sqrt(s2 * S(a, a)) / norm[a];
+    for (int b = 0; b < p; ++b) out.cov[d.free[a]][d.free[b]] = cov[a * p + b];
+    out.err[d.free[a]] = err[a];
   }
 }
 

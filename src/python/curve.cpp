@@ -102,13 +102,30 @@ UnitFactors unit_factors(bool atomic) {
 
 namespace {
 
+// The analysis of a fit with held parameters: the standard errors and the
+// covariance over the free ones, and no verdict on the minimum, which the
+// analysis judges over every parameter.
+void held_analysis(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
+                   const HeldParameters& held, FitAnalysis* a) {
+  double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
+  held_standard_errors(form, n, vol, outcome.y, outcome.x, held, err, cov);
+  a->flags &= ~(1u << FLAG_NOT_AT_MINIMUM);
+  for (int j = 0; j < NPARAM; ++j) {
+    a->err[j] = err[j];
+    for (int k = 0; k < NPARAM; ++k) a->cov[j][k] = cov[j][k];
+    if (!std::isfinite(err[j])) a->flags |= 1u << FLAG_NONFINITE;
+  }
+}
+
 // The result of a fit from its own doubles: the outcome's parameters, the
 // analysis of its record, in the result's units.
-void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, bool atomic,
+void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, const CurveOptions& options,
                  FitRecord& record, CurveResult* out) {
+  const bool atomic = options.atomic;
   record_of_outcome(form, n, vol, outcome, &record);
   FitAnalysis a;
   analyse_fit(record, &a);
+  if (options.holds()) held_analysis(form, n, vol, outcome, options.held, &a);
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];
@@ -138,7 +155,8 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
     FitEnvironment environment;
     FitOptions fitting;
     fitting.refine = options.refine;
-    fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
+    if (options.holds()) fit_form_held(form, n, vol, ene, options.held, work.outcome, work.fit);
+    else fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
   }
   out->status = CurveResult::fitted;
   out->error.clear();
@@ -153,7 +171,7 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
     }
   } else {
     SummaryEnvironment environment;
-    full_result(form, n, vol, outcome, options.atomic, work.record, out);
+    full_result(form, n, vol, outcome, options, work.record, out);
   }
   if (outcome.failure) {
     out->status = CurveResult::failed;

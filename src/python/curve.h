@@ -18,6 +18,7 @@
 #include "eos/fit_form.h"
 #include "eos/fit_record.h"
 #include "eos/forms.h"
+#include "eos/held_fit.h"
 #include "run_limits.h"
 
 // GPa per eV/A^3 by CODATA 2018 (the elementary charge, exact since 2019,
@@ -30,6 +31,14 @@ struct CurveOptions {
   bool atomic = false;   // Ry and bohr^3 instead of eV and A^3 (GPa either way)
   bool printed = false;  // the results file's printed numbers, as the summary's row has them
   bool refine = false;   // the default fit polished to the least-squares optimum
+  // Parameters held at given values (fix={"BP": 4}): the fit and the
+  // standard errors are then those of eos/held_fit.h, over the free ones.
+  HeldParameters held;
+  bool holds() const {
+    for (bool h : held.held)
+      if (h) return true;
+    return false;
+  }
 };
 
 // The numbers of a result, in the order of the summary's fields.

@@ -254,11 +254,13 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
 void bind_functions(py::module_& m) {
   m.def(
       "fit",
-      [](py::handle v, py::handle e, const std::string& eos, bool atomic, bool printed, bool refine) {
-        return fit(v, e, eos, options_of(atomic, printed, refine));
+      [](py::handle v, py::handle e, const std::string& eos, bool atomic, bool printed, bool refine, py::handle fix) {
+        CurveOptions options = options_of(atomic, printed, refine);
+        options.held = held_of(fix, form_of(eos), options);
+        return fit(v, e, eos, options);
       },
       py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(), py::arg("atomic") = false,
-      py::arg("printed") = false, py::arg("refine") = false,
+      py::arg("printed") = false, py::arg("refine") = false, py::arg("fix") = py::none(),
       "Fits one curve: volumes (A^3) and energies (eV), one per point.");
   m.def("fit_many", &fit_many, py::arg("curves"), py::arg("eos") = "murnaghan", py::arg("threads") = 0,
         py::kw_only(), py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false,

@@ -131,6 +131,28 @@ py::object pressure_at(const PvResult& r, py::handle v) {
 
 }  // namespace
 
+HeldParameters held_of(py::handle fix, const EosForm& form, const CurveOptions& options) {
+  HeldParameters held;
+  if (fix.is_none()) return held;
+  if (!py::isinstance<py::dict>(fix)) throw py::type_error("fix must be a dict such as {\"BP\": 4}");
+  if (options.printed) throw py::value_error("fix: the printed numbers are a results file's, which holds no parameter");
+  for (auto item : py::reinterpret_borrow<py::dict>(fix)) {
+    const std::string name = py::str(item.first);
+    const int k = pv_parameter_of(name.data(), static_cast<int>(name.size()));
+    const bool fifth = k == PV_B2 && form.nparams == 5;
+    if (k != PV_BP && !fifth)
+      throw py::value_error("fix: " + std::string(form.name) + " holds BP" + (form.nparams == 5 ? " or B''" : "") +
+                            ", not '" + name + "'");
+    const double v = py::cast<double>(item.second);
+    if (!std::isfinite(v)) throw py::value_error("fix: " + name + " must be a finite number");
+    // X's entries: BP is x(4), B'' x(5) in 1/pressure of the fit's units.
+    const int entry = fifth ? 4 : 3;
+    held.held[entry] = true;
+    held.value[entry] = fifth ? v * unit_factors(options.atomic).pressure : v;
+  }
+  return held;
+}
+
 void bind_pv(py::module_& m) {
   py::class_<PvResult>(m, "PvResult",
                        "A P(V) fit: V0 (A^3), B0 (GPa), BP and, for birch-murnaghan-4, B'' (1/GPa), with their "

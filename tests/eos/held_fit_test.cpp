@@ -1,0 +1,135 @@
+// Energy-volume fits with BP held: against a Gauss-Newton fit by another
+// route (the normal equations, with a Jacobian by central differences of
+// the textbook energies, on the free parameters alone) on curves as codes
+// give them; the second order Birch-Murnaghan recovered from its own
+// curve; nothing held is the form's least-squares optimum.
+#include "eos/held_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "eos/fit_form.h"
+#include "eos/forms.h"
+#include "eos/std_errors.h"
+#include "real_curves.h"
+#include "textbook_forms.h"
+
+namespace {
+
+struct Reference {
+  std::vector<double> x, err;
+};
+
+// Gauss-Newton on the free parameters, with the held ones at x's values.
+Reference independent_fit(const char* form, const double* vol, const double* ene, int n, std::vector<double> x,
+                          const std::vector<bool>& held) {
+  std::vector<int> free;
+  for (int k = 0; k < static_cast<int>(x.size()); ++k)
+    if (!held[k]) free.push_back(k);
+  const int p = static_cast<int>(free.size());
+  auto energy = [&](const std::vector<double>& at, double V) {
+    std::vector<Real> q(at.begin(), at.end());
+    return static_cast<double>(textbook_energy(form, q.data(), Real(V)));
+  };
+  Eigen::MatrixXd J(n, p);
+  Eigen::VectorXd r(n);
+  auto linearise = [&] {
+    for (int i = 0; i < n; ++i) {
+      r(i) = energy(x, vol[i]) - ene[i];
+      for (int c = 0; c < p; ++c) {
+        std::vector<double> up = x, down = x;
+        const double h = 1e-5 * (std::fabs(x[free[c]]) > 0 ? std::fabs(x[free[c]]) : 1.0);
+        up[free[c]] += h;
+        down[free[c]] -= h;
+        J(i, c) = (energy(up, vol[i]) - energy(down, vol[i])) / (2 * h);
+      }
+    }
+  };
+  for (int step = 0; step < 100; ++step) {
+    linearise();
+    Eigen::VectorXd dq = (J.transpose() * J).ldlt().solve(-(J.transpose() * r));
+    for (int c = 0; c < p; ++c) x[free[c]] += dq(c);
+    if (std::fabs(dq(p - 1)) < 1e-15 * std::fabs(x[free[p - 1]]) && step > 3) break;
+  }
+  linearise();
+  Eigen::MatrixXd C = (J.transpose() * J).inverse() * (r.squaredNorm() / (n - p));
+  Reference out{x, std::vector<double>(x.size(), 0.0)};
+  for (int c = 0; c < p; ++c) out.err[free[c]] = std::sqrt(C(c, c));
+  return out;
+}
+
+TEST(HeldFit, BpHeldAgreesWithAFitByAnotherRoute) {
+  for (const char* name : {"birch-murnaghan", "vinet", "murnaghan", "poirier-tarantola"}) {
+    const EosForm& form = *find_form(name);
+    for (const RealCurve& c : REAL_CURVES) {
+      SCOPED_TRACE(std::string(name) + " E0 " + std::to_string(c.e0_ev));
+      double vol[REAL_POINTS], ene[REAL_POINTS];
+      real_curve(c, 3, vol, ene);
+      HeldParameters held;
+      held.held[3] = true;
+      held.value[3] = 4.0;
+      auto out = std::make_unique<FormOutcome>();
+      auto work = std::make_unique<FormWork>();
+      fit_form_held(form, REAL_POINTS, vol, ene, held, *out, *work);
+      ASSERT_EQ(out->failure, nullptr);
+      EXPECT_EQ(out->x[3], 4.0);
+      EXPECT_GE(out->info, 1);
+      EXPECT_LE(out->info, 4);
+      double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
+      ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, held, err, cov));
+      const Reference ref = independent_fit(name, vol, ene, REAL_POINTS, {out->start[0], out->start[1], out->start[2], 4.0},
+                                            {false, false, false, true});
+      for (int k = 0; k < 3; ++k) {
+        // Both at the least-squares minimum, as far as the arithmetic of
+        // energies of up to 3e6 eV tells it: a thousandth of an error apart.
+        EXPECT_NEAR(out->x[k], ref.x[k], 1e-3 * ref.err[k]) << k;
+        EXPECT_NEAR(err[k], ref.err[k], 1e-3 * ref.err[k]) << k;
+      }
+      EXPECT_EQ(err[3], 0.0);
+      EXPECT_EQ(cov[3][3], 0.0);
+      EXPECT_EQ(cov[1][3], 0.0);
+    }
+  }
+}
+
+TEST(HeldFit, TheSecondOrderBirchMurnaghanIsRecoveredFromItsCurve) {
+  const EosForm& form = *find_form("birch-murnaghan");
+  const double x[MAX_FORM_PARAMS] = {-5.0, 110.0, 0.008, 4.0, 0.0};
+  double vol[9], ene[9];
+  for (int i = 0; i < 9; ++i) {
+    double P;
+    vol[i] = x[1] * (0.9 + 0.025 * i);
+    form.energy(x, vol[i], &ene[i], &P);
+  }
+  HeldParameters held;
+  held.held[3] = true;
+  held.value[3] = 4.0;
+  auto out = std::make_unique<FormOutcome>();
+  auto work = std::make_unique<FormWork>();
+  fit_form_held(form, 9, vol, ene, held, *out, *work);
+  ASSERT_EQ(out->failure, nullptr);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(out->x[k], x[k], 1e-10 * std::fabs(x[k])) << k;
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(out->y[i], 0.0, 1e-12);
+}
+
+TEST(HeldFit, NothingHeldIsTheFormsOptimum) {
+  const EosForm& form = *find_form("vinet");
+  double vol[REAL_POINTS], ene[REAL_POINTS];
+  real_curve(REAL_CURVES[1], 5, vol, ene);
+  auto free_fit = std::make_unique<FormOutcome>();
+  auto out = std::make_unique<FormOutcome>();
+  auto work = std::make_unique<FormWork>();
+  fit_form(form, REAL_POINTS, vol, ene, *free_fit, *work);
+  fit_form_held(form, REAL_POINTS, vol, ene, HeldParameters(), *out, *work);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(out->x[k], free_fit->x[k], 1e-9 * std::fabs(free_fit->x[k])) << k;
+  double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], err4[4], rms;
+  ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, HeldParameters(), err, cov));
+  standard_errors(form, REAL_POINTS, vol, out->y, out->x, err4, &rms);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(err[k], err4[k], 1e-9 * err4[k]) << k;
+}
+
+}  // namespace

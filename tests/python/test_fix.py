@@ -1,0 +1,84 @@
+"""fit(..., fix={"BP": 4}): an energy fit with BP held, against Gauss-Newton
+by numpy on the textbook energy with the free parameters alone, and its
+refusals."""
+import numpy as np
+import pytest
+
+import murnaghan_fit
+
+GPA = 160.2176634  # the module's GPa per eV/A^3
+
+
+def birch_murnaghan(v, e0, v0, b0, bp):
+    """E(V) of the third order Birch-Murnaghan, B0 in eV/A^3."""
+    x = (v0 / v) ** (2.0 / 3.0)
+    return e0 + 9.0 / 16.0 * v0 * b0 * ((x - 1.0) ** 3 * bp + (x - 1.0) ** 2 * (6.0 - 4.0 * x))
+
+
+def noisy_curve(seed):
+    rng = np.random.default_rng(seed)
+    v = 16.2 * np.linspace(0.92, 1.08, 9)
+    e = birch_murnaghan(v, -3.4, 16.2, 150.0 / GPA, 4.7) + rng.normal(0.0, 2e-5, v.size)
+    return v, e
+
+
+def reference(v, e, q, free):
+    """Gauss-Newton on the parameters free, the others at q's values."""
+    q = np.array(q, dtype=float)
+    for _ in range(60):
+        r = birch_murnaghan(v, *q) - e
+        cols = []
+        for k in free:
+            h = 1e-6 * max(abs(q[k]), 1e-3)
+            up, down = q.copy(), q.copy()
+            up[k] += h
+            down[k] -= h
+            cols.append((birch_murnaghan(v, *up) - birch_murnaghan(v, *down)) / (2 * h))
+        J = np.array(cols).T
+        step = np.linalg.lstsq(J, -r, rcond=None)[0]
+        q[free] += step
+    r = birch_murnaghan(v, *q) - e
+    cov = np.linalg.inv(J.T @ J) * (r @ r) / (len(v) - len(free))
+    return q, np.sqrt(np.diag(cov))
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_bp_held_agrees_with_another_route(seed):
+    v, e = noisy_curve(seed)
+    r = murnaghan_fit.fit(v, e, "birch-murnaghan", fix={"BP": 4})
+    q, err = reference(v, e, [r.e0, r.v0, r.b0 / GPA, 4.0], free=[0, 1, 2])
+    assert r.bp == 4.0 and r.bp_err == 0.0
+    assert r.e0 == pytest.approx(q[0], abs=1e-3 * err[0])
+    assert r.v0 == pytest.approx(q[1], abs=1e-3 * err[1])
+    assert r.b0 == pytest.approx(q[2] * GPA, abs=1e-3 * err[2] * GPA)
+    assert r.v0_err == pytest.approx(err[1], rel=1e-3)
+    assert r.b0_err == pytest.approx(err[2] * GPA, rel=1e-3)
+    assert "not-at-minimum" not in r.flags
+    # Held elsewhere than its optimum, the fit is worse than the free one.
+    free = murnaghan_fit.fit(v, e, "birch-murnaghan")
+    assert r.rms > free.rms
+
+
+def test_every_form_holds_bp_and_the_fourth_order_b_second():
+    v, e = noisy_curve(4)
+    for eos in murnaghan_fit.FORMS:
+        r = murnaghan_fit.fit(v, e, eos, fix={"BP": 4.5})
+        assert r.bp == 4.5 and r.bp_err == 0.0 and r.b0_err > 0, eos
+    r = murnaghan_fit.fit(v, e, "birch-murnaghan-4", fix={"BP": 4, "B''": -0.03})
+    assert r.params["B''"] == pytest.approx(-0.03, rel=1e-15)
+    assert r.covariance[3, 3] == 0.0 and r.covariance[1, 1] > 0
+
+
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        ({"fix": {"V0": 16.0}}, "holds BP, not 'V0'"),
+        ({"fix": {"B''": 0.1}}, "holds BP, not 'B''"),
+        ({"fix": {"BP": float("nan")}}, "BP must be a finite number"),
+        ({"fix": {"BP": 4}, "printed": True}, "the printed numbers are a results file's"),
+    ],
+)
+def test_refusals(kwargs, message):
+    v, e = noisy_curve(5)
+    with pytest.raises(ValueError, match=message):
+        murnaghan_fit.fit(v, e, "birch-murnaghan", **kwargs)
