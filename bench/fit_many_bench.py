@@ -9,6 +9,10 @@ zero and absolute energies of a cell, per curve:
                 points' checks, the fit, its record and analysis;
   1 thread      fit_many(threads=1), a result object a curve, and with
                 columns=True, numpy arrays;
+  1 read        fit_many(threads=1), then every result's rms read: a result
+                makes its analysis (errors, rms, flags) when first asked
+                for one of them, so this is the time of a caller that
+                reads them all;
   all threads   the same on every core (threads=0).
 
 It reports the module's time on one thread over each C++ time (goal: at most
@@ -120,19 +124,21 @@ def main(argv):
     count = args.curves
     cores = len(os.sched_getaffinity(0))
     print(f"fit_many on {count} curves of 7 points; {cores} cores; microseconds per curve")
-    print(f"{'form':19} {'energies':9} {'C++ fit':>8} {'C++ crv':>8} {'1 thr':>7} {'1 col':>7} "
-          f"{'all thr':>7} {'all col':>7} {'1/fit':>6} {'1/crv':>6} {'col/fit':>7} {'scale':>6} {'colscl':>6}"
+    print(f"{'form':19} {'energies':9} {'C++ fit':>8} {'C++ crv':>8} {'1 thr':>7} {'1 read':>7} {'1 col':>7} "
+          f"{'all thr':>7} {'all col':>7} {'1/fit':>6} {'1/crv':>6} {'read/fit':>8} {'col/fit':>7} {'scale':>6} "
+          f"{'colscl':>6}"
           + (f" {'ASE':>8} {'vs ASE':>6}" if args.ase else ""))
     for form in murnaghan_fit.FORMS:
         for family, e0_range in FAMILIES:
             data = curves(count, e0_range)
             fit, curve = cxx_times(args.cxx, data, form)
             one = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count
+            read = best_of(5, lambda: [r.rms for r in murnaghan_fit.fit_many(data, form, threads=1)]) / count
             one_col = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1, columns=True)) / count
             every = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
             every_col = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0, columns=True)) / count
-            line = (f"{form:19} {family:9} {fit * 1e6:8.2f} {curve * 1e6:8.2f} {one * 1e6:7.2f} {one_col * 1e6:7.2f} "
-                    f"{every * 1e6:7.2f} {every_col * 1e6:7.2f} {one / fit:6.2f} {one / curve:6.2f} "
+            line = (f"{form:19} {family:9} {fit * 1e6:8.2f} {curve * 1e6:8.2f} {one * 1e6:7.2f} {read * 1e6:7.2f} {one_col * 1e6:7.2f} "
+                    f"{every * 1e6:7.2f} {every_col * 1e6:7.2f} {one / fit:6.2f} {one / curve:6.2f} {read / fit:8.2f} "
                     f"{one_col / fit:7.2f} {one / every:6.1f} {one_col / every_col:6.1f}")
             if args.ase:
                 ase = ase_loop(data, form)

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "data_file.h"
 #include "eos/fit_form.h"
@@ -30,6 +31,7 @@ void refuse(CurveResult* out, std::string why) {
   out->extra = NOT_KNOWN;
   out->flags = 0;
   out->info = out->nfev = 0;
+  out->deferred.reset();
 }
 
 // The program's limits on the number of points, in its words; then a value
@@ -117,25 +119,68 @@ void held_analysis(const EosForm& form, int n, const double* vol, const FormOutc
   }
 }
 
-// The result of a fit from its own doubles: the outcome's parameters, the
-// analysis of its record, in the result's units.
-void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, const CurveOptions& options,
-                 FitRecord& record, CurveResult* out) {
-  const bool atomic = options.atomic;
-  record_of_outcome(form, n, vol, outcome, &record);
-  FitAnalysis a;
-  analyse_fit(record, &a);
-  if (options.holds()) held_analysis(form, n, vol, outcome, options.held, &a);
+// The numbers of an analysis in the result's units.
+void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];
   for (int k = 0; k < NPARAM; ++k) {
-    out->q[QTY_E0 + k] = record.x[k] * f[k];
     out->q[QTY_E0_ERR + k] = a.errors_known ? a.err[k] * f[k] : NOT_KNOWN;
     for (int j = 0; j < NPARAM; ++j) out->cov[k][j] = a.errors_known ? a.cov[k][j] * f[k] * f[j] : NOT_KNOWN;
   }
   out->q[QTY_RMS] = a.rms_known ? a.rms * u.energy : NOT_KNOWN;
   out->flags = a.flags;
+}
+
+// The numbers of a record that the analysis reads, from a record to what a
+// deferred analysis keeps and back.
+template <class To, class From>
+void copy_record_numbers(To& to, const From& from) {
+  to.form = from.form;
+  to.n = from.n;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) {
+    to.x[k] = from.x[k];
+    to.start[k] = from.start[k];
+  }
+  to.b0_gpa = from.b0_gpa;
+  to.start_b0_gpa = from.start_b0_gpa;
+  to.extra = from.extra;
+  to.info = from.info;
+  to.nfev = from.nfev;
+  to.start_kind = from.start_kind;
+  to.shifted = from.shifted;
+  to.refined = from.refined;
+}
+
+std::shared_ptr<const DeferredAnalysis> deferred_of(const FitRecord& record, bool atomic) {
+  auto d = std::make_shared<DeferredAnalysis>();
+  copy_record_numbers(*d, record);
+  d->points.reserve(2 * static_cast<size_t>(record.n));
+  d->points.assign(record.vol, record.vol + record.n);
+  d->points.insert(d->points.end(), record.residual, record.residual + record.n);
+  d->atomic = atomic;
+  return d;
+}
+
+// The result of a fit from its own doubles: the outcome's parameters, the
+// analysis of its record (or what it needs, deferred), in the result's units.
+void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, const CurveOptions& options,
+                 FitRecord& record, CurveResult* out) {
+  const bool atomic = options.atomic;
+  record_of_outcome(form, n, vol, outcome, &record);
+  out->deferred.reset();
+  if (options.defer_analysis && !options.holds()) {
+    out->deferred = deferred_of(record, atomic);
+    out->flags = 0;
+  } else {
+    FitAnalysis a;
+    analyse_fit(record, &a);
+    if (options.holds()) held_analysis(form, n, vol, outcome, options.held, &a);
+    analysis_numbers(a, atomic, out);
+  }
+  const UnitFactors u = unit_factors(atomic);
+  const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];
+  for (int k = 0; k < NPARAM; ++k) out->q[QTY_E0 + k] = record.x[k] * f[k];
   out->info = outcome.info;
   out->nfev = outcome.nfev;
   // A fifth parameter (B'', 1/pressure) in 1/GPa; what a form's own line
@@ -177,6 +222,22 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
     out->status = CurveResult::failed;
     out->error = outcome.failure;
   }
+}
+
+void complete_analysis(CurveResult* result) {
+  if (!result->deferred) return;
+  const DeferredAnalysis& d = *result->deferred;
+  SummaryEnvironment environment;
+  auto record = std::make_unique<FitRecord>();
+  copy_record_numbers(*record, d);
+  for (int i = 0; i < d.n; ++i) {
+    record->vol[i] = d.points[static_cast<size_t>(i)];
+    record->residual[i] = d.points[static_cast<size_t>(d.n + i)];
+  }
+  FitAnalysis a;
+  analyse_fit(*record, &a);
+  analysis_numbers(a, d.atomic, result);
+  result->deferred.reset();
 }
 
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P) {

@@ -34,6 +34,11 @@ struct CurveOptions {
   // Parameters held at given values (fix={"BP": 4}): the fit and the
   // standard errors are then those of eos/held_fit.h, over the free ones.
   HeldParameters held;
+  // The analysis of a full-precision fit (standard errors, covariance,
+  // rms, flags) made only when one of its numbers is first asked for
+  // (complete_analysis), not with the fit: for fit_many's results, of
+  // which a caller may read only the parameters. Not with held parameters.
+  bool defer_analysis = false;
   bool holds() const {
     for (bool h : held.held)
       if (h) return true;
@@ -43,6 +48,23 @@ struct CurveOptions {
 
 // The numbers of a result, in the order of the summary's fields.
 enum Quantity { QTY_E0, QTY_V0, QTY_B0, QTY_BP, QTY_E0_ERR, QTY_V0_ERR, QTY_B0_ERR, QTY_BP_ERR, QTY_RMS, QTY_COUNT };
+
+// What the analysis of a full-precision fit reads of its record, kept for
+// an analysis deferred: the record's numbers (eos/fit_record.h), the n
+// volumes and residuals packed as volumes then residuals, and the result's
+// units.
+struct DeferredAnalysis {
+  const EosForm* form = nullptr;
+  int n = 0;
+  std::vector<double> points;
+  double x[MAX_FORM_PARAMS] = {};
+  double start[MAX_FORM_PARAMS] = {};
+  double b0_gpa = 0.0, start_b0_gpa = 0.0, extra = 0.0;
+  int info = 0, nfev = 0;
+  FitStart start_kind = FitStart::three_points;
+  bool shifted = false, refined = false;
+  bool atomic = false;
+};
 
 struct CurveResult {
   // fitted: the fit stands. failed: the fit failed as the program fails it
@@ -74,7 +96,16 @@ struct CurveResult {
   // result's units: the fifth parameter (B'' in 1/GPa) or what the line
   // shows (anton-schmidt's n); NaN when the form has none.
   double extra = 0.0;
+  // Set while the analysis is deferred (CurveOptions::defer_analysis):
+  // the errors, the rms, cov and flags are not made yet. Shared by copies,
+  // each of which completes its own.
+  std::shared_ptr<const DeferredAnalysis> deferred;
 };
+
+// complete_analysis: makes a deferred analysis, in the summary's
+// floating-point environment, as the fit would have made it: the same
+// numbers to the bit. Nothing to do for a result whose analysis is made.
+void complete_analysis(CurveResult* result);
 
 // The factors from the fit's units (Ry, bohr^3, Ry/bohr^3) to a
 // full-precision result's: eV and A^3 by the program's own factors (those

@@ -140,7 +140,11 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   size_t t = threads == 0 ? static_cast<size_t>(available_cores()) : static_cast<size_t>(threads);
   t = std::max<size_t>(std::min(t, (count + CurveBatch::CHUNK - 1) / CurveBatch::CHUNK), 1);
   Collector collected(count, form, columns);
-  CurveBatch batch(form, options_of(atomic, printed, refine), count, static_cast<int>(t), out.data());
+  // A list's results make their analysis when first asked for one of its
+  // numbers; columns hold every number, made on the fitting threads.
+  CurveOptions options = options_of(atomic, printed, refine);
+  options.defer_analysis = !columns;
+  CurveBatch batch(form, options, count, static_cast<int>(t), out.data());
   for (size_t k = 0; k < count; ++k) {
     py::handle pair = item[k];
     long index = static_cast<long>(k);

@@ -13,7 +13,15 @@ namespace binding {
 
 const char* eos_of(const Result& r) { return r.curve.form->name; }
 
-double quantity(const Result& r, Quantity q) { return r.curve.q[q]; }
+// The result with its analysis made: a fit_many result's is deferred
+// until one of its numbers is asked for. The object is Python's, never
+// const itself; the interpreter's lock keeps one thread at it.
+const CurveResult& analysed(const Result& r) {
+  complete_analysis(const_cast<CurveResult*>(&r.curve));
+  return r.curve;
+}
+
+double quantity(const Result& r, Quantity q) { return q < QTY_E0_ERR ? r.curve.q[q] : analysed(r).q[q]; }
 
 std::string extra_name(const EosForm& form) {
   // "#  B'' (1/GPa)   :" gives "B''", "#  n    :" gives "n".
@@ -35,8 +43,9 @@ constexpr const char* QUANTITY_NAMES[QTY_COUNT] = {"e0",     "v0",     "b0",    
 
 py::list flags_of(const Result& r) {
   py::list flags;
+  const unsigned set = analysed(r).flags;
   for (int f = 0; f < FLAG_COUNT; ++f)
-    if (r.curve.flags & (1u << f)) flags.append(flag_name(f));
+    if (set & (1u << f)) flags.append(flag_name(f));
   return flags;
 }
 
@@ -61,7 +70,7 @@ py::array_t<double> covariance_of(const Result& r) {
   py::array_t<double> c({NPARAM, NPARAM});
   double* p = c.mutable_data();
   for (int i = 0; i < NPARAM; ++i)
-    for (int j = 0; j < NPARAM; ++j) p[i * NPARAM + j] = r.curve.cov[i][j];
+    for (int j = 0; j < NPARAM; ++j) p[i * NPARAM + j] = analysed(r).cov[i][j];
   return c;
 }
 
@@ -97,7 +106,7 @@ std::string repr_of(const Result& r) {
 // A result as a pickle's state: every field, every double as it is
 // (pickle keeps a float's bits).
 py::tuple state_of(const Result& r) {
-  const CurveResult& c = r.curve;
+  const CurveResult& c = analysed(r);
   py::list numbers;
   for (double q : c.q) numbers.append(q);
   for (const auto& row : c.cov)

@@ -82,3 +82,32 @@ def test_fit_many_of_nothing_and_of_a_numpy_stack():
     v, e = map(np.array, read_points(data_files()[-1]))
     stack = np.stack([np.stack([v, e])] * 3)  # shape (3, 2, n): three pairs
     assert [r.v0 for r in murnaghan_fit.fit_many(stack)] == [murnaghan_fit.fit(v, e).v0] * 3
+
+
+@pytest.mark.parametrize("eos", ["murnaghan", "birch-murnaghan", "birch-murnaghan-4", "vinet"])
+def test_a_results_analysis_made_when_first_asked_for_is_the_fits_own(eos):
+    """A result of fit_many makes its errors, covariance, rms and flags when
+    one of them is first asked for: fit's bits, whichever comes first, in a
+    copy or a pickle made before any of them."""
+    import copy
+    import pickle
+
+    fitted = [(v, e) for v, e in CURVES[:60] if len(v) >= 5 and np.all(np.isfinite(v))]
+    want = [murnaghan_fit.fit(v, e, eos) for v, e in fitted]
+    firsts = ["covariance", "flags", "rms", "bp_err", "repr", "as_dict", "pickle", "copy", "deepcopy"]
+    for first in firsts:
+        got = murnaghan_fit.fit_many(fitted, eos, threads=2)
+        for r, w in zip(got, want):
+            if first == "pickle":
+                r = pickle.loads(pickle.dumps(r))
+            elif first in ("copy", "deepcopy"):
+                made = getattr(copy, first)(r)
+                assert made.covariance.tobytes() == w.covariance.tobytes()
+            elif first == "repr":
+                repr(r)
+            elif first == "as_dict":
+                r.as_dict()
+            else:
+                getattr(r, first)
+            assert r.covariance.tobytes() == w.covariance.tobytes(), first
+            assert same(r.as_dict(), w.as_dict()) and repr(r) == repr(w), first
