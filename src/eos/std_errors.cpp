@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "eos/forms.h"
-#include "eos/gauss_newton_step.h"
+#include "eos/least_squares_minimum.h"
 #include "run_limits.h"
 
 namespace {
@@ -18,6 +18,28 @@ namespace {
 // it does not exist. With res and step given, and the inverse there, also
 // the Gauss-Newton step of res from the same QR (least_squares_minimum.h's
 // gauss_newton_step).
+// The Gauss-Newton step of the residuals res from the factorization the
+// errors have made, J D^-1 P = Q R with J D^-1 in Js and S = (Js^T Js)^-1:
+// with g = Js^T res, the step is -D^-1 S g and the reach
+// ||Q^T res|| = ||R^-T P^T g||, a few products of P numbers rather than a
+// pass of Q over the n residuals. NaN where a residual is not finite.
+template <int P, class Jacobian, class Square, class Permutation>
+void step_of_inverse(const Jacobian& Js, const Square& Rinv, const Permutation& perm, const Square& S, int n,
+                     const double* res, const double norm[MAX_FORM_PARAMS], GaussNewtonStep* out) {
+  Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS, 1> r(n);
+  bool finite = true;
+  for (int i = 0; i < n; ++i) {
+    r(i) = res[i];
+    finite = finite && std::isfinite(res[i]);
+  }
+  if (!finite) return;  // NaN, as the caller set it
+  const Eigen::Matrix<double, P, 1> g = Js.transpose() * r;
+  const Eigen::Matrix<double, P, 1> w = S * g;
+  const Eigen::Matrix<double, P, 1> pg = perm.transpose() * g;
+  out->reach = (Rinv.transpose() * pg).norm();
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->step[k] = k < P ? -w(k) / norm[k] : std::numeric_limits<double>::quiet_NaN();
+}
+
 template <int P>
 bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
                     double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS],
@@ -47,7 +69,7 @@ bool scaled_inverse(const EosForm& form, int n, const double* vol, const double*
   Square S = qr.colsPermutation() * (Rinv * Rinv.transpose()) * qr.colsPermutation().transpose();
   for (int j = 0; j < P; ++j)
     for (int k = 0; k < P; ++k) C[j][k] = S(j, k);
-  if (step) step_of_factorization<P>(qr, P, n, res, norm, step);
+  if (step) step_of_inverse<P>(J, Rinv, qr.colsPermutation(), S, n, res, norm, step);
   return true;
 }
 
