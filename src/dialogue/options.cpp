@@ -77,12 +77,29 @@ int take_fix(int argc, char* const argv[], int i, Command& c) {
 
 Command refused(Command c, Command::Kind kind, const char* arg);
 
-// The P(V) run's checks once every option is known.
+// An energy fit's parameters held (--fix without --pv): BP, and the
+// fourth order's B'' in 1/GPa, which the fit holds in atomic units.
+Command checked_energy_fix(Command c) {
+  if (c.fixed.fixed[PV_V0] || c.fixed.fixed[PV_B0])
+    return refused(c, Command::fix_not_energy, pv_parameter_name(c.fixed.fixed[PV_V0] ? PV_V0 : PV_B0));
+  if (c.fixed.fixed[PV_B2] && c.form->nparams < 5) return refused(c, Command::fix_not_in_form, pv_parameter_name(PV_B2));
+  HeldParameters& held = c.options.held;
+  if (c.fixed.fixed[PV_BP]) {
+    held.held[3] = true;
+    held.value[3] = c.fixed.value[PV_BP];
+  }
+  if (c.fixed.fixed[PV_B2]) {
+    held.held[4] = true;
+    c.form->extra_read(c.fixed.value[PV_B2], held.value);
+  }
+  return c;
+}
+
+// The P(V) run's checks once every option is known, or those of an energy
+// fit's --fix.
 Command checked_pv(Command c, bool form_given) {
-  bool any_fix = false;
-  for (bool f : c.fixed.fixed) any_fix = any_fix || f;
   if (c.pv && c.kind != Command::batch) return refused(c, Command::pv_without_batch, "--pv");
-  if (!c.pv) return any_fix ? refused(c, Command::pv_without_batch, "--fix") : c;
+  if (!c.pv) return checked_energy_fix(c);
   if (!form_given) c.form = find_form("birch-murnaghan");
   const PvForm* f = pv_form_of(*c.form);
   if (!f) return refused(c, Command::no_pv_form, c.form->name);
@@ -105,6 +122,7 @@ bool failed(const Command& c) {
     case Command::late_option:
     case Command::bad_fix:
     case Command::fix_not_in_form:
+    case Command::fix_not_energy:
     case Command::no_pv_form:
     case Command::pv_without_batch:
       break;
@@ -148,7 +166,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
     "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
-    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n";
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n"
+    "       murnaghan-fit --fix NAME=VALUE... [--eos NAME] [--batch DATA...]\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
@@ -262,6 +281,10 @@ void usage_error(const Command& c) {
     case Command::fix_not_in_form:
       quoted("murnaghan-fit: --fix ", arg, ": the form fitted has no such parameter\n");
       break;
+    case Command::fix_not_energy:
+      quoted("murnaghan-fit: --fix ", arg,
+             ": an energy fit holds BP, or the fourth order's B'' (BPP); V0 and B0 are held in a P(V) fit (--pv)\n");
+      break;
     case Command::no_pv_form:
       quoted("murnaghan-fit: --pv: the form \"", arg, "\" has no P(V) fit; the forms of --pv: ");
       for (int k = 0; k < PV_FORM_COUNT; ++k) {
@@ -271,9 +294,7 @@ void usage_error(const Command& c) {
       append(text, sizeof text, &len, "\n");
       break;
     case Command::pv_without_batch:
-      quoted("murnaghan-fit: ", arg,
-             c.pv ? " fits P(V) data files: put --batch before them\n"
-                  : " holds a parameter of a P(V) fit: it needs --pv and --batch\n");
+      quoted("murnaghan-fit: ", arg, " fits P(V) data files: put --batch before them\n");
       break;
     case Command::dialogue:
     case Command::batch:

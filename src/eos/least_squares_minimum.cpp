@@ -13,8 +13,9 @@
 
 namespace {
 
+// Over the P columns cols of J.
 template <int P>
-double reach_of(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+double reach_of(const EosForm& form, int n, const double* vol, const double* res, const double* x, const int* cols) {
   using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, P, Eigen::ColMajor, MAXPTS, P>;
   using Residuals = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS, 1>;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -24,7 +25,7 @@ double reach_of(const EosForm& form, int n, const double* vol, const double* res
     if (!std::isfinite(vol[i]) || !std::isfinite(res[i])) return nan;
     double g[MAX_FORM_PARAMS];
     form.gradient(x, vol[i], g);
-    for (int k = 0; k < P; ++k) J(i, k) = g[k];
+    for (int k = 0; k < P; ++k) J(i, k) = g[cols[k]];
     r(i) = res[i];
   }
   if (!J.allFinite()) return nan;
@@ -41,13 +42,24 @@ double reach_of(const EosForm& form, int n, const double* vol, const double* res
 
 }  // namespace
 
-double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x) {
+double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                          const bool* held) {
   double y[MAX_FORM_PARAMS];
   for (int k = 0; k < form.nparams; ++k) y[k] = x[k];
   y[0] = 0.0;  // not read, and perhaps asterisks
   for (int k = 1; k < form.nparams; ++k)
     if (!std::isfinite(y[k])) return std::numeric_limits<double>::quiet_NaN();
-  return form.nparams == 5 ? reach_of<5>(form, n, vol, res, y) : reach_of<NPARAM>(form, n, vol, res, y);
+  int cols[MAX_FORM_PARAMS], p = 0;
+  for (int k = 0; k < form.nparams; ++k)
+    if (!held || !held[k]) cols[p++] = k;
+  switch (p) {
+    case 0: return 0.0;  // nothing was fitted: nothing a step could move
+    case 1: return reach_of<1>(form, n, vol, res, y, cols);
+    case 2: return reach_of<2>(form, n, vol, res, y, cols);
+    case 3: return reach_of<3>(form, n, vol, res, y, cols);
+    case 4: return reach_of<4>(form, n, vol, res, y, cols);
+    default: return reach_of<5>(form, n, vol, res, y, cols);
+  }
 }
 
 bool beyond_minimum_reach(double reach, int n, int p, const double* res) {

@@ -33,9 +33,13 @@ struct EosForm;  // eos/forms.h
 //   vol, res  in   the volumes (bohr^3) and residuals (Ry), n of each.
 //   x         in   the fitted parameters; E0 is not read (J does not depend
 //                  on it), so a file whose E0 is asterisks is tested too.
+//   held      in   when not null: the parameters the fit held at given
+//                  values (FormOutcome::held), whose columns J leaves out:
+//                  the minimum is the free parameters' alone.
 // Returns NaN when a value read or an entry of J is not finite: there is
 // no minimum to be short of, and other flags say what is wrong.
-double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x);
+double gauss_newton_reach(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                          const bool* held = nullptr);
 
 // beyond_minimum_reach: whether a reach of the n residuals res, of a form
 // of p parameters, is beyond the bound above. False for a reach of NaN,
