@@ -1,16 +1,15 @@
 // Reading the command line.
 #include "dialogue/options.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "eos/fix_option.h"
 #include "eos/pv_forms.h"
 #include "escape.h"
 #include "io.h"
-#include "number.h"
 
 namespace {
 
@@ -59,19 +58,11 @@ int take_fix(int argc, char* const argv[], int i, Command& c) {
   const char* spec;
   int next;
   if (!option_value(argc, argv, i, "--fix", &spec, &next)) return i;
-  const char* eq = spec ? std::strchr(spec, '=') : nullptr;
-  const int k = eq ? pv_parameter_of(spec, static_cast<int>(eq - spec)) : -1;
-  double value = 0.0;
-  int used = 0;
-  const int len = eq ? static_cast<int>(std::strlen(eq + 1)) : 0;
-  if (k < 0 || len == 0 || len > NUMBER_TEXT_MAX || eq[1] == ' ' || eq[1] == ',' || eq[1] == '/' ||
-      !scan_number(eq + 1, len, &used, &value) || used != len || !std::isfinite(value)) {
+  if (!read_fix_option(spec, &c.fixed)) {
     c.kind = Command::bad_fix;
     c.bad_name = spec ? spec : "";
     return argc;
   }
-  c.fixed.fixed[k] = true;
-  c.fixed.value[k] = value;
   return next;
 }
 
@@ -80,19 +71,13 @@ Command refused(Command c, Command::Kind kind, const char* arg);
 // An energy fit's parameters held (--fix without --pv): BP, and the
 // fourth order's B'' in 1/GPa, which the fit holds in atomic units.
 Command checked_energy_fix(Command c) {
-  if (c.fixed.fixed[PV_V0] || c.fixed.fixed[PV_B0])
-    return refused(c, Command::fix_not_energy, pv_parameter_name(c.fixed.fixed[PV_V0] ? PV_V0 : PV_B0));
-  if (c.fixed.fixed[PV_B2] && c.form->nparams < 5) return refused(c, Command::fix_not_in_form, pv_parameter_name(PV_B2));
-  HeldParameters& held = c.options.held;
-  if (c.fixed.fixed[PV_BP]) {
-    held.held[3] = true;
-    held.value[3] = c.fixed.value[PV_BP];
+  int k = 0;
+  switch (energy_hold(*c.form, c.fixed, &c.options.held, &k)) {
+    case EnergyHold::held: return c;
+    case EnergyHold::not_energy: return refused(c, Command::fix_not_energy, pv_parameter_name(k));
+    case EnergyHold::not_in_form: break;
   }
-  if (c.fixed.fixed[PV_B2]) {
-    held.held[4] = true;
-    c.form->extra_read(c.fixed.value[PV_B2], held.value);
-  }
-  return c;
+  return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
 }
 
 // The P(V) run's checks once every option is known, or those of an energy

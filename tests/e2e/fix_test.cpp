@@ -257,6 +257,22 @@ TEST(Fix, TheSummaryOfBirchMurnaghanWithBpHeldIsTheSecondOrder) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(err[k] / (static_cast<double>(f.err[k]) * gpa[k]), 1.0, 1e-4) << k;
     EXPECT_EQ(row[10], "0.0");
     EXPECT_EQ(row[12].find("not-at-minimum"), std::string::npos) << row[12];
+
+    // The summary's own fit (--fit --fix) holds the fit's doubles: nearer.
+    RunResult own = run(dir, {"--atomic", "--fit", "--eos", "birch-murnaghan", "--fix", "BP=4", "x.dat"}, "",
+                        MURNAGHAN_SUMMARY);
+    ASSERT_EQ(own.status, 0) << own.err;
+    const std::vector<std::string> fit = split(split(own.out, '\n').at(1), '\t');
+    ASSERT_EQ(fit.size(), 15u);
+    const long double want[3] = {f.e0, f.v0, f.b0 * RY_BOHR3_TO_GPA};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(std::stod(fit[3 + k]), static_cast<double>(want[k]), 1e-8 * std::fabs(static_cast<double>(want[k])))
+          << k;
+      EXPECT_NEAR(std::stod(fit[7 + k]) / (static_cast<double>(f.err[k]) * gpa[k]), 1.0, 1e-6) << k;
+    }
+    EXPECT_EQ(fit[6], "4.0");
+    EXPECT_EQ(fit[10], "0.0");
+    EXPECT_EQ(fit[12], row[12]);
   }
   // The default form, BP held: the free parameters' minimum, no flag.
   TempDir dir;
@@ -267,6 +283,30 @@ TEST(Fix, TheSummaryOfBirchMurnaghanWithBpHeldIsTheSecondOrder) {
   ASSERT_EQ(row.size(), 15u);
   EXPECT_EQ(row[6], "5.0");
   EXPECT_EQ(row[12], "");
+}
+
+TEST(Fix, TheSummaryTakesFixWithFitOnly) {
+  const struct {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--fix", "BP=4", "x.dat"}, "murnaghan-fit-summary: --fix holds a parameter of the fits of --fit, which is missing"},
+      {{"--fit", "--fix", "V0=100", "x.dat"},
+       "murnaghan-fit-summary: --fix V0: the form fitted does not hold it; --fix holds BP, or the fourth order's B''"},
+      {{"--fit", "--fix=B''=0.1", "x.dat"},
+       "murnaghan-fit-summary: --fix B'': the form fitted does not hold it; --fix holds BP, or the fourth order's B''"},
+      {{"--fit", "--fix", "BP=x", "x.dat"},
+       "murnaghan-fit-summary: --fix \"BP=x\": give NAME=VALUE, NAME BP, or B'' or BPP (1/GPa), VALUE a finite number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TempDir dir;
+    dir.write("x.dat", read_file(PD_FCC));
+    RunResult r = run(dir, c.args, "", MURNAGHAN_SUMMARY);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 TEST(Fix, BadHoldsAreUsageErrorsThatWriteNothing) {
