@@ -15,11 +15,13 @@ constexpr int COVARIANCE_MAX_COLUMNS = 5;
 // column after column, J(i, k) at J[i + k * ld]. s2: the factor s^2.
 // cov(a, b) into cov[a * p + b], err(a) = sqrt(s2 ((J^T J)^-1)_aa) / ||J_a||
 // (on the scaled J, so it may differ from sqrt(cov(a, a)) in its last bit)
-// into err[a]. With res and reach given: from the same factorization, the
-// length of the n residuals res's projection on the range of J, what a
-// Gauss-Newton step would still remove from them (NaN when a residual is
-// not finite). Returns false, touching none of cov, err and reach, when J
+// into err[a]. With res, reach and step given: from the same
+// factorization, the Gauss-Newton step of the n residuals res, the change
+// of the p parameters that minimises ||res + J step|| into step[a], and
+// the length of res's projection on the range of J, what that step would
+// remove from them, into reach; both left alone when a residual is not
+// finite. Returns false, touching none of cov, err, reach and step, when J
 // has a non-finite entry or a zero column, or its columns are linearly
 // dependent: no covariance.
 bool least_squares_covariance(const double* J, int ld, int n, int p, double s2, double* cov, double* err,
-                              const double* res = nullptr, double* reach = nullptr);
+                              const double* res = nullptr, double* reach = nullptr, double* step = nullptr);

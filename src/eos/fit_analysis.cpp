@@ -83,21 +83,21 @@ bool unchanged(const FitRecord& r) {
   return true;
 }
 
-// reach: what the errors' factorization of J gave, NaN where it had none;
+// step: what the errors' factorization of J gave, NaN where it had none;
 // then J is factored again, leaving its dependent columns out.
-bool short_of_minimum(const FitRecord& r, double reach) {
-  if (std::isnan(reach)) reach = gauss_newton_reach(*r.form, r.n, r.vol, r.residual, r.x, r.held);
-  return beyond_minimum_reach(reach, r.n, free_parameters(r), r.residual);
+bool short_of_minimum(const FitRecord& r, GaussNewtonStep step) {
+  if (std::isnan(step.reach)) gauss_newton_step(*r.form, r.n, r.vol, r.residual, r.x, &step, r.held);
+  return step_beyond_minimum(step, r.n, free_parameters(r), r.residual, r.x);
 }
 
-unsigned flags_of(const FitRecord& r, const FitAnalysis& a, double reach) {
+unsigned flags_of(const FitRecord& r, const FitAnalysis& a, const GaussNewtonStep& step) {
   unsigned flags = 0;
   auto set = [&flags](int f) { flags |= 1u << f; };
   double v[NPARAM];
   shown(r, false, v);
 
   if (r.info == 0 || r.info >= 5) set(FLAG_NOT_CONVERGED);
-  if (jacobian_known(r) && short_of_minimum(r, reach)) set(FLAG_NOT_AT_MINIMUM);
+  if (jacobian_known(r) && short_of_minimum(r, step)) set(FLAG_NOT_AT_MINIMUM);
   if (unchanged(r)) set(FLAG_UNCHANGED);
   for (int k = 0; k < NPARAM; ++k)
     if (!r.x_overflow[k] && !std::isfinite(v[k])) set(FLAG_NONFINITE);
@@ -135,7 +135,7 @@ void analyse_fit(const FitRecord& record, FitAnalysis* out) {
   a = FitAnalysis();
   a.errors_known = jacobian_known(record);
   a.rms_known = !record.residual_overflow;
-  double reach = 0.0;
+  GaussNewtonStep step;  // none: residuals of the half step are their own bound
   if (below_print_resolution(record)) {
     // The errors of residuals of the half step everywhere; their own
     // projection on J's range is zero, as they are.
@@ -145,7 +145,7 @@ void analyse_fit(const FitRecord& record, FitAnalysis* out) {
     a.rms = RESIDUAL_HALF_STEP;  // the rms of those residuals, without the rounding of their sum
     a.bounds = true;
   } else {
-    standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &a.rms, a.cov, &reach,
+    standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &a.rms, a.cov, &step,
                     record.held);
   }
   if (!a.errors_known) {
@@ -155,5 +155,5 @@ void analyse_fit(const FitRecord& record, FitAnalysis* out) {
       for (int k = 0; k < NPARAM; ++k) a.cov[j][k] = nan;
     }
   }
-  a.flags = flags_of(record, a, reach);
+  a.flags = flags_of(record, a, step);
 }

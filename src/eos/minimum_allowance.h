@@ -9,14 +9,20 @@
 //     so each may lie up to RESIDUAL_HALF_STEP from the value the fit had,
 //     which moves ||P r|| by at most 5e-9 sqrt(n);
 //   - lmdif's own stopping tests, which end a sound fit close to, not on,
-//     the minimum. ||P r|| is the distance of the fit's parameters from the
-//     minimum's, measured in the metric J^T J of the sum of squares:
-//     ||P r|| / s standard errors (s^2 = ||r||^2 / (n - p)) in the worst
-//     direction. Within NEAR_MINIMUM_SIGMAS of them, the fit is at its
-//     minimum for every use of its parameters and their errors.
-// So the fit is short of its minimum when
-//   ||P r|| > 5e-9 sqrt(n) + NEAR_MINIMUM_SIGMAS s
-// (eos/least_squares_minimum.h).
+//     the minimum: ||P r|| / s standard errors (s^2 = ||r||^2 / (n - p))
+//     from the minimum's parameters in the worst direction. Within
+//     NEAR_MINIMUM_SIGMAS of them, the fit is at its minimum for every use
+//     of its errors; and for the parameters themselves, as long as the
+//     Gauss-Newton step would change none of them by more than
+//       |dE0| > MINIMUM_E0_STEP, the step in which the file prints E0,
+//       |dV0| > MINIMUM_RELATIVE_STEP |V0|, |dB0| > MINIMUM_RELATIVE_STEP |B0|,
+//       |dBP| > MINIMUM_BP_STEP.
+// lmdif leaves a fit a few hundredths of a standard error from the
+// minimum's parameters. On data the form fits to within noise, B0 and BP
+// then stay within these limits (Pd fcc's fit: BP 8.6e-4 and B0 6e-6 of
+// itself off, 0.014 standard errors); on a curve the form fits less well
+// they do not (15 points of a Birch-Murnaghan metal from 8 to 32 A^3:
+// BP 1.2e-3 to 3.8e-3 off at 0.023 to 0.035 standard errors).
 //
 // The fit itself, which has its residuals y unrounded, asks more of a fit
 // far from zero before it keeps it (eos/default_fit.h): that it has come to
@@ -29,6 +35,12 @@
 // The distance from the minimum, in standard errors, that a fit at its
 // minimum still has, as lmdif leaves it.
 constexpr double NEAR_MINIMUM_SIGMAS = 0.05;
+
+// The change of E0 (Ry), of V0 and B0 relative to themselves, and of BP
+// that a Gauss-Newton step from a fit at its minimum may still make.
+constexpr double MINIMUM_E0_STEP = 1e-6;
+constexpr double MINIMUM_RELATIVE_STEP = 1e-4;
+constexpr double MINIMUM_BP_STEP = 1e-3;
 
 // Half the step of the printed residuals (Ry).
 constexpr double RESIDUAL_HALF_STEP = 5e-9;

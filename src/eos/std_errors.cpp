@@ -7,6 +7,7 @@
 
 #include "eos/covariance.h"
 #include "eos/forms.h"
+#include "eos/least_squares_minimum.h"
 #include "run_limits.h"
 
 namespace {
@@ -23,12 +24,14 @@ int free_columns(const EosForm& form, const bool* held, int cols[MAX_FORM_PARAMS
 // C = s2 (J^T J)^-1 over the p columns cols of J, into C (its rows and
 // columns those of the parameters, the others left alone), and the
 // standard errors into err likewise; false when it does not exist. With
-// res and reach given, and C there, also the length of res's projection on
-// the range of J (least_squares_minimum.h's gauss_newton_reach; NaN for a
-// residual that is not finite), from the same factorization.
+// res and step given, and C there, also the Gauss-Newton step of res from
+// the same factorization (least_squares_minimum.h's gauss_newton_step), in
+// the free parameters; a held one does not move (0), and an entry past the
+// form's parameters is NaN. step is left alone (NaN, as the caller sets
+// it) where a residual is not finite.
 bool covariance_over(const EosForm& form, int n, const double* vol, const double* x, const int* cols, int p,
                      double s2, double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double err[MAX_FORM_PARAMS],
-                     const double* res = nullptr, double* reach = nullptr) {
+                     const double* res = nullptr, GaussNewtonStep* step = nullptr) {
   double J[MAXPTS * MAX_FORM_PARAMS];
   for (int i = 0; i < n; ++i) {
     double g[MAX_FORM_PARAMS];
@@ -36,10 +39,16 @@ bool covariance_over(const EosForm& form, int n, const double* vol, const double
     for (int k = 0; k < p; ++k) J[i + k * n] = g[cols[k]];
   }
   double c[MAX_FORM_PARAMS * MAX_FORM_PARAMS], e[MAX_FORM_PARAMS];
-  if (!least_squares_covariance(J, n, n, p, s2, c, e, res, reach)) return false;
+  double reach = std::numeric_limits<double>::quiet_NaN(), d[MAX_FORM_PARAMS];
+  if (!least_squares_covariance(J, n, n, p, s2, c, e, res, step ? &reach : nullptr, d)) return false;
   for (int a = 0; a < p; ++a) {
     err[cols[a]] = e[a];
     for (int b = 0; b < p; ++b) C[cols[a]][cols[b]] = c[a * p + b];
+  }
+  if (step && !std::isnan(reach)) {
+    step->reach = reach;
+    for (int k = 0; k < form.nparams; ++k) step->step[k] = 0.0;
+    for (int a = 0; a < p; ++a) step->step[cols[a]] = d[a];
   }
   return true;
 }
@@ -55,7 +64,7 @@ double residual_sum_of_squares(int n, const double* res) {
 void murnaghan_gradient(const double x[4], double V, double g[4]) { default_form().gradient(x, V, g); }
 
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4], double* reach, const bool* held) {
+                     double err[4], double* rms, double (*cov)[4], GaussNewtonStep* step, const bool* held) {
   const double sum = residual_sum_of_squares(n, res);
   *rms = std::sqrt(sum / n);
   int cols[MAX_FORM_PARAMS];
@@ -64,9 +73,11 @@ void standard_errors(const EosForm& form, int n, const double* vol, const double
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // A held parameter's row and column are 0: it was not fitted.
   double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS] = {}, e[MAX_FORM_PARAMS] = {};
-  if (reach) *reach = nan;
-  const bool known = p > 0 && covariance_over(form, n, vol, x, cols, p, s2, C, e, res, reach);
-  if (p == 0 && reach) *reach = 0.0;
+  if (step) {
+    step->reach = nan;
+    for (double& d : step->step) d = nan;
+  }
+  const bool known = p > 0 && covariance_over(form, n, vol, x, cols, p, s2, C, e, res, step);
   const bool exists = known || p == 0;
   for (int k = 0; k < NPARAM; ++k) err[k] = exists ? e[k] : nan;
   if (cov)

@@ -14,7 +14,8 @@
 #pragma once
 #include "run_limits.h"
 
-struct EosForm;  // eos/forms.h
+struct EosForm;          // eos/forms.h
+struct GaussNewtonStep;  // eos/least_squares_minimum.h
 
 // The gradient of the Murnaghan energy at one volume. With r = V0/V,
 // p = r^BP and w = BP (1 - r) + p - 1:
@@ -48,20 +49,20 @@ void murnaghan_gradient(const double x[4], double V, double g[4]);
 // by Householder QR with column pivoting, J D = Q R P^T, so that
 // (J^T J)^-1 = D P R^-1 R^-T P^T D: J^T J is never formed, and the
 // condition number is that of J, not its square (eos/covariance.h).
-//   reach     out  when not null: from the same factorization of J, the
-//                  length of the residuals' projection on its range, what
-//                  a Gauss-Newton step would still remove from them
-//                  (gauss_newton_reach of eos/least_squares_minimum.h); NaN
-//                  where the covariance does not exist or a residual is
-//                  not finite (gauss_newton_reach, which leaves dependent
-//                  columns out, still has one where J is finite).
+//   step      out  when not null: from the same factorization of J, the
+//                  Gauss-Newton step of the residuals (gauss_newton_step of
+//                  eos/least_squares_minimum.h); all NaN where the
+//                  covariance does not exist or a residual is not finite
+//                  (gauss_newton_step, which leaves dependent columns out,
+//                  still has one where J is finite).
 //   held      in   when not null: which of the form.nparams parameters
 //                  the fit held at given values (FormOutcome::held). J is
 //                  then that of the free parameters alone, p their count in
-//                  s^2, the reach theirs, and a held parameter's error and
-//                  covariance are 0: it was not fitted.
+//                  s^2, the step theirs (a held one's 0), and a held
+//                  parameter's error and covariance are 0: it was not
+//                  fitted.
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4] = nullptr, double* reach = nullptr,
+                     double err[4], double* rms, double (*cov)[4] = nullptr, GaussNewtonStep* step = nullptr,
                      const bool* held = nullptr);
 // The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);

@@ -103,7 +103,6 @@ std::string plot_script(const std::vector<Phase>& phases, const TransitionReport
   s += "set output\n";
   s += "set border lc rgb '#404040'\nset grid lc rgb '#dddddd' lt 1\nset tics nomirror out scale 0.6\n";
   s += "set key top right box opaque\n";
-  s += "set style textbox opaque noborder\n";
   s += "set xlabel 'pressure (GPa)'\n";
   s += "set ylabel " + quoted("H - H(" + phases[0].name + ")  (eV per atom)") + " noenhanced\n";
   s += "set title 'Enthalpy against the first phase' font ',12'\n";
@@ -115,7 +114,7 @@ std::string plot_script(const std::vector<Phase>& phases, const TransitionReport
          ", graph 1 nohead dt 2 lc rgb '#888888'\n";
     s += "set label " + std::to_string(arrow) + " " +
          quoted(phases[t.from].name + " -> " + phases[t.to].name + "  " + rounded(gpa_of(t.pressure)) + " GPa") +
-         " at " + p + ", graph 0.5 rotate by 90 offset -0.8,0 front boxed noenhanced font ',9' tc rgb '#555555'\n";
+         " at " + p + ", graph 0.98 right rotate by 90 offset -0.8,0 front noenhanced font ',9' tc rgb '#555555'\n";
     ++arrow;
   }
   s += "$dh << EOD\n";

@@ -1,5 +1,6 @@
 // The test of a fit short of its least-squares minimum, on residual vectors
-// made to lie at the minimum, near it within lmdif's slack, off it by a
+// made to lie at the minimum, near it within lmdif's slack, short of it in
+// the digits of one parameter, off it by a
 // constant or along a derivative, and at the print step of 1e-8 Ry. (Off
 // it along the valley of the sum of squares, where no single derivative
 // shows it: fit_analysis_test.cpp.)
@@ -98,10 +99,15 @@ TEST(LeastSquaresMinimum, WhichResidualsAreShortOfTheMinimum) {
       {"at the minimum", printed(at_minimum(rms_1e5)), false},
       {"at the minimum, residuals about the print step", printed(at_minimum(1.5e-8 * std::sqrt(N))), false},
       {"at the minimum, residuals below the print step", printed(at_minimum(0.4e-8 * std::sqrt(N))), false},
-      // lmdif's slack: 0.005 of the residuals' length along a column, 0.009
-      // standard errors from the minimum, within 0.05.
-      {"near it along dE/dBP", printed(plus_along(at_minimum(rms_1e5), 3, 0.005 * rms_1e5)), false},
+      // lmdif's slack: 0.005 of the residuals' length along dE/dV0, 0.009
+      // standard errors from the minimum, within 0.05, and V0 within 1e-4
+      // of itself; along dE/dBP 0.0005 of their length, BP within 1e-3.
+      {"near it along dE/dBP", printed(plus_along(at_minimum(rms_1e5), 3, 0.0005 * rms_1e5)), false},
       {"near it along dE/dV0", printed(plus_along(at_minimum(rms_1e5), 1, 0.005 * rms_1e5)), false},
+      // 0.005 of their length along dE/dBP: within 0.05 standard errors
+      // too, but over seven points BP is settled loosely, and the step
+      // moves it by more than 1e-3.
+      {"short in BP alone", printed(plus_along(at_minimum(rms_1e5), 3, 0.005 * rms_1e5)), true},
       // 0.05 of their length, 0.09 standard errors: short of it.
       {"off it along dE/dBP", printed(plus_along(at_minimum(rms_1e5), 3, 0.05 * rms_1e5)), true},
       {"off it along dE/dB0", printed(plus_along(at_minimum(rms_1e5), 2, 0.05 * rms_1e5)), true},

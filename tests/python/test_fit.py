@@ -180,6 +180,8 @@ def test_refine_polishes_the_default_fit_to_the_least_squares_minimum(offset, tm
     assert (plain.refined, refined.refined) == (False, True) and refined.ok
     assert refined.rms < plain.rms and refined.bp == pytest.approx(4.1808, abs=5e-5)
     assert plain.bp == pytest.approx(4.1779, abs=5e-5)
+    # BP 2.9e-3 short of the optimum's: the flag sees it, at full precision.
+    assert "not-at-minimum" in plain.flags and "not-at-minimum" not in refined.flags
     assert same(murnaghan_fit.fit_many([(v, e)] * 40, refine=True, threads=2)[39].as_dict(), refined.as_dict())
     # Printed, the numbers of the program's --refine.
     data = tmp_path / "wide.dat"

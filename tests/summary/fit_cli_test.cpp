@@ -118,6 +118,43 @@ TEST(SummaryFit, RefinedFitsReachTheMinimum) {
   }
 }
 
+TEST(SummaryFit, NotAtMinimumWhereTheDefaultFitStopsShort) {
+  // On a wide curve that the Murnaghan form fits less closely than the
+  // noise, lmdif stops a few hundredths of a standard error from the
+  // minimum, with BP 1.7e-3 and B0 8.6e-4 of itself off the optimum's: the
+  // flag says so, of the results file and of the fit's own numbers, and
+  // not of the polished fit. The Pd example stops as near in standard
+  // errors, with BP 8.6e-4 off: no flag.
+  struct Case {
+    std::string data;
+    const char* plain_flags;
+  };
+  for (const Case& c : {Case{SUMMARY_FILES_DIR "/wide_birch_metal.dat", "not-at-minimum"},
+                        Case{MURNAGHAN_EXAMPLES "/pd_fcc.dat", ""}}) {
+    SCOPED_TRACE(c.data);
+    TempDir dir;
+    struct Run {
+      std::vector<std::string> args;
+      const char* flags;
+    };
+    const Run runs[] = {
+        {{results_of(dir, c.data, "murnaghan")}, c.plain_flags},
+        {{"--fit", c.data}, c.plain_flags},
+        {{results_of(dir, c.data, "murnaghan", true)}, ""},
+        {{"--fit", "--refine", c.data}, ""},
+    };
+    std::vector<double> bp;
+    for (const Run& run : runs) {
+      RunResult r = summary(run.args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::vector<std::string> row = fields_of(lines_of(r.out).at(1));
+      EXPECT_EQ(row[12], run.flags) << run.args.back();
+      bp.push_back(std::strtod(row[6].c_str(), nullptr));
+    }
+    EXPECT_EQ(std::fabs(bp[0] - bp[2]) > 1e-3, *c.plain_flags != 0) << bp[0] << " " << bp[2];
+  }
+}
+
 TEST(SummaryFit, ExactDataHaveErrorsThatAreNotZeroNorBounds) {
   // 401 exact Murnaghan energies: the results file prints every residual
   // as zero, the fit's own residuals are not.

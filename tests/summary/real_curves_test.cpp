@@ -92,10 +92,12 @@ struct Row {
 double number(const std::string& field) { return field.empty() ? NAN : std::strtod(field.c_str(), nullptr); }
 
 // The summary of the results files, in order.
-std::vector<Row> summarise(const std::vector<std::string>& results) {
+// With options first (--fit --refine: of data files, polished).
+std::vector<Row> summarise(const std::vector<std::string>& results, const std::vector<std::string>& options = {}) {
   RunOptions o;
   o.program = MURNAGHAN_SUMMARY;
-  o.args = results;
+  o.args = options;
+  o.args.insert(o.args.end(), results.begin(), results.end());
   RunResult r = run_program(o);
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<Row> rows;
@@ -197,7 +199,30 @@ TEST(RealCurves, OfAThousandRandomCurvesOnlyThoseWithAnUnphysicalBPAreFlagged) {
   ASSERT_EQ(b.status, 0) << b.err;
   std::vector<Row> rows = summarise(results);
   ASSERT_EQ(rows.size(), static_cast<size_t>(COUNT));
-  for (int k = 0; k < COUNT; ++k) EXPECT_EQ(rows[k].flags, unphysical[k] ? "BP-unphysical" : "") << files[k];
+  // The optimum of each: the same data, fitted and polished.
+  std::vector<std::string> data;
+  for (const std::string& f : files) data.push_back(dir.file(f));
+  std::vector<Row> optimum = summarise(data, {"--fit", "--refine"});
+  ASSERT_EQ(optimum.size(), static_cast<size_t>(COUNT));
+  int short_of = 0;
+  for (int k = 0; k < COUNT; ++k) {
+    if (!unphysical[k]) {
+      EXPECT_EQ(rows[k].flags, "") << files[k];
+      continue;
+    }
+    // A BP beyond 10 is settled loosely by 7 points: lmdif may stop with
+    // B0 or BP off the optimum's in digits that matter, and the flag says
+    // so where it does (the limits are 1e-3 in BP and 1e-4 of B0; the
+    // Gauss-Newton step that measures it is a linear guess, so the test
+    // leaves a factor of two about them).
+    const bool flagged = rows[k].flags == "not-at-minimum,BP-unphysical";
+    EXPECT_TRUE(flagged || rows[k].flags == "BP-unphysical") << files[k] << ": " << rows[k].flags;
+    const double off = std::fmax(std::fabs(rows[k].BP - optimum[k].BP) / 1e-3, relative(rows[k].B0, optimum[k].B0) / 1e-4);
+    if (flagged) EXPECT_GT(off, 0.5) << files[k];
+    else EXPECT_LT(off, 2.0) << files[k];
+    short_of += flagged;
+  }
+  EXPECT_GT(short_of, 0);  // the case is there
 }
 
 // The data lines of a data file, comments left out.

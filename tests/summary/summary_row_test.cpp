@@ -130,7 +130,9 @@ TEST(SummaryRow, FlagsOfChangedFiles) {
            {{{28, "************"}}, "overflow"},
            {{{30, "************"}}, "overflow,BP-unphysical"},
            {{{27, "************"}}, "overflow"},
-           {{{29, "   -1.000000"}}, "B0-nonpositive"},
+           // The residuals are those of the fitted parameters: from others a
+           // Gauss-Newton step moves B0 or BP beyond the digits that matter.
+           {{{29, "   -1.000000"}}, "not-at-minimum,B0-nonpositive"},
            {{{29, "    0.000000"}}, "nonfinite,B0-nonpositive"},  // no covariance either
            // A BP far from the fitted one leaves the file's residuals off
            // the minimum of the parameters shown.
@@ -141,9 +143,10 @@ TEST(SummaryRow, FlagsOfChangedFiles) {
            {{{30, "    5.026900"}}, ""},  // a change of BP within its error of 0.06 is not seen
            {{{30, "    1.000000"}}, "nonfinite"},  // 1 is inside, but the model divides by BP - 1
            {{{30, "   -Infinity"}}, "nonfinite,BP-unphysical"},
-           {{{27, "  121.657043"}}, "V0-outside-data"},
-           {{{27, "   79.879395"}}, "V0-outside-data"},
-           {{{27, "   79.879396"}}, ""},
+           {{{27, "  121.657043"}}, "not-at-minimum,V0-outside-data"},
+           {{{27, "   79.879395"}}, "not-at-minimum,V0-outside-data"},
+           {{{27, "   79.879396"}}, "not-at-minimum"},
+           {{{27, "   98.465173"}}, ""},  // 1e-6 of V0 off the fitted one
            // Parameters far from any the residuals could be those of: a
            // Gauss-Newton step from them would remove most of the residuals.
            {{{8, "   6"}, {29, "  -20.000000"}, {30, "   12.000000"}, {27, "   10.000000"}},

@@ -204,6 +204,12 @@ group_errors() {
   expect_failure 1 "$tmp: is a directory" "$plot" "$tmp"
   expect_failure 1 "al_fcc.dat is not a murnaghan-fit results file: line 1" \
     "$plot" "$SOURCE/examples/al_fcc.dat"
+  # A P(V) fit's results file is refused by name, not as a summary fault.
+  printf ' %s 0.1\n' '12.8 27.1' '13.2 19.4' '13.6 13.0' '14.0 7.9' '14.4 3.6' '14.8 0.1' '15.2 -2.8' \
+    >"$tmp/pv.dat"
+  "$PROGRAM" --pv --batch "$tmp/pv.dat" || fail "the P(V) fit of pv.dat failed"
+  expect_failure 1 "pv.res holds a fit of P(V) data (murnaghan-fit --pv): the picture draws fits of energies only" \
+    "$plot" "$tmp/pv.res"
   # What is wrong with a file is the summary's reason.
   local not="is not a murnaghan-fit results file"
   expect_failure 1 "empty.res $not: empty file" "$plot" "$tmp/empty.res"

@@ -13,10 +13,12 @@ import json
 import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 PROGRAM = os.environ["PROGRAM"]
 TRANSITION = os.environ["TRANSITION"]
@@ -76,6 +78,24 @@ def crossing(eos, a, b, lo, hi):
         else:
             hi = mid
     return (lo + hi) / 2
+
+
+def png_rows(path):
+    """A PNG's width, its rows of pixels and the bytes of a pixel, decoded by
+    tests/tools/png_facts.py."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+    import png_facts
+    header, idat = None, b""
+    with open(path, "rb") as f:
+        data = f.read()
+    for kind, body in png_facts.chunks(data):
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+    width, height, _, colour = header[:4]
+    bpp = png_facts.CHANNELS[colour]
+    return width, list(png_facts.pixels(width, height, bpp, zlib.decompress(idat))), bpp
 
 
 def run(*args, env=None, cwd=None):
@@ -270,6 +290,28 @@ class Phases(unittest.TestCase):
         with open(png, "rb") as f:
             self.assertEqual(f.read(), b"old")
         self.assertEqual(sorted(os.listdir(d)), sorted([os.path.basename(hostile), "h.png"]))
+
+    def test_picture_shows_the_curves_through_the_crossing(self):
+        # The phase drawn last lies over everything but the labels: its
+        # colour must run through the plot from one end to the other, also
+        # where the transition's label stands (a label on an opaque box once
+        # hid both curves for some 17 columns at the crossing, the one place
+        # a reader looks at); a stroke of a label's letters over the line may
+        # take a column or two.
+        if not shutil.which("gnuplot"):
+            self.skipTest("gnuplot is not installed")
+        files = self.sets["primitive", "murnaghan"][:2]
+        d = tempfile.mkdtemp(dir=self.tmp)
+        png = os.path.join(d, "h.png")
+        r = run("--plot", png, *files)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("bcc -> fcc", r.stdout)
+        width, rows, bpp = png_rows(png)
+        fcc = bytes((0x00, 0x9e, 0x73))  # gnuplot's second line colour
+        columns = sorted({x for row in rows for x in range(width) if row[x * bpp:x * bpp + 3] == fcc})
+        self.assertGreater(len(columns), width // 2)
+        gaps = [(a, b) for a, b in zip(columns, columns[1:]) if b - a > 3]
+        self.assertEqual(gaps, [])
 
 
 if __name__ == "__main__":
