@@ -74,8 +74,10 @@ void standard_errors(int n, const double* vol, const double* res, const double x
 //   cov  out  C in its first form.nparams rows and columns, NaN elsewhere;
 //             all NaN when the covariance does not exist.
 // Returns whether it exists.
+// With held (MAX_FORM_PARAMS entries) given: free_parameter_covariance's,
+// over the free parameters, a held one's row and column 0.
 bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]);
+                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], const bool* held = nullptr);
 
 // The standard errors and the covariance over the free parameters of a fit
 // that held some at given values (held, MAX_FORM_PARAMS entries), all
