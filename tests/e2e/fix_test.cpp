@@ -285,57 +285,44 @@ TEST(Fix, TheSummaryOfBirchMurnaghanWithBpHeldIsTheSecondOrder) {
   EXPECT_EQ(row[12], "");
 }
 
-TEST(Fix, TheSummaryTakesFixWithFitOnly) {
+// Of murnaghan-fit, and of the summary, which takes --fix with --fit only.
+TEST(Fix, BadHoldsAreUsageErrorsThatWriteNothing) {
+  const std::string fit = "", summary = MURNAGHAN_SUMMARY;
   const struct {
+    const std::string& program;
     std::vector<std::string> args;
     const char* first_line;
   } cases[] = {
-      {{"--fix", "BP=4", "x.dat"}, "murnaghan-fit-summary: --fix holds a parameter of the fits of --fit, which is missing"},
-      {{"--fit", "--fix", "V0=100", "x.dat"},
+      {fit, {"--fix", "V0=100", "--batch", "x.dat"},
+       "murnaghan-fit: --fix V0: an energy fit holds BP, or the fourth order's B'' (BPP); V0 and B0 are held in a "
+       "P(V) fit (--pv)"},
+      {fit, {"--fix", "B0=100"},
+       "murnaghan-fit: --fix B0: an energy fit holds BP, or the fourth order's B'' (BPP); V0 and B0 are held in a "
+       "P(V) fit (--pv)"},
+      {fit, {"--eos", "vinet", "--fix", "B''=0.01", "--batch", "x.dat"},
+       "murnaghan-fit: --fix B'': the form fitted has no such parameter"},
+      {fit, {"--fix", "BP=nan", "--batch", "x.dat"},
+       "murnaghan-fit: --fix \"BP=nan\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), "
+       "VALUE a finite number"},
+      {fit, {"--fix", "BP", "--batch", "x.dat"},
+       "murnaghan-fit: --fix \"BP\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a "
+       "finite number"},
+      {fit, {"--batch", "x.dat", "--fix", "BP=4"},
+       "murnaghan-fit: \"--fix\" after a data file: options go before the data files (\"--\" ends them)"},
+      {summary, {"--fix", "BP=4", "x.dat"},
+       "murnaghan-fit-summary: --fix holds a parameter of the fits of --fit, which is missing"},
+      {summary, {"--fit", "--fix", "V0=100", "x.dat"},
        "murnaghan-fit-summary: --fix V0: the form fitted does not hold it; --fix holds BP, or the fourth order's B''"},
-      {{"--fit", "--fix=B''=0.1", "x.dat"},
+      {summary, {"--fit", "--fix=B''=0.1", "x.dat"},
        "murnaghan-fit-summary: --fix B'': the form fitted does not hold it; --fix holds BP, or the fourth order's B''"},
-      {{"--fit", "--fix", "BP=x", "x.dat"},
+      {summary, {"--fit", "--fix", "BP=x", "x.dat"},
        "murnaghan-fit-summary: --fix \"BP=x\": give NAME=VALUE, NAME BP, or B'' or BPP (1/GPa), VALUE a finite number"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    SCOPED_TRACE(c.program + " " + c.args[0] + " " + c.args[1]);
     TempDir dir;
     dir.write("x.dat", read_file(PD_FCC));
-    RunResult r = run(dir, c.args, "", MURNAGHAN_SUMMARY);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
-    EXPECT_EQ(r.out, "");
-  }
-}
-
-TEST(Fix, BadHoldsAreUsageErrorsThatWriteNothing) {
-  const struct {
-    std::vector<std::string> args;
-    const char* first_line;
-  } cases[] = {
-      {{"--fix", "V0=100", "--batch", "x.dat"},
-       "murnaghan-fit: --fix V0: an energy fit holds BP, or the fourth order's B'' (BPP); V0 and B0 are held in a "
-       "P(V) fit (--pv)"},
-      {{"--fix", "B0=100"},
-       "murnaghan-fit: --fix B0: an energy fit holds BP, or the fourth order's B'' (BPP); V0 and B0 are held in a "
-       "P(V) fit (--pv)"},
-      {{"--eos", "vinet", "--fix", "B''=0.01", "--batch", "x.dat"},
-       "murnaghan-fit: --fix B'': the form fitted has no such parameter"},
-      {{"--fix", "BP=nan", "--batch", "x.dat"},
-       "murnaghan-fit: --fix \"BP=nan\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), "
-       "VALUE a finite number"},
-      {{"--fix", "BP", "--batch", "x.dat"},
-       "murnaghan-fit: --fix \"BP\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a "
-       "finite number"},
-      {{"--batch", "x.dat", "--fix", "BP=4"},
-       "murnaghan-fit: \"--fix\" after a data file: options go before the data files (\"--\" ends them)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    TempDir dir;
-    dir.write("x.dat", read_file(PD_FCC));
-    RunResult r = run(dir, c.args);
+    RunResult r = run(dir, c.args, "", c.program);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
     EXPECT_EQ(r.out, "");
