@@ -20,17 +20,6 @@ bool all_finite(const double* v, int count) {
   return true;
 }
 
-// The number of different values among vol(1..n), at most limit.
-int distinct_volumes(int n, const double* vol, int limit) {
-  double sorted[MAXPTS];
-  std::copy(vol, vol + n, sorted);
-  std::sort(sorted, sorted + n);
-  int count = n > 0 ? 1 : 0;
-  for (int i = 1; i < n && count < limit; ++i)
-    if (sorted[i] != sorted[i - 1]) ++count;
-  return count;
-}
-
 // The fit's parameters stand as a fit: finite, with V0 and B0 positive.
 bool standing(const EosForm& form, const double* x) {
   return all_finite(x, form.nparams) && x[1] > 0.0 && x[2] > 0.0;
@@ -54,6 +43,16 @@ void polish(const EosForm& form, int n, const double* vol, const double* ene, Fo
 }
 
 }  // namespace
+
+int distinct_volumes(int n, const double* vol, int limit) {
+  double sorted[MAXPTS];
+  std::copy(vol, vol + n, sorted);
+  std::sort(sorted, sorted + n);
+  int count = n > 0 ? 1 : 0;
+  for (int i = 1; i < n && count < limit; ++i)
+    if (sorted[i] != sorted[i - 1]) ++count;
+  return count;
+}
 
 void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work,
               const FitOptions& options) {

@@ -84,6 +84,10 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
 // flat curve's B0 of 1e-43 Ry/bohr^3 is no bulk modulus).
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out);
 
+// The number of different values among vol(1..n) (n <= MAXPTS), at most
+// limit.
+int distinct_volumes(int n, const double* vol, int limit);
+
 // The messages of fit_verdict.
 constexpr const char* FIT_RESIDUAL_FAILURE_TEXT = "Fit failed: a residual is NaN or infinite";
 constexpr const char* FIT_V0_FAILURE_TEXT = "Fit failed: the fitted V0 is not positive";

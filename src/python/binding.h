@@ -122,4 +122,8 @@ HeldParameters held_of(py::handle fix, const EosForm& form, const CurveOptions& 
 // equation_of_state.cpp: ASE's EquationOfState.
 void bind_equation_of_state(py::module_& m);
 
+// by_name.cpp: every public function of m, once bound, made to pickle by
+// its name in the module.
+void pickle_functions_by_name(py::module_& m);
+
 }  // namespace binding

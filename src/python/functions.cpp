@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "data_file.h"
 #include "data_set.h"
 #include "dialogue/batch.h"
 #include "eos/fp_environment.h"
@@ -206,7 +207,7 @@ Result read_results(py::handle path_object, bool atomic) {
 std::mutex BATCH_STORAGE;
 
 Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed, bool refine,
-                py::handle fix) {
+                bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
   options.held = held_of(fix, form, options);
@@ -226,7 +227,8 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
       FitOptions fitting;
       fitting.refine = refine;
       fitting.held = options.held;
-      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points, fitting);
+      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points, fitting,
+                               columns ? DataLayout::columns : DataLayout::from_column_2);
     }
     if (message) text = message;
     // The points the batch read, fitted again in memory as they were for
@@ -275,9 +277,11 @@ void bind_functions(py::module_& m) {
   m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
         "The result of a murnaghan-fit results file, as the summary reads it (printed numbers).");
   m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
-        py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false, py::arg("fix") = py::none(),
-        "Fits a data file as murnaghan-fit --batch does, writing its results file beside it, and returns the "
-        "result.");
+        py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false, py::arg("columns") = false,
+        py::arg("fix") = py::none(),
+        "Fits a data file as murnaghan-fit --batch does (columns=True: as murnaghan-fit --columns --batch reads "
+        "it, values from column 1; fix={\"BP\": 4}: as murnaghan-fit --fix BP=4 holds it), writing its results "
+        "file beside it, and returns the result.");
   m.attr("FORMS") = py::tuple(py::cast(known_forms()));
   m.attr("FLAGS") = flag_names();
 }

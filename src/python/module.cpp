@@ -17,4 +17,5 @@ PYBIND11_MODULE(murnaghan_fit, m) {
   binding::bind_pymatgen_eos(m);
   binding::bind_transitions(m);
   binding::bind_pv(m);
+  binding::pickle_functions_by_name(m);
 }

@@ -68,6 +68,12 @@ OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energ
       vol[i] = fit.volumes[i] / BOHR3_IN_ANGS3;
       ene[i] = fit.energies[i] / RY_IN_EV;
     }
+    // The default form keeps its verdict on too few volumes for the sake
+    // of its results file's bytes; a drop-in has no file, and a curve
+    // through fewer distinct volumes than parameters has a valley of
+    // optima, not one: refused as every other form refuses it.
+    if (distinct_volumes(n, vol, form.nparams) < form.nparams)
+      raise_error(error, FIT_VOLUMES_FAILURE_TEXT[form.nparams]);
     // Every form at the least-squares minimum: the default fit polished
     // there, the others' fits ending there already.
     FitOptions options;

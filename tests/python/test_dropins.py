@@ -100,6 +100,30 @@ def test_objects_pickle_and_copy_with_every_value_kept(what, make, numbers):
         assert numbers(again) == numbers(original)
 
 
+ASE_NAMES = ["sj", "sjeos", "taylor", "murnaghan", "birch", "birchmurnaghan", "pouriertarantola", "vinet",
+             "antonschmidt", "p3"]
+# Seven points at three volumes of the curve, each volume's repeats 1e-4 eV apart.
+THREE_VOLUMES = (np.repeat(V[2:5], [2, 2, 3]), np.repeat(E[2:5], [2, 2, 3]) + [0, 1e-4, 0, 1e-4, 0, 1e-4, 2e-4])
+FITS_OF_A_NAME = [("ase " + n, lambda n=n: murnaghan_fit.EquationOfState(*THREE_VOLUMES, eos=n).fit()) for n in ASE_NAMES]
+FITS_OF_A_NAME += [("pymatgen " + n, lambda n=n: murnaghan_fit.EOS(n).fit(*THREE_VOLUMES)) for n in murnaghan_fit.EOS.MODELS]
+
+
+@pytest.mark.parametrize("what,fit", FITS_OF_A_NAME, ids=[f[0] for f in FITS_OF_A_NAME])
+def test_every_name_refuses_points_at_fewer_distinct_volumes_than_parameters(what, fit):
+    """The default form among them: a drop-in has no results file whose
+    bytes keep its fit, and the points hold a valley of optima, not one."""
+    with pytest.raises(ValueError, match=r"^Fit failed: fewer than [45] distinct volumes for the [45] parameters"):
+        fit()
+
+
+def test_the_default_form_fits_four_distinct_volumes_and_only_fit_takes_three():
+    four = (np.append(THREE_VOLUMES[0], V[6]), np.append(THREE_VOLUMES[1], E[6]))
+    assert murnaghan_fit.EOS("murnaghan").fit(*four).v0 > 0
+    assert murnaghan_fit.EquationOfState(*four, eos="murnaghan").fit()[0] > 0
+    kept = murnaghan_fit.fit(*THREE_VOLUMES)
+    assert kept.ok and "too-few-volumes" in kept.flags
+
+
 def fit_in_another_process(name):
     return murnaghan_fit.EOS(name).fit(V, E)
 

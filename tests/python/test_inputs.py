@@ -95,3 +95,23 @@ def test_a_file_that_cannot_be_fitted_gives_errno_and_the_programs_message(tmp_p
         assert (type(e.value), e.value.errno, e.value.strerror, e.value.filename) == \
             (kind, number, message, str(path)), path
     assert data.read_bytes() == open(DATA, "rb").read()
+
+
+# (what, how numpy writes the file): values from column 1, as most programs
+# write their columns.
+COLUMN_FILES = [("blanks", {}), ("commas and a header", {"delimiter": ",", "header": "V E"}),
+                ("tabs", {"delimiter": "\t", "fmt": "%.12f"})]
+
+
+@pytest.mark.parametrize("what,how", COLUMN_FILES, ids=[c[0] for c in COLUMN_FILES])
+def test_columns_reads_files_as_the_programs_columns_option(what, how, tmp_path):
+    data, theirs = tmp_path / "x.dat", tmp_path / "theirs"
+    theirs.mkdir()
+    np.savetxt(data, np.c_[V, E], **how)
+    with pytest.raises(ValueError, match="Error reading data in data line 1: a number starts in column 1"):
+        murnaghan_fit.fit_file(data)
+    assert not (tmp_path / "x.res").exists()
+    got = murnaghan_fit.fit_file(data, "vinet", columns=True)
+    volumes, energies = np.loadtxt(data, delimiter=how.get("delimiter"), unpack=True)
+    assert same(got.as_dict(), murnaghan_fit.fit(volumes, energies, "vinet").as_dict())
+    assert (tmp_path / "x.res").read_bytes() == batch(data, theirs, "--columns", "--eos", "vinet").read_bytes()
