@@ -102,21 +102,6 @@ UnitFactors unit_factors(bool atomic) {
 
 namespace {
 
-// The analysis of a fit with held parameters: the standard errors and the
-// covariance over the free ones, and no verdict on the minimum, which the
-// analysis judges over every parameter.
-void held_analysis(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
-                   const HeldParameters& held, FitAnalysis* a) {
-  double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
-  held_standard_errors(form, n, vol, outcome.y, outcome.x, held, err, cov);
-  a->flags &= ~(1u << FLAG_NOT_AT_MINIMUM);
-  for (int j = 0; j < NPARAM; ++j) {
-    a->err[j] = err[j];
-    for (int k = 0; k < NPARAM; ++k) a->cov[j][k] = cov[j][k];
-    if (!std::isfinite(err[j])) a->flags |= 1u << FLAG_NONFINITE;
-  }
-}
-
 // The result of a fit from its own doubles: the outcome's parameters, the
 // analysis of its record, in the result's units.
 void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, const CurveOptions& options,
@@ -125,7 +110,6 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   record_of_outcome(form, n, vol, outcome, &record);
   FitAnalysis a;
   analyse_fit(record, &a);
-  if (options.holds()) held_analysis(form, n, vol, outcome, options.held, &a);
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "eos/fit_form.h"
 #include "summary/output.h"
 #include "summary/results_text.h"
 
@@ -16,6 +17,7 @@ struct SummaryOptions {
   bool fit = false;
   const EosForm* form = nullptr;
   bool refine = false;  // --refine: --fit's fits polished to the least-squares minimum
+  HeldParameters held;  // --fix: parameters --fit's fits hold
 };
 
 // Opens the file at path for reading. Returns its descriptor, or -1 with
