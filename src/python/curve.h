@@ -78,7 +78,7 @@ struct CurveResult {
 
 // The factors from the fit's units (Ry, bohr^3, Ry/bohr^3) to a
 // full-precision result's: eV and A^3 by the program's own factors (those
-// its data file reader divides by), or 1 with atomic; GPa by CODATA's.
+// its data file reader divides by), or 1 with atomic; GPa by CODATA 2018's.
 struct UnitFactors {
   double energy, volume, pressure;
 };
@@ -121,7 +121,7 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
                 CurveWork& work, CurveResult* out);
 
 // The fitted curve at one volume V in the result's units (A^3, or bohr^3
-// with atomic): energy (eV, or Ry) and pressure (GPa by CODATA's factor)
+// with atomic): energy (eV, or Ry) and pressure (GPa by CODATA 2018's factor)
 // from the result's parameters.
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P);
 

@@ -46,5 +46,7 @@ bool summarise_file(const std::string& path, const SummaryOptions& options, bool
 //             EACCES, EISDIR, ...); 0 when it was read but is not a
 //             complete results file, and on success.
 // The file's bytes pass through a buffer of the call's own: any number of
-// threads may read files at once.
+// threads may read files at once. The results file of a P(V) fit is not
+// read: why is then PV_RESULTS_REASON.
 bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err);
+constexpr const char* PV_RESULTS_REASON = "a fit of P(V) data (murnaghan-fit --pv), which has no energies";
