@@ -83,7 +83,7 @@ void BM_fit(benchmark::State& state, const EosForm* form, bool refine) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (const Curve& c : all) {
-      fit_form(*form, POINTS, c.vol, c.ene, out, work, FitOptions{refine});
+      fit_form(*form, POINTS, c.vol, c.ene, out, work, FitOptions{refine, {}});
       benchmark::DoNotOptimize(out.x[1]);
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -8,7 +8,8 @@
 //
 // For n data points (5 to 401), line by line:
 //   1                "#"
-//   2                the title of the starting point
+//   2                the title of the starting point (of the held
+//                    parameters' names, for a fit that held some)
 //   3 to 7           the parameter block of the starting point
 //   8                INFO_BEFORE, the form's title, INFO_AFTER, the info code
 //   9                "#"
@@ -37,6 +38,19 @@ constexpr char SECOND_START_TITLE[] = "#  Second start !!! least-squares parabol
 // then polished to the least-squares minimum (fit_form's refine option).
 constexpr char ROUGH_ESTIMATE_REFINED_TITLE[] = "#  Rough estimate !!! from the 2d order polynomial fit; fit refined:";
 constexpr char SECOND_START_REFINED_TITLE[] = "#  Second start !!! parabola through all points, BP = 4; fit refined:";
+
+// Line 2 of a fit that held parameters at given values (--fix): the frame
+// around the names of those held, in the order of X, HELD_NAME_SEPARATOR
+// between them,
+//   "#  Starting point !!! the form's own fit, then BP held:"
+// (its block the form's own fit with the held values put in, from which the
+// free parameters were fitted). No other title starts with the frame.
+constexpr char HELD_TITLE_BEFORE[] = "#  Starting point !!! the form's own fit, then ";
+constexpr char HELD_TITLE_AFTER[] = " held:";
+constexpr char HELD_NAME_SEPARATOR[] = ", ";
+constexpr const char* HELD_NAMES[MAX_FORM_PARAMS] = {"E0", "V0", "B0", "BP", "B''"};
+// The longest: every parameter held.
+constexpr int HELD_TITLE_MAX = sizeof HELD_TITLE_BEFORE - 1 + sizeof "E0, V0, B0, BP, B''" - 1 + sizeof HELD_TITLE_AFTER - 1;
 
 // Line 8: "#  Fit to Murnaghan equation of state, info code=   1".
 constexpr char INFO_BEFORE[] = "#  Fit to ";
@@ -85,6 +99,8 @@ constexpr int SHORTEST_PARAMETER_LABEL = 29;  // V0's
 // The longest line, without its line feed: a curve row.
 constexpr int LONGEST_RESULTS_LINE = CURVE_ROW_FIELDS * TABLE_FIELD.width;
 constexpr int DATA_ROW_LENGTH = DATA_ROW_FIELDS * TABLE_FIELD.width;
+
+static_assert(HELD_TITLE_MAX <= LONGEST_RESULTS_LINE, "a title line is no longer than a curve row");
 
 // The longest text of a parameter after its label: a value too wide for
 // its field is written whole, as far as the line allows.

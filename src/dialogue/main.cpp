@@ -37,6 +37,13 @@ const char HELP[] =
     "polished to the least-squares minimum, and line 2 of the results file ends\n"
     "in \"; fit refined:\". The other forms end at that minimum already.\n"
     "\n"
+    "With --fix BP=VALUE the energy fit holds BP at VALUE (--fix BP=4 with\n"
+    "birch-murnaghan is the second order Birch-Murnaghan), and with\n"
+    "birch-murnaghan-4 --fix B''=VALUE (or BPP, 1/GPa) holds B''. The other\n"
+    "parameters are fitted from the form's own fit to their least-squares\n"
+    "minimum, and line 2 of the results file names those held:\n"
+    "\"#  Starting point !!! the form's own fit, then BP held:\".\n"
+    "\n"
     "A data line starts with a blank: column 1 is never read. With --columns the\n"
     "numbers may start in column 1, as most programs write them, separated by\n"
     "blanks or a comma; a line that begins with # is a comment, blank lines are\n"
@@ -94,6 +101,7 @@ int main(int argc, char** argv) {
     case Command::late_option:
     case Command::bad_fix:
     case Command::fix_not_in_form:
+    case Command::fix_not_energy:
     case Command::no_pv_form:
     case Command::pv_without_batch:
       usage_error(c);

@@ -1,16 +1,15 @@
 // Reading the command line.
 #include "dialogue/options.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "eos/fix_option.h"
 #include "eos/pv_forms.h"
 #include "escape.h"
 #include "io.h"
-#include "number.h"
 
 namespace {
 
@@ -59,30 +58,33 @@ int take_fix(int argc, char* const argv[], int i, Command& c) {
   const char* spec;
   int next;
   if (!option_value(argc, argv, i, "--fix", &spec, &next)) return i;
-  const char* eq = spec ? std::strchr(spec, '=') : nullptr;
-  const int k = eq ? pv_parameter_of(spec, static_cast<int>(eq - spec)) : -1;
-  double value = 0.0;
-  int used = 0;
-  const int len = eq ? static_cast<int>(std::strlen(eq + 1)) : 0;
-  if (k < 0 || len == 0 || len > NUMBER_TEXT_MAX || eq[1] == ' ' || eq[1] == ',' || eq[1] == '/' ||
-      !scan_number(eq + 1, len, &used, &value) || used != len || !std::isfinite(value)) {
+  if (!read_fix_option(spec, &c.fixed)) {
     c.kind = Command::bad_fix;
     c.bad_name = spec ? spec : "";
     return argc;
   }
-  c.fixed.fixed[k] = true;
-  c.fixed.value[k] = value;
   return next;
 }
 
 Command refused(Command c, Command::Kind kind, const char* arg);
 
-// The P(V) run's checks once every option is known.
+// An energy fit's parameters held (--fix without --pv): BP, and the
+// fourth order's B'' in 1/GPa, which the fit holds in atomic units.
+Command checked_energy_fix(Command c) {
+  int k = 0;
+  switch (energy_hold(*c.form, c.fixed, &c.options.held, &k)) {
+    case EnergyHold::held: return c;
+    case EnergyHold::not_energy: return refused(c, Command::fix_not_energy, pv_parameter_name(k));
+    case EnergyHold::not_in_form: break;
+  }
+  return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
+}
+
+// The P(V) run's checks once every option is known, or those of an energy
+// fit's --fix.
 Command checked_pv(Command c, bool form_given) {
-  bool any_fix = false;
-  for (bool f : c.fixed.fixed) any_fix = any_fix || f;
   if (c.pv && c.kind != Command::batch) return refused(c, Command::pv_without_batch, "--pv");
-  if (!c.pv) return any_fix ? refused(c, Command::pv_without_batch, "--fix") : c;
+  if (!c.pv) return checked_energy_fix(c);
   if (!form_given) c.form = find_form("birch-murnaghan");
   const PvForm* f = pv_form_of(*c.form);
   if (!f) return refused(c, Command::no_pv_form, c.form->name);
@@ -105,6 +107,7 @@ bool failed(const Command& c) {
     case Command::late_option:
     case Command::bad_fix:
     case Command::fix_not_in_form:
+    case Command::fix_not_energy:
     case Command::no_pv_form:
     case Command::pv_without_batch:
       break;
@@ -148,7 +151,8 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
     "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
-    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n";
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n"
+    "       murnaghan-fit --fix NAME=VALUE... [--eos NAME] [--batch DATA...]\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
   Command c;
@@ -262,6 +266,10 @@ void usage_error(const Command& c) {
     case Command::fix_not_in_form:
       quoted("murnaghan-fit: --fix ", arg, ": the form fitted has no such parameter\n");
       break;
+    case Command::fix_not_energy:
+      quoted("murnaghan-fit: --fix ", arg,
+             ": an energy fit holds BP, or the fourth order's B'' (BPP); V0 and B0 are held in a P(V) fit (--pv)\n");
+      break;
     case Command::no_pv_form:
       quoted("murnaghan-fit: --pv: the form \"", arg, "\" has no P(V) fit; the forms of --pv: ");
       for (int k = 0; k < PV_FORM_COUNT; ++k) {
@@ -271,9 +279,7 @@ void usage_error(const Command& c) {
       append(text, sizeof text, &len, "\n");
       break;
     case Command::pv_without_batch:
-      quoted("murnaghan-fit: ", arg,
-             c.pv ? " fits P(V) data files: put --batch before them\n"
-                  : " holds a parameter of a P(V) fit: it needs --pv and --batch\n");
+      quoted("murnaghan-fit: ", arg, " fits P(V) data files: put --batch before them\n");
       break;
     case Command::dialogue:
     case Command::batch:

@@ -3,6 +3,7 @@
 //   murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]   the dialogue
 //   murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--eos NAME] [--refine] [--columns] [--] DATA...
 //   murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch [--] DATA...
+//   murnaghan-fit --fix NAME=VALUE... [--eos NAME] [--batch DATA...]   an energy fit with parameters held
 //
 // --eos NAME (or --eos=NAME) takes a form's canonical name or an alias
 // (find_form); it may stand before --batch or right after it, before the
@@ -25,9 +26,14 @@
 // (or --fix=NAME=VALUE) holds a parameter of the P(V) fit at VALUE: V0 (A^3),
 // B0 (GPa), BP or B'' (BPP; 1/GPa), a parameter the form has; given twice,
 // the last counts. Like --eos they stand anywhere before the data files;
-// --pv and --fix need --batch, and --fix needs --pv. --refine and --columns
-// change nothing of a P(V) fit, which ends at its least-squares minimum and
-// reads its lines from column 1.
+// --pv needs --batch. --refine and --columns change nothing of a P(V) fit,
+// which ends at its least-squares minimum and reads its lines from column 1.
+//
+// Without --pv, --fix holds a parameter of the energy fit, in the dialogue
+// and the batch alike (FitOptions::held): BP, or the fourth order's B''
+// (1/GPa); V0 and B0 are refused there (fix_not_energy). --refine changes
+// nothing of a fit with a parameter held, which ends at the free
+// parameters' least-squares minimum.
 #pragma once
 #include "data_file.h"
 #include "eos/fit_form.h"
@@ -47,22 +53,23 @@ struct Command {
     late_option,         // an option after a batch's first data file
     bad_fix,             // --fix without NAME=VALUE, a name that is no parameter, a bad value
     fix_not_in_form,     // --fix of a parameter that the form does not have
+    fix_not_energy,      // --fix of V0 or B0 in an energy fit
     no_pv_form,          // --pv with a form that has no P(V) fit
-    pv_without_batch,    // --pv or --fix in the dialogue, or --fix without --pv
+    pv_without_batch,    // --pv in the dialogue
   } kind = dialogue;
   const EosForm* form = nullptr;  // the form of the run (dialogue, batch)
-  FitOptions options;             // how it is fitted: --refine
+  FitOptions options;             // how it is fitted: --refine, and an energy fit's --fix
   DataLayout layout = DataLayout::from_column_2;  // --columns: DataLayout::columns
   int first_data = 0;             // batch: argv index of the first data file
   const char* bad_name = nullptr; // bad_form: the name that is no form; the
                                   // other failures: the argument refused
   bool pv = false;                // --pv: the data files are P(V) data
-  PvFixed fixed;                  // --fix: the parameters held
+  PvFixed fixed;                  // --fix: the parameters held, as the command line gives them
 };
 
 Command parse_command_line(int argc, char* const argv[]);
 
-// The two lines of the usage, which --help starts with.
+// The lines of the usage, which --help starts with.
 extern const char USAGE_LINES[];
 
 // Writes to standard error why the command line is refused (any of the

@@ -16,10 +16,17 @@ constexpr const char* FLAG_NAMES[FLAG_COUNT] = {
     "below-print-resolution", "too-few-volumes",
 };
 
-// Whether the record's volumes hold fewer distinct values than the form has
-// parameters (a volume behind asterisks counts as one of its own).
+// The parameters the fit solved for: the form's, but those held.
+int free_parameters(const FitRecord& r) {
+  int p = 0;
+  for (int k = 0; k < r.form->nparams; ++k) p += r.held[k] ? 0 : 1;
+  return p;
+}
+
+// Whether the record's volumes hold fewer distinct values than the fit had
+// free parameters (a volume behind asterisks counts as one of its own).
 bool too_few_volumes(const FitRecord& r) {
-  const int p = r.form->nparams;
+  const int p = free_parameters(r);
   double seen[MAX_FORM_PARAMS];
   int distinct = 0;
   for (int i = 0; i < r.n && distinct < p; ++i) {
@@ -79,8 +86,8 @@ bool unchanged(const FitRecord& r) {
 // step: what the errors' factorization of J gave, NaN where it had none;
 // then J is factored again, leaving its dependent columns out.
 bool short_of_minimum(const FitRecord& r, GaussNewtonStep step) {
-  if (std::isnan(step.reach)) gauss_newton_step(*r.form, r.n, r.vol, r.residual, r.x, &step);
-  return step_beyond_minimum(step, r.n, r.form->nparams, r.residual, r.x);
+  if (std::isnan(step.reach)) gauss_newton_step(*r.form, r.n, r.vol, r.residual, r.x, &step, r.held);
+  return step_beyond_minimum(step, r.n, free_parameters(r), r.residual, r.x);
 }
 
 unsigned flags_of(const FitRecord& r, const FitAnalysis& a, const GaussNewtonStep& step) {
@@ -134,11 +141,12 @@ void analyse_fit(const FitRecord& record, FitAnalysis* out) {
     // projection on J's range is zero, as they are.
     double bound[MAXPTS];
     for (int i = 0; i < record.n; ++i) bound[i] = RESIDUAL_HALF_STEP;
-    standard_errors(*record.form, record.n, record.vol, bound, record.x, a.err, &a.rms, a.cov);
+    standard_errors(*record.form, record.n, record.vol, bound, record.x, a.err, &a.rms, a.cov, nullptr, record.held);
     a.rms = RESIDUAL_HALF_STEP;  // the rms of those residuals, without the rounding of their sum
     a.bounds = true;
   } else {
-    standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &a.rms, a.cov, &step);
+    standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &a.rms, a.cov, &step,
+                    record.held);
   }
   if (!a.errors_known) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

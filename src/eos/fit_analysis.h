@@ -32,7 +32,9 @@ const char* flag_name(int flag);
 struct FitAnalysis {
   // The standard errors of E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3) and BP
   // (eos/std_errors.h), NaN when the covariance does not exist; not known
-  // when a number they need was asterisks (then NaN too).
+  // when a number they need was asterisks (then NaN too). Of a fit that
+  // held parameters (FitRecord::held), those over the free ones, and 0 for
+  // a held one, which was not fitted.
   double err[NPARAM];
   bool errors_known = false;
   // The covariance of E0, V0, B0, BP in the same units (Ry^2, ...), NaN
@@ -54,5 +56,7 @@ struct FitAnalysis {
 //   out     out  every field.
 // The minimum's test and the errors use V0, B0, BP, a fifth parameter, the
 // volumes and the residuals, not E0: a record whose E0 was asterisks is
-// analysed in full. Holds no state.
+// analysed in full. A fit that held parameters is judged over its free
+// ones: its errors, its minimum (the free parameters' least-squares
+// minimum) and its distinct volumes. Holds no state.
 void analyse_fit(const FitRecord& record, FitAnalysis* out);

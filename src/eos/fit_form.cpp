@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "eos/form_fits.h"
+#include "eos/held_fit.h"
 #include "eos/murnaghan.h"
 #include "eos/refine.h"
 #include "results_format.h"
@@ -59,6 +60,11 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
   out.shifted = false;
   out.energy_zero = 0.0;
   out.refined = false;
+  for (bool& h : out.held) h = false;
+  if (options.held.any()) {
+    fit_form_held(form, n, vol, ene, options.held, out, work);
+    return;
+  }
   form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
   if (options.refine && form.refined_start_title) polish(form, n, vol, ene, out, work);
   out.failure = fit_verdict(form, n, vol, out);

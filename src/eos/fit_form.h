@@ -25,6 +25,22 @@ struct FormOutcome {
   // The fit was polished to the least-squares minimum (FitOptions::refine):
   // x, y, info and nfev are the polish's, start is still the form's start.
   bool refined = false;
+  // Which of x's parameters the fit held at given values (FitOptions::held):
+  // then start is the form's own fit with the held values put in, and x,
+  // y, info and nfev are the fit of the free ones (eos/held_fit.h).
+  bool held[MAX_FORM_PARAMS] = {};
+};
+
+// Parameters of X held: held(k) for x(k), in the order of X (E0, V0, B0,
+// BP, and a fifth), at value(k) in atomic units (B'' in bohr^3/Ry).
+struct HeldParameters {
+  bool held[MAX_FORM_PARAMS] = {};
+  double value[MAX_FORM_PARAMS] = {};
+  bool any() const {
+    for (bool h : held)
+      if (h) return true;
+    return false;
+  }
 };
 
 // How fit_form fits, beyond what the form itself says.
@@ -37,6 +53,11 @@ struct FitOptions {
   // 4) to a fit that stands leaves the fit as it was. Other forms' fits end
   // at the minimum already and are left alone.
   bool refine = false;
+  // Parameters held at given values (--fix BP=4): the free ones are then
+  // fitted from the form's own fit, as fit_form_held does (eos/held_fit.h),
+  // and refine changes nothing, that fit ending at the least-squares
+  // minimum of the free parameters.
+  HeldParameters held;
 };
 
 // The space one fit works in: the default fit's, which holds every other
@@ -47,7 +68,8 @@ using FormWork = DefaultFitWork;
 // exactly as a run of the program fits them: the form's own fit
 // (EosForm::fit; the default form's is default_fit, with its energy zero
 // and its second start), the polish that options ask for, then the
-// verdict, fit_verdict. work is the solvers' space. Reads and writes
+// verdict, fit_verdict; or, with parameters held, fit_form_held. work is
+// the solvers' space. Reads and writes
 // nothing else: fits in several threads, each with its own out and work,
 // share nothing.
 void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work,

@@ -29,6 +29,7 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
   r.start_kind = outcome.start_kind;
   r.shifted = outcome.shifted;
   r.refined = outcome.refined;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) r.held[k] = outcome.held[k];
   for (bool& o : r.x_overflow) o = false;
   for (bool& o : r.start_overflow) o = false;
   r.vol_overflow = r.residual_overflow = r.table_overflow = false;

@@ -43,6 +43,9 @@ struct FitRecord {
   FitStart start_kind = FitStart::three_points;  // the default fit's: which start its fit came from
   bool shifted = false;  // the default fit ran on energies relative to the lowest; false when read from a file
   bool refined = false;  // the fit was polished to the least-squares minimum (--refine)
+  // The parameters the fit held at given values (--fix), of form.nparams:
+  // their errors are 0 and the analysis judges the free ones alone.
+  bool held[MAX_FORM_PARAMS] = {};
   // The reader's facts: which numbers the file showed as asterisks, too
   // wide for their field. Never set in a record of full precision. A
   // value behind asterisks is NaN in the record.

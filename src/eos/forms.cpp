@@ -151,3 +151,15 @@ const char* start_title(const EosForm& form, FitStart start, bool refined) {
   if (start == FitStart::all_points) return refined ? SECOND_START_REFINED_TITLE : SECOND_START_TITLE;
   return refined && form.refined_start_title ? form.refined_start_title : form.start_title;
 }
+
+const char* held_start_title(const bool* held, char* out) {
+  std::strcpy(out, HELD_TITLE_BEFORE);
+  bool first = true;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) {
+    if (!held[k]) continue;
+    if (!first) std::strcat(out, HELD_NAME_SEPARATOR);
+    std::strcat(out, HELD_NAMES[k]);
+    first = false;
+  }
+  return std::strcat(out, HELD_TITLE_AFTER);
+}

@@ -74,3 +74,9 @@ const EosForm* form_by_title(const char* title, int len);
 // and polish from it.
 const char* start_title(const EosForm& form, FitStart start, bool refined);
 
+// Line 2 of the results file of a fit that held the parameters held
+// (MAX_FORM_PARAMS entries, one at least), "#  Starting point !!! the
+// form's own fit, then BP held:", into out (HELD_TITLE_MAX + 1 bytes,
+// results_format.h). Returns out.
+const char* held_start_title(const bool* held, char* out);
+

@@ -2,10 +2,9 @@
 #include "eos/held_fit.h"
 
 #include <cmath>
-#include <limits>
 #include <minpack.h>
 
-#include "eos/covariance.h"
+#include "eos/std_errors.h"
 #include "eos/refine.h"
 
 namespace {
@@ -106,7 +105,10 @@ void fit_form_held(const EosForm& form, int n, const double* vol, const double* 
   } else {
     out.info = 1;
   }
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out.x[k] = d.x[k];
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) {
+    out.x[k] = d.x[k];
+    out.held[k] = k < form.nparams && held.held[k];
+  }
   for (int i = 0; i < n; ++i) {
     double E, P;
     form.energy(out.x, vol[i], &E, &P);
@@ -121,28 +123,5 @@ void fit_form_held(const EosForm& form, int n, const double* vol, const double* 
 bool held_standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
                           const HeldParameters& held, double err[MAX_FORM_PARAMS],
                           double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]) {
-  int free[MAX_FORM_PARAMS], p = 0;
-  for (int k = 0; k < form.nparams; ++k)
-    if (!held.held[k]) free[p++] = k;
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int j = 0; j < MAX_FORM_PARAMS; ++j) {
-    const bool fitted = j < form.nparams && !held.held[j];
-    err[j] = fitted ? nan : 0.0;
-    for (int k = 0; k < MAX_FORM_PARAMS; ++k) cov[j][k] = fitted && k < form.nparams && !held.held[k] ? nan : 0.0;
-  }
-  if (p == 0) return true;
-  double J[MAXPTS * MAX_FORM_PARAMS], sum = 0.0;
-  for (int i = 0; i < n; ++i) {
-    double g[MAX_FORM_PARAMS];
-    form.gradient(x, vol[i], g);
-    for (int k = 0; k < p; ++k) J[i + k * n] = g[free[k]];
-    sum += res[i] * res[i];
-  }
-  double c[MAX_FORM_PARAMS * MAX_FORM_PARAMS], e[MAX_FORM_PARAMS];
-  if (!least_squares_covariance(J, n, n, p, sum / (n - p), c, e)) return false;
-  for (int a = 0; a < p; ++a) {
-    err[free[a]] = e[a];
-    for (int b = 0; b < p; ++b) cov[free[a]][free[b]] = c[a * p + b];
-  }
-  return true;
+  return free_parameter_covariance(form, n, vol, res, x, held.held, err, cov);
 }

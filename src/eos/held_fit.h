@@ -12,12 +12,6 @@
 #include "eos/forms.h"
 #include "run_limits.h"
 
-// Parameters of X held: held(k) for x(k), in the order of X (E0, V0, B0,
-// BP, and a fifth), at value(k) in atomic units (B'' in bohr^3/Ry).
-struct HeldParameters {
-  bool held[MAX_FORM_PARAMS] = {};
-  double value[MAX_FORM_PARAMS] = {};
-};
 
 // fit_form_held: form fitted to n points (bohr^3, Ry) with held's
 // parameters at their values. The start is the form's own fit (fit_form)
@@ -26,12 +20,13 @@ struct HeldParameters {
 // (the energy relative to the lowest and divided by the data's spread).
 // out as fit_form gives it: start the form's own fit with the held values,
 // x the result (the held ones at their values), y its residuals, info and
-// nfev lmder's, failure fit_verdict's. Holds no state.
+// nfev lmder's, held which were held, failure fit_verdict's. Holds no
+// state.
 void fit_form_held(const EosForm& form, int n, const double* vol, const double* ene, const HeldParameters& held,
                    FormOutcome& out, FormWork& work);
 
 // The standard errors and the covariance over the free parameters, in the
-// units of X. err: form.nparams entries, 0 for a held one, all NaN when the
+// units of X (eos/std_errors.h's free_parameter_covariance). err: form.nparams entries, 0 for a held one, all NaN when the
 // covariance does not exist; cov likewise, 0 in a held row or column.
 // Returns whether it exists.
 bool held_standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,

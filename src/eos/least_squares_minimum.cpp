@@ -43,8 +43,10 @@ void step_of_factorization(const Factorization& qr, int rank, int n, const doubl
     if (norm[k] > 0.0) out->step[k] = -w(k) / norm[k];
 }
 
+// Over the P columns cols of J; the step of each into out->step at its
+// parameter's place, a held parameter's 0.
 template <int P>
-void step_of(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+void step_of(const EosForm& form, int n, const double* vol, const double* res, const double* x, const int* cols,
              GaussNewtonStep* out) {
   using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, P, Eigen::ColMajor, MAXPTS, P>;
   Jacobian J(n, P);
@@ -52,7 +54,7 @@ void step_of(const EosForm& form, int n, const double* vol, const double* res, c
     if (!std::isfinite(vol[i])) return;
     double g[MAX_FORM_PARAMS];
     form.gradient(x, vol[i], g);
-    for (int k = 0; k < P; ++k) J(i, k) = g[k];
+    for (int k = 0; k < P; ++k) J(i, k) = g[cols[k]];
   }
   if (!J.allFinite()) return;
   double norm[P];
@@ -62,7 +64,12 @@ void step_of(const EosForm& form, int n, const double* vol, const double* res, c
     if (norm[k] > 0.0) J.col(k) /= norm[k];
   }
   Eigen::ColPivHouseholderQR<Jacobian> qr(J);
-  step_of_factorization<P>(qr, static_cast<int>(qr.rank()), n, res, norm, out);
+  GaussNewtonStep columns;
+  step_of_factorization<P>(qr, static_cast<int>(qr.rank()), n, res, norm, &columns);
+  out->reach = columns.reach;
+  if (std::isnan(columns.reach)) return;
+  for (int k = 0; k < form.nparams; ++k) out->step[k] = 0.0;
+  for (int k = 0; k < P; ++k) out->step[cols[k]] = columns.step[k];
 }
 
 // Whether |step| is more than `allowed`; false for a NaN of either.
@@ -71,7 +78,7 @@ bool beyond(double step, double allowed) { return std::fabs(step) > allowed; }
 }  // namespace
 
 void gauss_newton_step(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                       GaussNewtonStep* out) {
+                       GaussNewtonStep* out, const bool* held) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   out->reach = nan;
   for (double& s : out->step) s = nan;
@@ -80,10 +87,20 @@ void gauss_newton_step(const EosForm& form, int n, const double* vol, const doub
   y[0] = 0.0;  // not read, and perhaps asterisks
   for (int k = 1; k < form.nparams; ++k)
     if (!std::isfinite(y[k])) return;
-  if (form.nparams == 5)
-    step_of<5>(form, n, vol, res, y, out);
-  else
-    step_of<NPARAM>(form, n, vol, res, y, out);
+  int cols[MAX_FORM_PARAMS], p = 0;
+  for (int k = 0; k < form.nparams; ++k)
+    if (!held || !held[k]) cols[p++] = k;
+  switch (p) {
+    case 0:  // nothing was fitted: nothing a step could move
+      out->reach = 0.0;
+      for (int k = 0; k < form.nparams; ++k) out->step[k] = 0.0;
+      return;
+    case 1: return step_of<1>(form, n, vol, res, y, cols, out);
+    case 2: return step_of<2>(form, n, vol, res, y, cols, out);
+    case 3: return step_of<3>(form, n, vol, res, y, cols, out);
+    case 4: return step_of<4>(form, n, vol, res, y, cols, out);
+    default: return step_of<5>(form, n, vol, res, y, cols, out);
+  }
 }
 
 bool step_beyond_minimum(const GaussNewtonStep& step, int n, int p, const double* res, const double* x) {

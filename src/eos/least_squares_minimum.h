@@ -48,8 +48,12 @@ struct GaussNewtonStep {
 //   out       out  the step; reach and step all NaN when a value read or an
 //                  entry of J is not finite: there is no minimum to be short
 //                  of, and other flags say what is wrong.
+//   held      in   when not null: the parameters the fit held at given
+//                  values (FormOutcome::held), whose columns J leaves out:
+//                  the minimum is the free parameters' alone, and a held
+//                  parameter's step is 0.
 void gauss_newton_step(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                       GaussNewtonStep* out);
+                       GaussNewtonStep* out, const bool* held = nullptr);
 
 // step_beyond_minimum: whether the step of the n residuals res of a fit of
 // p parameters x (E0, V0, B0, BP first) is beyond the test above. False for

@@ -1,83 +1,56 @@
-// Standard errors by a column-pivoted QR of the scaled analytic Jacobian
-// (Eigen), with no allocation: the matrices have at most 401 rows and as
-// many columns as the form has parameters, 4 or 5.
+// Standard errors from the analytic Jacobian, by eos/covariance.h's
+// column-pivoted QR of it scaled, with no allocation.
 #include "eos/std_errors.h"
 
-#include <Eigen/Dense>
 #include <cmath>
 #include <limits>
 
+#include "eos/covariance.h"
 #include "eos/forms.h"
 #include "eos/least_squares_minimum.h"
 #include "run_limits.h"
 
 namespace {
 
-// (J^T J)^-1 of the Jacobian with its columns scaled to unit length, into
-// C (its first P rows and columns), and the lengths, into norm; false when
-// it does not exist. With res and step given, and the inverse there, also
-// the Gauss-Newton step of res from the same QR (least_squares_minimum.h's
-// gauss_newton_step).
-// The Gauss-Newton step of the residuals res from the factorization the
-// errors have made, J D^-1 P = Q R with J D^-1 in Js and S = (Js^T Js)^-1:
-// with g = Js^T res, the step is -D^-1 S g and the reach
-// ||Q^T res|| = ||R^-T P^T g||, a few products of P numbers rather than a
-// pass of Q over the n residuals. NaN where a residual is not finite.
-template <int P, class Jacobian, class Square, class Permutation>
-void step_of_inverse(const Jacobian& Js, const Square& Rinv, const Permutation& perm, const Square& S, int n,
-                     const double* res, const double norm[MAX_FORM_PARAMS], GaussNewtonStep* out) {
-  Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MAXPTS, 1> r(n);
-  bool finite = true;
-  for (int i = 0; i < n; ++i) {
-    r(i) = res[i];
-    finite = finite && std::isfinite(res[i]);
-  }
-  if (!finite) return;  // NaN, as the caller set it
-  const Eigen::Matrix<double, P, 1> g = Js.transpose() * r;
-  const Eigen::Matrix<double, P, 1> w = S * g;
-  const Eigen::Matrix<double, P, 1> pg = perm.transpose() * g;
-  out->reach = (Rinv.transpose() * pg).norm();
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->step[k] = k < P ? -w(k) / norm[k] : std::numeric_limits<double>::quiet_NaN();
+// The columns of J that the fit solved for: every parameter of the form but
+// those held (held null: none is). Returns their count.
+int free_columns(const EosForm& form, const bool* held, int cols[MAX_FORM_PARAMS]) {
+  int p = 0;
+  for (int k = 0; k < form.nparams; ++k)
+    if (!held || !held[k]) cols[p++] = k;
+  return p;
 }
 
-template <int P>
-bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
-                    double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS],
-                    const double* res = nullptr, GaussNewtonStep* step = nullptr) {
-  using Jacobian = Eigen::Matrix<double, Eigen::Dynamic, P, Eigen::ColMajor, MAXPTS, P>;
-  using Square = Eigen::Matrix<double, P, P>;
-  Jacobian J(n, P);
+// C = s2 (J^T J)^-1 over the p columns cols of J, into C (its rows and
+// columns those of the parameters, the others left alone), and the
+// standard errors into err likewise; false when it does not exist. With
+// res and step given, and C there, also the Gauss-Newton step of res from
+// the same factorization (least_squares_minimum.h's gauss_newton_step), in
+// the free parameters; a held one does not move (0), and an entry past the
+// form's parameters is NaN. step is left alone (NaN, as the caller sets
+// it) where a residual is not finite.
+bool covariance_over(const EosForm& form, int n, const double* vol, const double* x, const int* cols, int p,
+                     double s2, double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double err[MAX_FORM_PARAMS],
+                     const double* res = nullptr, GaussNewtonStep* step = nullptr) {
+  double J[MAXPTS * MAX_FORM_PARAMS];
   for (int i = 0; i < n; ++i) {
     double g[MAX_FORM_PARAMS];
     form.gradient(x, vol[i], g);
-    for (int k = 0; k < P; ++k) J(i, k) = g[k];
+    for (int k = 0; k < p; ++k) J[i + k * n] = g[cols[k]];
   }
-  if (!J.allFinite()) return false;
-
-  // Unit columns: the parameters differ by orders of magnitude (E0 ~ 1 Ry,
-  // V0 ~ 100 bohr^3, B0 ~ 0.01 Ry/bohr^3), and so do the columns.
-  Eigen::Matrix<double, P, 1> length = J.colwise().norm().transpose();
-  for (int k = 0; k < P; ++k) {
-    norm[k] = length(k);
-    if (!(norm[k] > 0.0) || !std::isfinite(norm[k])) return false;
-    J.col(k) /= norm[k];
+  double c[MAX_FORM_PARAMS * MAX_FORM_PARAMS], e[MAX_FORM_PARAMS];
+  double reach = std::numeric_limits<double>::quiet_NaN(), d[MAX_FORM_PARAMS];
+  if (!least_squares_covariance(J, n, n, p, s2, c, e, res, step ? &reach : nullptr, d)) return false;
+  for (int a = 0; a < p; ++a) {
+    err[cols[a]] = e[a];
+    for (int b = 0; b < p; ++b) C[cols[a]][cols[b]] = c[a * p + b];
   }
-  Eigen::ColPivHouseholderQR<Jacobian> qr(J);
-  if (qr.rank() < P) return false;
-  Square R = qr.matrixR().template topLeftCorner<P, P>().template triangularView<Eigen::Upper>();
-  Square Rinv = R.template triangularView<Eigen::Upper>().solve(Square::Identity());
-  Square S = qr.colsPermutation() * (Rinv * Rinv.transpose()) * qr.colsPermutation().transpose();
-  for (int j = 0; j < P; ++j)
-    for (int k = 0; k < P; ++k) C[j][k] = S(j, k);
-  if (step) step_of_inverse<P>(J, Rinv, qr.colsPermutation(), S, n, res, norm, step);
+  if (step && !std::isnan(reach)) {
+    step->reach = reach;
+    for (int k = 0; k < form.nparams; ++k) step->step[k] = 0.0;
+    for (int a = 0; a < p; ++a) step->step[cols[a]] = d[a];
+  }
   return true;
-}
-
-bool scaled_inverse(const EosForm& form, int n, const double* vol, const double* x,
-                    double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], double norm[MAX_FORM_PARAMS],
-                    const double* res = nullptr, GaussNewtonStep* step = nullptr) {
-  if (form.nparams == 5) return scaled_inverse<5>(form, n, vol, x, C, norm, res, step);
-  return scaled_inverse<NPARAM>(form, n, vol, x, C, norm, res, step);
 }
 
 double residual_sum_of_squares(int n, const double* res) {
@@ -91,33 +64,53 @@ double residual_sum_of_squares(int n, const double* res) {
 void murnaghan_gradient(const double x[4], double V, double g[4]) { default_form().gradient(x, V, g); }
 
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4], GaussNewtonStep* step) {
+                     double err[4], double* rms, double (*cov)[4], GaussNewtonStep* step, const bool* held) {
   const double sum = residual_sum_of_squares(n, res);
   *rms = std::sqrt(sum / n);
-  const double s2 = sum / (n - form.nparams);
+  int cols[MAX_FORM_PARAMS];
+  const int p = free_columns(form, held, cols);
+  const double s2 = sum / (n - p);
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], norm[MAX_FORM_PARAMS];
+  // A held parameter's row and column are 0: it was not fitted.
+  double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS] = {}, e[MAX_FORM_PARAMS] = {};
   if (step) {
     step->reach = nan;
     for (double& d : step->step) d = nan;
   }
-  const bool known = scaled_inverse(form, n, vol, x, C, norm, res, step);
-  for (int k = 0; k < NPARAM; ++k) err[k] = known ? std::sqrt(s2 * C[k][k]) / norm[k] : nan;
+  const bool known = p > 0 && covariance_over(form, n, vol, x, cols, p, s2, C, e, res, step);
+  const bool exists = known || p == 0;
+  for (int k = 0; k < NPARAM; ++k) err[k] = exists ? e[k] : nan;
   if (cov)
     for (int j = 0; j < NPARAM; ++j)
-      for (int k = 0; k < NPARAM; ++k) cov[j][k] = known ? s2 * C[j][k] / (norm[j] * norm[k]) : nan;
+      for (int k = 0; k < NPARAM; ++k) cov[j][k] = exists ? C[j][k] : nan;
 }
 
 bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]) {
-  const double s2 = residual_sum_of_squares(n, res) / (n - form.nparams);
-  double C[MAX_FORM_PARAMS][MAX_FORM_PARAMS], norm[MAX_FORM_PARAMS];
-  const bool known = scaled_inverse(form, n, vol, x, C, norm);
+                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], const bool* held) {
+  double err[MAX_FORM_PARAMS];
+  if (held) return free_parameter_covariance(form, n, vol, res, x, held, err, cov);
+  int cols[MAX_FORM_PARAMS];
+  const int p = free_columns(form, nullptr, cols);
+  const double s2 = residual_sum_of_squares(n, res) / (n - p);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int j = 0; j < MAX_FORM_PARAMS; ++j)
-    for (int k = 0; k < MAX_FORM_PARAMS; ++k)
-      cov[j][k] = known && j < form.nparams && k < form.nparams ? s2 * C[j][k] / (norm[j] * norm[k])
-                                                                 : std::numeric_limits<double>::quiet_NaN();
-  return known;
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) cov[j][k] = nan;
+  return covariance_over(form, n, vol, x, cols, p, s2, cov, err);
+}
+
+bool free_parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                               const bool held[MAX_FORM_PARAMS], double err[MAX_FORM_PARAMS],
+                               double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]) {
+  int cols[MAX_FORM_PARAMS];
+  const int p = free_columns(form, held, cols);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int j = 0; j < MAX_FORM_PARAMS; ++j) {
+    const bool fitted = j < form.nparams && !held[j];
+    err[j] = fitted ? nan : 0.0;
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) cov[j][k] = fitted && k < form.nparams && !held[k] ? nan : 0.0;
+  }
+  // What does not exist leaves the free ones NaN.
+  return p == 0 || covariance_over(form, n, vol, x, cols, p, residual_sum_of_squares(n, res) / (n - p), cov, err);
 }
 
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms) {

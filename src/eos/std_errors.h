@@ -48,15 +48,22 @@ void murnaghan_gradient(const double x[4], double V, double g[4]);
 // The columns of J are scaled to unit length, and the scaled J is factored
 // by Householder QR with column pivoting, J D = Q R P^T, so that
 // (J^T J)^-1 = D P R^-1 R^-T P^T D: J^T J is never formed, and the
-// condition number is that of J, not its square.
+// condition number is that of J, not its square (eos/covariance.h).
 //   step      out  when not null: from the same factorization of J, the
 //                  Gauss-Newton step of the residuals (gauss_newton_step of
 //                  eos/least_squares_minimum.h); all NaN where the
 //                  covariance does not exist or a residual is not finite
 //                  (gauss_newton_step, which leaves dependent columns out,
 //                  still has one where J is finite).
+//   held      in   when not null: which of the form.nparams parameters
+//                  the fit held at given values (FormOutcome::held). J is
+//                  then that of the free parameters alone, p their count in
+//                  s^2, the step theirs (a held one's 0), and a held
+//                  parameter's error and covariance are 0: it was not
+//                  fitted.
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4] = nullptr, GaussNewtonStep* step = nullptr);
+                     double err[4], double* rms, double (*cov)[4] = nullptr, GaussNewtonStep* step = nullptr,
+                     const bool* held = nullptr);
 // The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);
 
@@ -67,5 +74,17 @@ void standard_errors(int n, const double* vol, const double* res, const double x
 //   cov  out  C in its first form.nparams rows and columns, NaN elsewhere;
 //             all NaN when the covariance does not exist.
 // Returns whether it exists.
+// With held (MAX_FORM_PARAMS entries) given: free_parameter_covariance's,
+// over the free parameters, a held one's row and column 0.
 bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]);
+                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], const bool* held = nullptr);
+
+// The standard errors and the covariance over the free parameters of a fit
+// that held some at given values (held, MAX_FORM_PARAMS entries), all
+// form.nparams parameters in place: s^2 = sum res^2 / (n - p_free), J that
+// of the free parameters. A held parameter's error, row and column are 0;
+// the free ones' NaN when the covariance does not exist. Returns whether
+// it exists.
+bool free_parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                               const bool held[MAX_FORM_PARAMS], double err[MAX_FORM_PARAMS],
+                               double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]);

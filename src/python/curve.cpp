@@ -104,21 +104,6 @@ UnitFactors unit_factors(bool atomic) {
 
 namespace {
 
-// The analysis of a fit with held parameters: the standard errors and the
-// covariance over the free ones, and no verdict on the minimum, which the
-// analysis judges over every parameter.
-void held_analysis(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
-                   const HeldParameters& held, FitAnalysis* a) {
-  double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
-  held_standard_errors(form, n, vol, outcome.y, outcome.x, held, err, cov);
-  a->flags &= ~(1u << FLAG_NOT_AT_MINIMUM);
-  for (int j = 0; j < NPARAM; ++j) {
-    a->err[j] = err[j];
-    for (int k = 0; k < NPARAM; ++k) a->cov[j][k] = cov[j][k];
-    if (!std::isfinite(err[j])) a->flags |= 1u << FLAG_NONFINITE;
-  }
-}
-
 // The numbers of an analysis in the result's units.
 void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   const UnitFactors u = unit_factors(atomic);
@@ -140,6 +125,7 @@ void copy_record_numbers(To& to, const From& from) {
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) {
     to.x[k] = from.x[k];
     to.start[k] = from.start[k];
+    to.held[k] = from.held[k];
   }
   to.b0_gpa = from.b0_gpa;
   to.start_b0_gpa = from.start_b0_gpa;
@@ -168,13 +154,12 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   const bool atomic = options.atomic;
   record_of_outcome(form, n, vol, outcome, &record);
   out->deferred.reset();
-  if (options.defer_analysis && !options.holds()) {
+  if (options.defer_analysis) {
     out->deferred = deferred_of(record, atomic);
     out->flags = 0;
   } else {
     FitAnalysis a;
     analyse_fit(record, &a);
-    if (options.holds()) held_analysis(form, n, vol, outcome, options.held, &a);
     analysis_numbers(a, atomic, out);
   }
   const UnitFactors u = unit_factors(atomic);

@@ -37,7 +37,7 @@ struct CurveOptions {
   // The analysis of a full-precision fit (standard errors, covariance,
   // rms, flags) made only when one of its numbers is first asked for
   // (complete_analysis), not with the fit: for fit_many's results, of
-  // which a caller may read only the parameters. Not with held parameters.
+  // which a caller may read only the parameters.
   bool defer_analysis = false;
   bool holds() const {
     for (bool h : held.held)
@@ -61,6 +61,7 @@ struct DeferredAnalysis {
   double start[MAX_FORM_PARAMS] = {};
   double b0_gpa = 0.0, start_b0_gpa = 0.0, extra = 0.0;
   int info = 0, nfev = 0;
+  bool held[MAX_FORM_PARAMS] = {};
   FitStart start_kind = FitStart::three_points;
   bool shifted = false, refined = false;
   bool atomic = false;
@@ -109,7 +110,7 @@ void complete_analysis(CurveResult* result);
 
 // The factors from the fit's units (Ry, bohr^3, Ry/bohr^3) to a
 // full-precision result's: eV and A^3 by the program's own factors (those
-// its data file reader divides by), or 1 with atomic; GPa by CODATA's.
+// its data file reader divides by), or 1 with atomic; GPa by CODATA 2018's.
 struct UnitFactors {
   double energy, volume, pressure;
 };
@@ -152,7 +153,7 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
                 CurveWork& work, CurveResult* out);
 
 // The fitted curve at one volume V in the result's units (A^3, or bohr^3
-// with atomic): energy (eV, or Ry) and pressure (GPa by CODATA's factor)
+// with atomic): energy (eV, or Ry) and pressure (GPa by CODATA 2018's factor)
 // from the result's parameters.
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P);
 

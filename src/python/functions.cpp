@@ -128,8 +128,10 @@ class Collector {
 // fitted (the pool starts before the first curve is taken), and their
 // results made chunk by chunk as the chunks are complete.
 py::object fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
-                    bool refine, bool columns) {
+                    bool refine, bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
+  CurveOptions options = options_of(atomic, printed, refine);
+  options.held = held_of(fix, form, options);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
   if (!items) throw py::error_already_set();
@@ -143,7 +145,6 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   Collector collected(count, form, columns);
   // A list's results make their analysis when first asked for one of its
   // numbers; columns hold every number, made on the fitting threads.
-  CurveOptions options = options_of(atomic, printed, refine);
   options.defer_analysis = !columns;
   CurveBatch batch(form, options, count, static_cast<int>(t), out.data());
   for (size_t k = 0; k < count; ++k) {
@@ -209,8 +210,10 @@ Result read_results(py::handle path_object, bool atomic) {
 std::mutex BATCH_STORAGE;
 
 Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed, bool refine,
-                bool columns) {
+                bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
+  CurveOptions options = options_of(atomic, printed, refine);
+  options.held = held_of(fix, form, options);
   PathName path = path_of(path_object);
   const char* results = nullptr;
   const char* message = nullptr;
@@ -226,6 +229,7 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
       FitEnvironment environment;
       FitOptions fitting;
       fitting.refine = refine;
+      fitting.held = options.held;
       failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points, fitting,
                                columns ? DataLayout::columns : DataLayout::from_column_2);
     }
@@ -234,8 +238,7 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
     // its results file: the file itself is not read back (it may be a
     // pipe).
     if (failure == BatchFailure::none || failure == BatchFailure::fit)
-      fit_points(form, points.npts, points.vol, points.ene, options_of(atomic, printed, refine),
-                 *std::make_unique<CurveWork>(), &r.curve);
+      fit_points(form, points.npts, points.vol, points.ene, options, *std::make_unique<CurveWork>(), &r.curve);
   }
   switch (failure) {
     case BatchFailure::none:
@@ -271,15 +274,17 @@ void bind_functions(py::module_& m) {
       "Fits one curve: volumes (A^3) and energies (eV), one per point.");
   m.def("fit_many", &fit_many, py::arg("curves"), py::arg("eos") = "murnaghan", py::arg("threads") = 0,
         py::kw_only(), py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false,
-        py::arg("columns") = false,
+        py::arg("columns") = false, py::arg("fix") = py::none(),
         "Fits each (volumes, energies) pair of curves, on threads threads (0: every core); the results in the "
         "curves' order, as a list of results or (columns=True) a dict of numpy arrays.");
   m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
         "The result of a murnaghan-fit results file, as the summary reads it (printed numbers).");
   m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
         py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false, py::arg("columns") = false,
+        py::arg("fix") = py::none(),
         "Fits a data file as murnaghan-fit --batch does (columns=True: as murnaghan-fit --columns --batch reads "
-        "it, values from column 1), writing its results file beside it, and returns the result.");
+        "it, values from column 1; fix={\"BP\": 4}: as murnaghan-fit --fix BP=4 holds it), writing its results "
+        "file beside it, and returns the result.");
   m.attr("FORMS") = py::tuple(py::cast(known_forms()));
   m.attr("FLAGS") = flag_names();
 }

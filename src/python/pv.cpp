@@ -135,7 +135,6 @@ HeldParameters held_of(py::handle fix, const EosForm& form, const CurveOptions& 
   HeldParameters held;
   if (fix.is_none()) return held;
   if (!py::isinstance<py::dict>(fix)) throw py::type_error("fix must be a dict such as {\"BP\": 4}");
-  if (options.printed) throw py::value_error("fix: the printed numbers are a results file's, which holds no parameter");
   for (auto item : py::reinterpret_borrow<py::dict>(fix)) {
     const std::string name = py::str(item.first);
     const int k = pv_parameter_of(name.data(), static_cast<int>(name.size()));

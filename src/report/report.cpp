@@ -88,7 +88,12 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
 
 int report_outcome_table(LineOutput& out, const EosForm& form, int n, const double* vol, const double* ene,
                          const FormOutcome& outcome) {
-  int err = report_estimate(out, start_title(form, outcome.start_kind, outcome.refined), outcome.start);
+  bool held = false;
+  for (bool h : outcome.held) held = held || h;
+  char title[HELD_TITLE_MAX + 1];
+  int err = report_estimate(
+      out, held ? held_start_title(outcome.held, title) : start_title(form, outcome.start_kind, outcome.refined),
+      outcome.start);
   if (err != 0) return err;
   return report_fit_table(out, form, outcome.info, n, vol, ene, outcome.y, outcome.x);
 }

@@ -56,6 +56,7 @@ bool summarise_data_file(const std::string& path, const SummaryOptions& options,
     FitEnvironment environment;
     FitOptions fit_options;
     fit_options.refine = options.refine;
+    fit_options.held = options.held;
     fit_form(form, d.npts, d.vol, d.ene, fit->outcome, fit->work, fit_options);
   }
   record_of_outcome(form, d.npts, d.vol, fit->outcome, &fit->record);

@@ -2,11 +2,11 @@
 // JSON, with the standard errors of the fitted parameters and flags for
 // fits that should not be trusted.
 //
-// usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine]] FILE...
+// usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--fix NAME=VALUE]...] FILE...
 // With --fit the files are data files, fitted in memory with the form that
 // --eos names (murnaghan by default) as murnaghan-fit fits them, polished
 // to the least-squares minimum with --refine as murnaghan-fit --refine
-// polishes them.
+// polishes them, with parameters held as murnaghan-fit --fix holds them.
 // Exit status: 0 when every file was summarised, 1 when any was not (or
 // standard output could not be written), 2 for a wrong command line.
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "eos/fix_option.h"
 #include "eos/forms.h"
 #include "escape.h"
 #include "summary/fit_data.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr char PROG[] = "murnaghan-fit-summary";
-constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine]] FILE...\n";
+constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--fix NAME=VALUE]...] FILE...\n";
 // Rows are handed to standard output in pieces of about this size, each
 // ending with a complete row.
 constexpr size_t FLUSH_AT = 1 << 16;
@@ -69,6 +70,7 @@ int wrong_command_line(const std::string& what) {
 
 int main(int argc, char** argv) {
   SummaryOptions options;
+  PvFixed fixed;  // --fix, as given
   std::vector<std::string> files;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -89,6 +91,11 @@ int main(int argc, char** argv) {
       if (i + 1 == argc) return wrong_command_line("--eos needs the name of a form");
       options.form = find_form(argv[++i]);
       if (!options.form) return wrong_command_line(std::string("--eos: no form is named \"") + argv[i] + "\"");
+    } else if (arg == "--fix" || arg.rfind("--fix=", 0) == 0) {
+      const char* spec = arg == "--fix" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 6;
+      if (!read_fix_option(spec, &fixed))
+        return wrong_command_line(std::string("--fix \"") + (spec ? spec : "") +
+                                  "\": give NAME=VALUE, NAME BP, or B'' or BPP (1/GPa), VALUE a finite number");
     } else if (arg == "-h" || arg == "--help") {
       return write_all(1, USAGE, sizeof USAGE - 1) ? 0 : 1;
     } else {
@@ -97,6 +104,13 @@ int main(int argc, char** argv) {
   }
   if (options.form && !options.fit) return wrong_command_line("--eos names the form of --fit, which is missing");
   if (options.refine && !options.fit) return wrong_command_line("--refine polishes the fits of --fit, which is missing");
+  for (bool f : fixed.fixed)
+    if (f && !options.fit) return wrong_command_line("--fix holds a parameter of the fits of --fit, which is missing");
+  int refused = 0;
+  if (energy_hold(options.form ? *options.form : default_form(), fixed, &options.held, &refused) !=
+      EnergyHold::held)
+    return wrong_command_line(std::string("--fix ") + pv_parameter_name(refused) +
+                              ": the form fitted does not hold it; --fix holds BP, or the fourth order's B''");
   if (files.empty()) {
     write_all(2, USAGE, sizeof USAGE - 1);
     return 2;

@@ -162,11 +162,34 @@ bool parameter_lines(LineReader& in, const char* block, Field* values) {
 
 constexpr FitStart STARTS[] = {FitStart::three_points, FitStart::all_points};
 
+// Whether line 2 is the title of a fit that held parameters, and which
+// (held_start_title's, of some of them).
+bool held_title(const char* line, int len, bool held[MAX_FORM_PARAMS]) {
+  const int before = static_cast<int>(sizeof HELD_TITLE_BEFORE - 1);
+  if (len > HELD_TITLE_MAX || len < before || std::memcmp(line, HELD_TITLE_BEFORE, before) != 0) return false;
+  char t[HELD_TITLE_MAX + 1];
+  for (unsigned set = 1; set < 1u << MAX_FORM_PARAMS; ++set) {
+    bool h[MAX_FORM_PARAMS];
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) h[k] = (set >> k & 1u) != 0;
+    if (same(line, len, held_start_title(h, t))) {
+      for (int k = 0; k < MAX_FORM_PARAMS; ++k) held[k] = h[k];
+      return true;
+    }
+  }
+  return false;
+}
+
 // Line 2: the title of the starting point, one that start_title gives for
-// some form, start and polish.
-bool start_title_line(LineReader& in, const char** title) {
+// some form, start and polish, or held_start_title for some parameters
+// held (then *title is HELD_TITLE_BEFORE, and held says which).
+bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PARAMS]) {
   const char* expected = "the title of the rough estimate or of the second start";
   if (!in.next(expected)) return false;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) held[k] = false;
+  if (held_title(in.line(), in.len(), held)) {
+    *title = HELD_TITLE_BEFORE;
+    return true;
+  }
   for (int k = 0; k < EOS_FORM_COUNT; ++k)
     for (FitStart start : STARTS)
       for (bool refined : {false, true}) {
@@ -380,13 +403,21 @@ bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   const char* title = nullptr;
   if (!in.literal(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
-  if (!start_title_line(in, &title)) return false;
+  if (!start_title_line(in, &title, out->held)) return false;
   if (!in.literal("", "the empty line before the rough estimate")) return false;
   if (!parameter_lines(in, "rough estimate", out->estimate)) return false;
   if (!info_line(in, &out->info, &out->form)) return false;
-  // The second start is the default fit's alone.
-  if (!start_of(*out->form, title, &out->second_start, &out->refined) ||
+  out->second_start = out->refined = false;
+  if (title == HELD_TITLE_BEFORE) {
+    for (int k = out->form->nparams; k < MAX_FORM_PARAMS; ++k)
+      if (out->held[k]) {
+        *in.why() = std::string("line 2 holds ") + HELD_NAMES[k] + ", which the " + out->form->title +
+                    " form does not have";
+        return false;
+      }
+  } else if (!start_of(*out->form, title, &out->second_start, &out->refined) ||
       (out->second_start && out->form != &default_form())) {
+    // The second start is the default fit's alone.
     *in.why() = std::string("line 2 is not the title of the ") + out->form->title + " form's starting point";
     return false;
   }

@@ -41,6 +41,7 @@ struct ResultsText {
   bool table_overflow = false;     // a field of asterisks in the data table
   bool second_start = false;       // line 2 says the fit came from the second start
   bool refined = false;            // line 2 says the fit was polished to the least-squares minimum
+  bool held[MAX_FORM_PARAMS] = {}; // line 2 says the fit held these (E0, V0, B0, BP, a fifth), of the form's
 };
 
 // Reads one number field of w characters with d digits after the point

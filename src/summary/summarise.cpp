@@ -53,7 +53,12 @@ bool read_whole(const std::string& path, char* buf, size_t* len, std::string& wh
 bool read_results_text_of(const std::string& path, char* buf, ResultsText* out, std::string& why, int* err) {
   *err = 0;
   size_t len;
-  return read_whole(path, buf, &len, why, err) && read_results_text(buf, len, out, &why);
+  if (!read_whole(path, buf, &len, why, err)) return false;
+  if (is_pv_results(buf, len)) {
+    why = PV_RESULTS_REASON;
+    return false;
+  }
+  return read_results_text(buf, len, out, &why);
 }
 
 }  // namespace

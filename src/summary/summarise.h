@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "eos/fit_form.h"
 #include "summary/output.h"
 #include "summary/results_text.h"
 
@@ -16,6 +17,7 @@ struct SummaryOptions {
   bool fit = false;
   const EosForm* form = nullptr;
   bool refine = false;  // --refine: --fit's fits polished to the least-squares minimum
+  HeldParameters held;  // --fix: parameters --fit's fits hold
 };
 
 // Opens the file at path for reading. Returns its descriptor, or -1 with
@@ -44,5 +46,7 @@ bool summarise_file(const std::string& path, const SummaryOptions& options, bool
 //             EACCES, EISDIR, ...); 0 when it was read but is not a
 //             complete results file, and on success.
 // The file's bytes pass through a buffer of the call's own: any number of
-// threads may read files at once.
+// threads may read files at once. The results file of a P(V) fit is not
+// read: why is then PV_RESULTS_REASON.
 bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err);
+constexpr const char* PV_RESULTS_REASON = "a fit of P(V) data (murnaghan-fit --pv), which has no energies";

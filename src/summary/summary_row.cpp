@@ -46,6 +46,7 @@ void record_of_results(const ResultsText& r, FitRecord* record) {
   out.start_kind = r.second_start ? FitStart::all_points : FitStart::three_points;
   out.shifted = false;
   out.refined = r.refined;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out.held[k] = r.held[k];
   out.vol_overflow = out.residual_overflow = false;
   for (int i = 0; i < r.n; ++i) {
     out.vol_overflow = out.vol_overflow || r.vol[i].overflow;

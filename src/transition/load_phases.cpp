@@ -62,6 +62,7 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     std::string reason;
     bool read = read_results_file(phase.file, text.get(), reason, err);
     if (read) record_of_results(*text, record.get());
+    if (!read && reason == PV_RESULTS_REASON) reason += " and so no enthalpy";
     if (!read || !phase_from_record(*record, &phase, &reason)) {
       *failed = static_cast<int>(i);
       *why = shown_name(phase.file) + ": " + reason;

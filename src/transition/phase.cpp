@@ -41,7 +41,8 @@ bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why) 
   phase->form = &form;
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->x[k] = k < form.nparams ? record.x[k] : 0.0;
   phase->has_covariance =
-      !record.residual_overflow && parameter_covariance(form, record.n, record.vol, record.residual, phase->x, phase->cov);
+      !record.residual_overflow && parameter_covariance(form, record.n, record.vol, record.residual, phase->x, phase->cov,
+                                                       record.held);
   phase->vol_min = phase->vol_max = record.vol[0];
   for (int i = 1; i < record.n; ++i) {
     phase->vol_min = std::fmin(phase->vol_min, record.vol[i]);

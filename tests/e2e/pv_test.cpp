@@ -143,8 +143,9 @@ TEST(PvBatch, OptionsItDoesNotTakeAreUsageErrors) {
   } cases[] = {
       {{"--pv", "mgo.dat"}, "murnaghan-fit: \"mgo.dat\": to fit a data file named on the command line, put --batch before it"},
       {{"--pv"}, "murnaghan-fit: --pv fits P(V) data files: put --batch before them"},
-      {{"--fix", "BP=4", "--batch", "mgo.dat"},
-       "murnaghan-fit: --fix holds a parameter of a P(V) fit: it needs --pv and --batch"},
+      {{"--fix", "V0=74", "--batch", "mgo.dat"},
+       "murnaghan-fit: --fix V0: an energy fit holds BP, or the fourth order's B'' (BPP); V0 and B0 are held in a "
+       "P(V) fit (--pv)"},
       {{"--pv", "--fix", "BQ=4", "--batch", "mgo.dat"},
        "murnaghan-fit: --fix \"BQ=4\": give NAME=VALUE, NAME one of V0 (A^3), B0 (GPa), BP, B'' or BPP (1/GPa), VALUE a "
        "finite number"},

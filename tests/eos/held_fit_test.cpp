@@ -2,7 +2,8 @@
 // route (the normal equations, with a Jacobian by central differences of
 // the textbook energies, on the free parameters alone) on curves as codes
 // give them; the second order Birch-Murnaghan recovered from its own
-// curve; nothing held is the form's least-squares optimum.
+// curve; nothing held is the form's least-squares optimum; the analysis of
+// a held fit's record judges its free parameters alone.
 #include "eos/held_fit.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "eos/fit_analysis.h"
 #include "eos/fit_form.h"
+#include "eos/fit_record.h"
 #include "eos/forms.h"
 #include "eos/std_errors.h"
 #include "real_curves.h"
@@ -130,6 +133,52 @@ TEST(HeldFit, NothingHeldIsTheFormsOptimum) {
   ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, HeldParameters(), err, cov));
   standard_errors(form, REAL_POINTS, vol, out->y, out->x, err4, &rms);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(err[k], err4[k], 1e-9 * err4[k]) << k;
+}
+
+// A held fit's record says which were held, and the analysis judges the
+// free parameters: their errors are held_standard_errors', a held one's 0,
+// and the fit is at its (the free parameters') minimum. The same record
+// without that fact is judged over every parameter, and a Gauss-Newton
+// step in BP would still remove much of its residuals.
+TEST(HeldFit, TheAnalysisOfAHeldFitsRecordJudgesItsFreeParameters) {
+  const struct {
+    const char* form;
+    int entry;
+    double value;
+  } cases[] = {{"birch-murnaghan", 3, 4.0}, {"murnaghan", 3, 5.5}, {"vinet", 3, 6.0}, {"birch-murnaghan-4", 4, 0.0}};
+  auto out = std::make_unique<FormOutcome>();
+  auto work = std::make_unique<FormWork>();
+  auto record = std::make_unique<FitRecord>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const EosForm& form = *find_form(c.form);
+    double vol[REAL_POINTS], ene[REAL_POINTS];
+    real_curve(REAL_CURVES[2], 3, vol, ene);
+    FitOptions options;
+    options.held.held[c.entry] = true;
+    options.held.value[c.entry] = c.value;
+    fit_form(form, REAL_POINTS, vol, ene, *out, *work, options);
+    ASSERT_EQ(out->failure, nullptr);
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) EXPECT_EQ(out->held[k], k == c.entry) << k;
+    EXPECT_EQ(out->x[c.entry], c.value);
+    record_of_outcome(form, REAL_POINTS, vol, *out, record.get());
+    FitAnalysis a;
+    analyse_fit(*record, &a);
+    double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
+    ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, options.held, err, cov));
+    for (int k = 0; k < NPARAM; ++k) {
+      EXPECT_EQ(a.err[k], err[k]) << k;
+      for (int j = 0; j < NPARAM; ++j) EXPECT_EQ(a.cov[k][j], cov[k][j]) << k << j;
+    }
+    if (c.entry < NPARAM) EXPECT_EQ(a.err[c.entry], 0.0);
+    EXPECT_EQ(a.flags & (1u << FLAG_NOT_AT_MINIMUM), 0u);
+    for (bool& h : record->held) h = false;
+    analyse_fit(*record, &a);
+    EXPECT_NE(a.flags & (1u << FLAG_NOT_AT_MINIMUM), 0u);
+    // Nothing held again: the form's own fit, held cleared.
+    fit_form(form, REAL_POINTS, vol, ene, *out, *work);
+    for (bool h : out->held) EXPECT_FALSE(h);
+  }
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST_F(Pipeline, RefinePolishesTheDefaultFitToTheLeastSquaresMinimum) {
     SCOPED_TRACE(c.what);
     const int n = c.p.n();
     auto plain = fit(form, c.p);
-    auto refined = fit(form, c.p, FitOptions{true});
+    auto refined = fit(form, c.p, FitOptions{true, {}});
     ASSERT_EQ(plain->out.failure, nullptr);
     ASSERT_EQ(refined->out.failure, nullptr);
     EXPECT_FALSE(plain->out.refined);
@@ -267,7 +267,7 @@ TEST_F(Pipeline, RefineLeavesAloneWhatIsNotShortOfTheMinimum) {
     const EosForm& form = EOS_FORMS[k];
     for (const Points* p : {&curve, static_cast<const Points*>(&flat)}) {
       auto plain = fit(form, *p);
-      auto refined = fit(form, *p, FitOptions{true});
+      auto refined = fit(form, *p, FitOptions{true, {}});
       if (form.refined_start_title && !plain->out.failure) continue;  // polished: the test above
       SCOPED_TRACE(std::string(form.name) + (p == &flat ? ", flat" : ""));
       EXPECT_FALSE(refined->out.refined);

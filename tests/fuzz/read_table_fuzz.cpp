@@ -4,8 +4,9 @@
 //   verdict, the same line and the same reason;
 // - a refused table says what is wrong and names a line of the text;
 // - a table read has rows, each on a line of the text, in the text's
-//   order, with a positive, finite V0 and B0, a finite BP, and each system
-//   once;
+//   order (a line of its own in a TSV or reference table; JSON may hold
+//   several rows on one line), with a positive, finite V0 and B0, a finite
+//   BP, and each system once;
 // - line ends are line ends: a text without carriage returns reads the
 //   same with CRLF line ends;
 // - counts read are whole numbers of 1 or more.
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::string> systems;
     int last_line = 0;
     for (const TableRow& row : v.table.rows) {
-      FUZZ_CHECK(row.line > last_line && static_cast<size_t>(row.line) <= lines);
+      const bool later = v.table.kind == TableKind::summary_json ? row.line >= last_line : row.line > last_line;
+      FUZZ_CHECK(row.line >= 1 && later && static_cast<size_t>(row.line) <= lines);
       last_line = row.line;
       FUZZ_CHECK(std::isfinite(row.curve.v0) && row.curve.v0 > 0.0);
       FUZZ_CHECK(std::isfinite(row.curve.b0) && row.curve.b0 > 0.0);

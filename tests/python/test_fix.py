@@ -1,6 +1,7 @@
 """fit(..., fix={"BP": 4}): an energy fit with BP held, against Gauss-Newton
 by numpy on the textbook energy with the free parameters alone, and its
-refusals."""
+refusals; the printed numbers of its results file, fit_many and fit_file
+hold it alike."""
 import numpy as np
 import pytest
 
@@ -75,10 +76,33 @@ def test_every_form_holds_bp_and_the_fourth_order_b_second():
         ({"fix": {"V0": 16.0}}, "holds BP, not 'V0'"),
         ({"fix": {"B''": 0.1}}, "holds BP, not 'B''"),
         ({"fix": {"BP": float("nan")}}, "BP must be a finite number"),
-        ({"fix": {"BP": 4}, "printed": True}, "the printed numbers are a results file's"),
     ],
 )
 def test_refusals(kwargs, message):
     v, e = noisy_curve(5)
     with pytest.raises(ValueError, match=message):
         murnaghan_fit.fit(v, e, "birch-murnaghan", **kwargs)
+
+
+def test_printed_fit_many_and_fit_file_hold_it_too(tmp_path):
+    v, e = noisy_curve(6)
+    full = murnaghan_fit.fit(v, e, "birch-murnaghan", fix={"BP": 4})
+    # The results file names BP held: its printed digits give the errors
+    # of the free parameters, BP's 0, and no verdict against the minimum.
+    printed = murnaghan_fit.fit(v, e, "birch-murnaghan", fix={"BP": 4}, printed=True)
+    assert printed.bp == 4.0 and printed.bp_err == 0.0
+    assert printed.v0 == pytest.approx(full.v0, abs=1e-6)
+    assert printed.v0_err == pytest.approx(full.v0_err, rel=1e-3)
+    assert printed.b0_err == pytest.approx(full.b0_err, rel=1e-3)
+    assert "not-at-minimum" not in printed.flags
+    many = murnaghan_fit.fit_many([(v, e)] * 3, "birch-murnaghan", threads=2, fix={"BP": 4})
+    for r in many:
+        assert (r.v0, r.b0, r.bp, r.v0_err, r.bp_err) == (full.v0, full.b0, 4.0, full.v0_err, 0.0)
+    data = tmp_path / "curve.dat"
+    data.write_text("".join(" %.10f %.10f\n" % (a, b) for a, b in zip(v, e)))
+    r = murnaghan_fit.fit_file(str(data), "birch-murnaghan", fix={"BP": 4})
+    assert r.bp == 4.0 and r.bp_err == 0.0
+    lines = (tmp_path / "curve.res").read_text().split("\n")
+    assert lines[1] == "#  Starting point !!! the form's own fit, then BP held:"
+    with pytest.raises(ValueError, match="holds BP, not 'V0'"):
+        murnaghan_fit.fit_many([(v, e)], "birch-murnaghan", fix={"V0": 16.0})

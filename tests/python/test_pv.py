@@ -5,6 +5,7 @@ same numbers as murnaghan-fit --pv writes, fixed parameters, and the
 refusal of bad points."""
 import math
 import os
+import re
 import subprocess
 
 import numpy as np
@@ -133,6 +134,13 @@ def test_the_module_has_the_programs_numbers(tmp_path):
         line = next(l for l in text.splitlines() if l.startswith("#  " + label) and "+-" in l)
         shown = line.split(":", 1)[1].split()
         assert float(shown[0]) == value and float(shown[2]) == error
+    # Its results file is no fit of energies: read_results and transitions
+    # name it so.
+    pv_fit = "a fit of P(V) data (murnaghan-fit --pv), which has no energies"
+    with pytest.raises(ValueError, match=re.escape(f"{tmp_path / 'nacl.res'}: {pv_fit}")):
+        murnaghan_fit.read_results(tmp_path / "nacl.res")
+    with pytest.raises(ValueError, match=re.escape(f"nacl.res: {pv_fit} and so no enthalpy")):
+        murnaghan_fit.transitions([tmp_path / "nacl.res", tmp_path / "nacl.res"], names=["a", "b"])
 
 
 @pytest.mark.parametrize(

@@ -17,7 +17,7 @@
 namespace {
 
 const std::string SUMMARY = MURNAGHAN_SUMMARY;
-const std::string USAGE = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine]] FILE...\n";
+const std::string USAGE = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--fix NAME=VALUE]...] FILE...\n";
 
 RunResult summary(const std::vector<std::string>& args) {
   RunOptions o;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,55 @@ TEST(ResultsText, Line2TellsTheStartAndThePolish) {
     ASSERT_EQ(why, "");
     EXPECT_EQ(r.second_start, c.second_start);
     EXPECT_EQ(r.refined, c.refined);
+  }
+}
+
+// Line 2 of a fit that held parameters names them, in X's order, each a
+// parameter of the form; any other spelling is refused.
+TEST(ResultsText, Line2NamesTheParametersHeld) {
+  const std::vector<std::string> plain = lines_of(golden("al_fcc.txt"));
+  const struct Case {
+    const char* line2;
+    const char* form;  // "murnaghan": the golden file's own; else the fourth order
+    std::vector<int> held;
+    const char* why;   // null: read
+  } cases[] = {
+      {"#  Starting point !!! the form's own fit, then BP held:", "murnaghan", {3}, nullptr},
+      {"#  Starting point !!! the form's own fit, then BP, B'' held:", "bm4", {3, 4}, nullptr},
+      {"#  Starting point !!! the form's own fit, then B'' held:", "bm4", {4}, nullptr},
+      {"#  Starting point !!! the form's own fit, then V0, BP held:", "murnaghan", {1, 3}, nullptr},
+      {"#  Starting point !!! the form's own fit, then B'' held:", "murnaghan", {},
+       "line 2 holds B'', which the Murnaghan form does not have"},
+      {"#  Starting point !!! the form's own fit, then B'', BP held:", "bm4", {}, "line 2 is not"},
+      {"#  Starting point !!! the form's own fit, then BP held: ", "murnaghan", {}, "line 2 is not"},
+      {"#  Starting point !!! the form's own fit, then  held:", "murnaghan", {}, "line 2 is not"},
+      {"#  Starting point !!! the form's own fit, then BPP held:", "murnaghan", {}, "line 2 is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line2) + " " + c.form);
+    std::vector<std::string> lines = plain;
+    lines[1] = c.line2;
+    if (std::strcmp(c.form, "bm4") == 0) {
+      lines[7] = "#  Fit to 4th order Birch-Murnaghan equation of state, info code=   1";
+      for (size_t k = 10; k < lines.size(); ++k)
+        if (lines[k].rfind("#  BP ", 0) == 0) {
+          lines.insert(lines.begin() + static_cast<long>(k) + 1, "#  B'' (1/GPa)                :   -0.050000");
+          break;
+        }
+      for (std::string& l : lines)
+        if (l == "#  Total energy fitted to Murnahgan EOS:") l = "#  Total energy fitted to 4th order Birch-Murnaghan EOS:";
+    }
+    ResultsText r;
+    const std::string why = refusal(joined(lines), &r);
+    if (c.why) {
+      EXPECT_EQ(why.substr(0, std::strlen(c.why)), c.why) << why;
+      continue;
+    }
+    ASSERT_EQ(why, "");
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(r.held[k], std::find(c.held.begin(), c.held.end(), k) != c.held.end()) << k;
+    EXPECT_FALSE(r.second_start);
+    EXPECT_FALSE(r.refined);
   }
 }
 

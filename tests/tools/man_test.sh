@@ -177,6 +177,7 @@ while IFS='|' read -r source shown; do
 done <<'EOF'
 " is asterisks: a value too wide for its field"|file: the fitted V0 is asterisks: a value too wide for its field
 " is not a finite number"|file: the fitted BP is not a finite number
+" and so no enthalpy"|file: a fit of P(V) data (murnaghan-fit --pv), which has no energies and so no enthalpy
 "two phases are named "|two phases are named "name": file file
 "no count of atoms for "|no count of atoms for "name"
 "the cells differ: V0 is "|the cells differ: V0 is V A^3 for "a" and W A^3 for "b", more than a factor of 1.5: give the atoms in each cell with --atoms

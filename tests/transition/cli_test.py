@@ -247,10 +247,20 @@ class Phases(unittest.TestCase):
         atoms = os.path.join(d, "atoms")
         with open(atoms, "w") as f:
             f.write("bcc 1\nfcc 1\n")
+        # A fit of pressures: V (A^3) and P (GPa) of a second-order
+        # Birch-Murnaghan solid, B0 40 GPa.
+        pressures = os.path.join(d, "pv.dat")
+        with open(pressures, "w") as f:
+            for V in range(60, 76, 2):
+                x = (74.0 / V) ** (2 / 3)
+                f.write(f" {V} {1.5 * 40 * (x ** 3.5 - x ** 2.5)}\n")
+        subprocess.run([PROGRAM, "--pv", "--batch", pressures], check=True)
         cases = [
             ([files[0], os.path.join(d, "missing.res")], 1, "missing.res: no such file"),
             ([files[0], not_results], 1, "notes.res: "),
             ([files[0], other], 1, 'two phases are named "bcc"'),
+            ([files[0], pressures[:-4] + ".res"], 1,
+             "pv.res: a fit of P(V) data (murnaghan-fit --pv), which has no energies and so no enthalpy\n"),
             (["--atoms", atoms, *files], 1, 'no count of atoms for "sc"'),
             (["--atoms", os.path.join(d, "none"), *files], 1, "none: "),
             ([files[0]], 2, "give at least two phases"),
