@@ -83,6 +83,7 @@ const char VERSION[] =
 
 int main(int argc, char** argv) {
   const Command c = parse_command_line(argc, argv);
+  if (command_refused(c)) usage_error(c);
   switch (c.kind) {
     case Command::batch:
       if (c.pv) return run_pv_batch(argc - c.first_data, argv + c.first_data, *pv_form_of(*c.form), c.fixed);
@@ -94,18 +95,7 @@ int main(int argc, char** argv) {
     }
     case Command::version:
       answer({VERSION});
-    case Command::bad_form:
-    case Command::missing_form:
-    case Command::unknown_option:
-    case Command::file_without_batch:
-    case Command::late_option:
-    case Command::bad_fix:
-    case Command::fix_not_in_form:
-    case Command::fix_not_energy:
-    case Command::no_pv_form:
-    case Command::pv_without_batch:
-      usage_error(c);
-    case Command::dialogue:
+    default:
       break;
   }
   run(*c.form, c.options, c.layout);

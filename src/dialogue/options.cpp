@@ -93,28 +93,6 @@ Command checked_pv(Command c, bool form_given) {
   return c;
 }
 
-bool failed(const Command& c) {
-  switch (c.kind) {
-    case Command::dialogue:
-    case Command::batch:
-    case Command::help:
-    case Command::version:
-      return false;
-    case Command::bad_form:
-    case Command::missing_form:
-    case Command::unknown_option:
-    case Command::file_without_batch:
-    case Command::late_option:
-    case Command::bad_fix:
-    case Command::fix_not_in_form:
-    case Command::fix_not_energy:
-    case Command::no_pv_form:
-    case Command::pv_without_batch:
-      break;
-  }
-  return true;
-}
-
 bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 // "-" alone is a name (of a file in the working directory), not an option.
@@ -147,6 +125,28 @@ void append_names(char* out, int size, int* len, const EosForm& f) {
 }
 
 }  // namespace
+
+bool command_refused(const Command& c) {
+  switch (c.kind) {
+    case Command::dialogue:
+    case Command::batch:
+    case Command::help:
+    case Command::version:
+      return false;
+    case Command::bad_form:
+    case Command::missing_form:
+    case Command::unknown_option:
+    case Command::file_without_batch:
+    case Command::late_option:
+    case Command::bad_fix:
+    case Command::fix_not_in_form:
+    case Command::fix_not_energy:
+    case Command::no_pv_form:
+    case Command::pv_without_batch:
+      break;
+  }
+  return true;
+}
 
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
@@ -196,14 +196,14 @@ Command parse_command_line(int argc, char* const argv[]) {
       continue;
     }
     int next = take_eos(argc, argv, i, c);
-    if (failed(c)) return c;
+    if (command_refused(c)) return c;
     if (next != i) {
       form_given = true;
       i = next;
       continue;
     }
     next = take_fix(argc, argv, i, c);
-    if (failed(c)) return c;
+    if (command_refused(c)) return c;
     if (next != i) {
       i = next;
       continue;

@@ -69,6 +69,10 @@ struct Command {
 
 Command parse_command_line(int argc, char* const argv[]);
 
+// Whether the command line is refused: c.kind is one of the failed kinds,
+// which usage_error reports.
+bool command_refused(const Command& c);
+
 // The lines of the usage, which --help starts with.
 extern const char USAGE_LINES[];
 
