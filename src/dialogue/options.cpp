@@ -55,12 +55,12 @@ int take_eos(int argc, char* const argv[], int i, Command& c) {
 // When argv[i] is a --fix option, takes it (and its NAME=VALUE) into
 // c.fixed and returns the index after it; otherwise returns i.
 int take_fix(int argc, char* const argv[], int i, Command& c) {
-  const char* spec;
+  const char* given;
   int next;
-  if (!option_value(argc, argv, i, "--fix", &spec, &next)) return i;
-  if (!read_fix_option(spec, &c.fixed)) {
+  if (!option_value(argc, argv, i, "--fix", &given, &next)) return i;
+  if (!read_fix_option(given, &c.fixed)) {
     c.kind = Command::bad_fix;
-    c.bad_name = spec ? spec : "";
+    c.bad_name = given ? given : "";
     return argc;
   }
   return next;

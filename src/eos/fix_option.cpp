@@ -6,9 +6,9 @@
 
 #include "number.h"
 
-bool read_fix_option(const char* spec, PvFixed* fixed) {
-  const char* eq = spec ? std::strchr(spec, '=') : nullptr;
-  const int k = eq ? pv_parameter_of(spec, static_cast<int>(eq - spec)) : -1;
+bool read_fix_option(const char* text, PvFixed* fixed) {
+  const char* eq = text ? std::strchr(text, '=') : nullptr;
+  const int k = eq ? pv_parameter_of(text, static_cast<int>(eq - text)) : -1;
   double value = 0.0;
   int used = 0;
   const int len = eq ? static_cast<int>(std::strlen(eq + 1)) : 0;

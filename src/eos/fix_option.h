@@ -10,7 +10,7 @@
 // data files' syntax (scan_number), the whole text. Sets that parameter of
 // fixed (given twice, the last counts) and returns true; false, leaving
 // fixed alone, for anything else.
-bool read_fix_option(const char* spec, PvFixed* fixed);
+bool read_fix_option(const char* text, PvFixed* fixed);
 
 // Why an energy fit does not hold what --fix gave.
 enum class EnergyHold {

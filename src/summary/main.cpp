@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
       options.form = find_form(argv[++i]);
       if (!options.form) return wrong_command_line(std::string("--eos: no form is named \"") + argv[i] + "\"");
     } else if (arg == "--fix" || arg.rfind("--fix=", 0) == 0) {
-      const char* spec = arg == "--fix" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 6;
-      if (!read_fix_option(spec, &fixed))
-        return wrong_command_line(std::string("--fix \"") + (spec ? spec : "") +
+      const char* given = arg == "--fix" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 6;
+      if (!read_fix_option(given, &fixed))
+        return wrong_command_line(std::string("--fix \"") + (given ? given : "") +
                                   "\": give NAME=VALUE, NAME BP, or B'' or BPP (1/GPa), VALUE a finite number");
     } else if (arg == "-h" || arg == "--help") {
       return write_all(1, USAGE, sizeof USAGE - 1) ? 0 : 1;

@@ -152,7 +152,9 @@ TEST(CompareMeasures, NuWhereTheMeanOfTwoBPIsZero) {
     const CurveParameters a{16.0, 0.6, c.bp_a}, b{16.0, 0.6, c.bp_b};
     const CurveMeasures m = compare_curves(a, b);
     EXPECT_EQ(is_defined(m.nu), c.defined) << m.nu;
-    if (c.defined) EXPECT_NEAR(m.nu, c.nu, 1e-14 * c.nu);
+    if (c.defined) {
+      EXPECT_NEAR(m.nu, c.nu, 1e-14 * c.nu);
+    }
     EXPECT_TRUE(is_defined(m.delta) && is_defined(m.delta1) && is_defined(m.epsilon));
   }
   // Curves that overflow a double have no measure either.
