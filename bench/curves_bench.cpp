@@ -126,10 +126,13 @@ void curve_of_module(benchmark::State& state, const EosForm* form, const Curves*
 
 void pool(benchmark::State& state, const EosForm* form, const Curves* c) {
   const size_t m = static_cast<size_t>(c->points);
+  // Kept from one batch to the next, as the module keeps its own.
+  static WorkerPool workers;
   std::vector<CurveResult> out(static_cast<size_t>(c->count));
   for (auto _ : state) {
-    CurveBatch batch(*form, CurveOptions(), out.size(), static_cast<int>(state.range(0)), out.data());
-    for (int k = 0; k < c->count; ++k) batch.add(Curve{c->points, &c->volumes[k * m], &c->energies[k * m]});
+    CurveBatch batch(*form, CurveOptions(), out.size(), static_cast<int>(state.range(0)), workers);
+    for (int k = 0; k < c->count; ++k)
+      batch.add(Curve{c->points, &c->volumes[k * m], &c->energies[k * m]}, &out[static_cast<size_t>(k)]);
     for (size_t chunk = 0; chunk < batch.chunks(); ++chunk)
       while (!batch.wait_chunk(chunk, std::chrono::milliseconds(1000))) {
       }

@@ -140,6 +140,17 @@ const double* curve_numbers(py::handle values, const char* what, long index, std
 
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store) {
   size_t nv, ne;
+  // The common case, two plain arrays of doubles of one length: copied as
+  // they are.
+  const double* pv = plain_doubles(volumes, &nv);
+  const double* pe = pv ? plain_doubles(energies, &ne) : nullptr;
+  if (pe && nv == ne) {
+    double* vs = store.take(nv);
+    double* es = store.take(nv);
+    std::copy(pv, pv + nv, vs);
+    std::copy(pe, pe + nv, es);
+    return Curve{nv > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(nv), vs, es};
+  }
   std::vector<double> cv, ce;
   std::vector<char> mv, me;
   const double* v = curve_numbers(volumes, "volumes", index, &cv, &mv, &nv);

@@ -77,6 +77,23 @@ py::str fs_text(const std::string& bytes);
 struct Result {
   CurveResult curve;
 };
+
+// result_object.cpp: the Python type of results, murnaghan_fit.Result. Its
+// objects hold their Result in place, and making one is an allocation of
+// the interpreter's and a move: fit_many makes one for each curve, so it is
+// a type of the interpreter's own rather than one of pybind11's, which keeps
+// a registry of its objects. Bound functions take and give it as any other
+// type (the caster below).
+
+// Makes the type, as m.Result, with no attributes yet (bind_result gives
+// them); once, before any result is made.
+py::handle make_result_type(py::module_& m);
+// The Result that an object of the type holds, or null for any other object.
+Result* result_in(PyObject* object);
+// A new object of the type holding r, or a Result of its own, made in
+// place, that the caller fills.
+py::object result_object(Result&& r);
+py::object result_object();
 // The form's canonical name.
 const char* eos_of(const Result& r);
 // A number of the result, in its units; NaN when it is not known.
@@ -127,3 +144,42 @@ void bind_equation_of_state(py::module_& m);
 void pickle_functions_by_name(py::module_& m);
 
 }  // namespace binding
+
+// Results to and from Python: a bound function that takes a Result (or a
+// reference to one) is given the one the object holds, in place; one that
+// returns a Result gives a new object holding it.
+namespace pybind11 {
+namespace detail {
+template <>
+class type_caster<binding::Result> {
+ public:
+  static constexpr auto name = const_name("murnaghan_fit.Result");
+  template <typename T>
+  using cast_op_type = pybind11::detail::cast_op_type<T>;
+
+  bool load(handle source, bool) {
+    value_ = binding::result_in(source.ptr());
+    return value_ != nullptr;
+  }
+  operator binding::Result*() { return value_; }
+  operator binding::Result&() {
+    if (!value_) throw reference_cast_error();
+    return *value_;
+  }
+  static handle cast(binding::Result&& r, return_value_policy, handle) {
+    return binding::result_object(std::move(r)).release();
+  }
+  static handle cast(const binding::Result& r, return_value_policy, handle) {
+    return binding::result_object(binding::Result(r)).release();
+  }
+  static handle cast(const binding::Result* r, return_value_policy policy, handle parent) {
+    if (!r) return none().release();
+    return cast(*r, policy, parent);
+  }
+
+ private:
+  binding::Result* value_ = nullptr;
+};
+}  // namespace detail
+}  // namespace pybind11
+

@@ -4,6 +4,7 @@
 // caller that asks for the printed numbers gets them from printed.h.
 #include "python/curve.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,16 +82,20 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
   out->n = n;
   out->form = &form;
   out->options = options;
-  if (!points_accepted(n, volumes, energies, out)) return;
   double vol[MAXPTS], ene[MAXPTS];
-  {
+  bool sound = n >= 5 && n <= MAXPTS;
+  if (sound) {
     FitEnvironment environment;
-    // As the data file reader converts each value it reads.
+    // As the data file reader converts each value it reads; a value that
+    // is not finite, or a volume that the fit takes as zero or less, is
+    // refused below in points_accepted's words.
     for (int i = 0; i < n; ++i) {
       vol[i] = volumes[i] / BOHR3_IN_ANGS3;
       ene[i] = energies[i] / RY_IN_EV;
+      sound &= std::isfinite(volumes[i]) & std::isfinite(energies[i]) & (vol[i] > 0);
     }
   }
+  if (!sound && !points_accepted(n, volumes, energies, out)) return;
   fit_points(form, n, vol, ene, options, work, out);
 }
 
@@ -137,25 +142,34 @@ void copy_record_numbers(To& to, const From& from) {
   to.refined = from.refined;
 }
 
-std::shared_ptr<const DeferredAnalysis> deferred_of(const FitRecord& record, bool atomic) {
-  auto d = std::make_shared<DeferredAnalysis>();
-  copy_record_numbers(*d, record);
-  d->points.reserve(2 * static_cast<size_t>(record.n));
-  d->points.assign(record.vol, record.vol + record.n);
-  d->points.insert(d->points.end(), record.residual, record.residual + record.n);
-  d->atomic = atomic;
-  return d;
+std::shared_ptr<const DeferredAnalysis> deferred_of(const FitRecord& record, bool atomic, Deferral& room) {
+  const size_t n = static_cast<size_t>(record.n);
+  if (!room.block || room.analyses == room.block->curves || room.points + 2 * n > room.block->points) {
+    room.block = std::make_shared<DeferralBlock>(1, 2 * n);
+    room.analyses = room.points = 0;
+  }
+  DeferredAnalysis& d = room.block->analysis[room.analyses++];
+  double* points = room.block->point.get() + room.points;
+  room.points += 2 * n;
+  copy_record_numbers(d, record);
+  std::copy(record.vol, record.vol + n, points);
+  std::copy(record.residual, record.residual + n, points + n);
+  d.points = points;
+  d.atomic = atomic;
+  // Shares the block's ownership.
+  return std::shared_ptr<const DeferredAnalysis>(room.block, &d);
 }
 
 // The result of a fit from its own doubles: the outcome's parameters, the
 // analysis of its record (or what it needs, deferred), in the result's units.
 void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, const CurveOptions& options,
-                 FitRecord& record, CurveResult* out) {
+                 CurveWork& work, CurveResult* out) {
+  FitRecord& record = work.record;
   const bool atomic = options.atomic;
   record_of_outcome(form, n, vol, outcome, &record);
   out->deferred.reset();
   if (options.defer_analysis) {
-    out->deferred = deferred_of(record, atomic);
+    out->deferred = deferred_of(record, atomic, work.deferral);
     out->flags = 0;
   } else {
     FitAnalysis a;
@@ -201,7 +215,7 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
     }
   } else {
     SummaryEnvironment environment;
-    full_result(form, n, vol, outcome, options, work.record, out);
+    full_result(form, n, vol, outcome, options, work, out);
   }
   if (outcome.failure) {
     out->status = CurveResult::failed;

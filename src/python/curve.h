@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "eos/fit_analysis.h"
@@ -19,6 +18,7 @@
 #include "eos/fit_record.h"
 #include "eos/forms.h"
 #include "eos/held_fit.h"
+#include "python/worker_pool.h"
 #include "run_limits.h"
 
 // GPa per eV/A^3 by CODATA 2018 (the elementary charge, exact since 2019,
@@ -51,20 +51,39 @@ enum Quantity { QTY_E0, QTY_V0, QTY_B0, QTY_BP, QTY_E0_ERR, QTY_V0_ERR, QTY_B0_E
 
 // What the analysis of a full-precision fit reads of its record, kept for
 // an analysis deferred: the record's numbers (eos/fit_record.h), the n
-// volumes and residuals packed as volumes then residuals, and the result's
-// units.
+// volumes and residuals packed as volumes then residuals (in the block of
+// deferred analyses that holds it), and the result's units. Every field is
+// set when an analysis is deferred; none is cleared before.
 struct DeferredAnalysis {
-  const EosForm* form = nullptr;
-  int n = 0;
-  std::vector<double> points;
-  double x[MAX_FORM_PARAMS] = {};
-  double start[MAX_FORM_PARAMS] = {};
-  double b0_gpa = 0.0, start_b0_gpa = 0.0, extra = 0.0;
-  int info = 0, nfev = 0;
-  bool held[MAX_FORM_PARAMS] = {};
-  FitStart start_kind = FitStart::three_points;
-  bool shifted = false, refined = false;
-  bool atomic = false;
+  const EosForm* form;
+  int n;
+  const double* points;
+  double x[MAX_FORM_PARAMS];
+  double start[MAX_FORM_PARAMS];
+  double b0_gpa, start_b0_gpa, extra;
+  int info, nfev;
+  bool held[MAX_FORM_PARAMS];
+  FitStart start_kind;
+  bool shifted, refined;
+  bool atomic;
+};
+
+// The deferred analyses of a run of curves, one block for them all rather
+// than an allocation for each: the results share it, and it is let go with
+// the last of them whose analysis is not made.
+struct DeferralBlock {
+  DeferralBlock(size_t curves, size_t points)
+      : curves(curves), points(points), analysis(new DeferredAnalysis[curves]), point(new double[points]) {}
+  size_t curves, points;                      // room for
+  std::unique_ptr<DeferredAnalysis[]> analysis;
+  std::unique_ptr<double[]> point;            // 2 n for each curve
+};
+
+// Where fit_curve keeps the next deferred analysis: the block and how much
+// of it is taken. A curve that finds no room in it gets a block of its own.
+struct Deferral {
+  std::shared_ptr<DeferralBlock> block;
+  size_t analyses = 0, points = 0;  // taken
 };
 
 struct CurveResult {
@@ -124,6 +143,7 @@ struct CurveWork {
   FormOutcome outcome;
   FormWork fit;
   FitRecord record;
+  Deferral deferral;
 };
 
 // fit_curve: checks and fits one curve with one form.
@@ -166,28 +186,30 @@ struct Curve {
 
 // A batch of count curves fitted on a pool of threads while they are handed
 // over, in chunks of CHUNK curves taken in order. The caller adds every
-// curve, then takes the chunks' results in order with wait_chunk, which
-// fits a chunk on the calling thread whenever no worker has taken it: with
-// no worker at all (the system gave none) the caller fits every curve. The
-// workers sleep on a condition variable while there is nothing to fit.
-// Every result goes to the index of its curve in out, and does not depend
-// on the number of threads.
-class CurveBatch {
+// curve with the place of its result, then takes the chunks' results in
+// order with wait_chunk, which fits a chunk on the calling thread whenever
+// no worker has taken it: with no worker at all (the system gave none) the
+// caller fits every curve. The workers sleep on a condition variable while
+// there is nothing to fit. A result does not depend on the number of
+// threads.
+class CurveBatch : private PoolJob {
  public:
   static constexpr size_t CHUNK = 32;
 
-  // threads: how many threads fit, the calling thread among them; starts
-  // threads - 1 workers, or as many of them as the system gives.
-  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, CurveResult* out);
+  // threads: how many threads fit, the calling thread among them; borrows
+  // threads - 1 workers of pool, or as many as it can have.
+  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, WorkerPool& pool);
   // Abandons the batch: the workers stop after the curves they are
-  // fitting, and are joined.
+  // fitting, and it waits until every one has left it.
   ~CurveBatch();
   CurveBatch(const CurveBatch&) = delete;
   CurveBatch& operator=(const CurveBatch&) = delete;
 
-  // The next curve, in order (count of them in all); its points must stay
-  // where they are until the batch is destroyed.
-  void add(const Curve& curve);
+  // The next curve, in order (count of them in all), and where its result
+  // goes; its points and its result must stay where they are until the
+  // batch is destroyed, and the result is the batch's until its chunk is
+  // complete.
+  void add(const Curve& curve, CurveResult* out);
   // The number of chunks, and the curves of chunk k: [first(k), first(k + 1)).
   size_t chunks() const { return chunks_; }
   size_t first(size_t k) const { return k * CHUNK < count_ ? k * CHUNK : count_; }
@@ -197,29 +219,36 @@ class CurveBatch {
   // after about patience, for a caller that has something to look at
   // between waits (a signal).
   bool wait_chunk(size_t k, std::chrono::milliseconds patience);
-  // The workers started.
-  int workers() const { return static_cast<int>(pool_.size()); }
+  // The workers it borrowed.
+  int workers() const { return workers_; }
 
  private:
   bool ready(size_t k) const { return added_ >= first(k + 1); }
   void fit_chunk(size_t k, CurveWork& work);
-  void work();
+  // A borrowed worker's part: chunks as they are ready, until none is left.
+  void run(CurveWork& work) override;
+  void leave() override;
+
+  struct Entry {
+    Curve curve;
+    CurveResult* out;
+  };
 
   const EosForm& form_;
   CurveOptions options_;
   size_t count_, chunks_;
-  std::vector<Curve> curves_;
-  CurveResult* out_;
+  std::vector<Entry> curves_;
   size_t pending_ = 0;  // curves added, known to the caller alone
   // Under mutex_: the curves the workers may take, the next chunk not yet
-  // taken, and the complete ones.
+  // taken, the complete ones, and the workers that have not left.
   std::mutex mutex_;
   std::condition_variable work_;  // a chunk is ready to be taken, or the batch ends
-  std::condition_variable done_;  // a chunk is complete
+  std::condition_variable done_;  // a chunk is complete, or a worker has left
   size_t added_ = 0;
   size_t next_ = 0;
   std::vector<char> complete_;
+  int staying_ = 0;
   std::atomic<bool> abandoned_{false};
   std::unique_ptr<CurveWork> caller_work_;  // the calling thread's, made when it first fits
-  std::vector<std::thread> pool_;
+  int workers_ = 0;
 };

@@ -1,6 +1,6 @@
 // Many curves on a pool of threads. Chunks of curves are taken in order,
-// by a worker or by the caller, and each result is written at its curve's
-// index: which thread fits a curve changes nothing in its result, since a
+// by a worker or by the caller, and each result is written where the
+// caller put its place: which thread fits a curve changes nothing in its result, since a
 // fit depends only on its points. The curves may still be arriving while
 // the first chunks are fitted; a worker with nothing to take sleeps until
 // a chunk is ready or the batch ends.
@@ -9,35 +9,26 @@
 #include <system_error>
 
 #include "python/curve.h"
+#include "run_limits.h"
 
 CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads,
-                       CurveResult* out)
-    : form_(form),
-      options_(options),
-      count_(count),
-      chunks_((count + CHUNK - 1) / CHUNK),
-      curves_(count),
-      out_(out),
+                       WorkerPool& pool)
+    : form_(form), options_(options), count_(count), chunks_((count + CHUNK - 1) / CHUNK), curves_(count),
       complete_(chunks_, 0) {
-  // A thread that the system refuses leaves its share to those that
-  // started, and to the caller.
-  try {
-    for (int t = 1; t < threads; ++t) pool_.emplace_back(&CurveBatch::work, this);
-  } catch (const std::system_error&) {
-  }
+  // Counted before any of them runs, so that none can leave first.
+  std::lock_guard<std::mutex> lock(mutex_);
+  workers_ = staying_ = pool.lend(*this, threads - 1);
 }
 
 CurveBatch::~CurveBatch() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    abandoned_.store(true, std::memory_order_relaxed);
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  abandoned_.store(true, std::memory_order_relaxed);
   work_.notify_all();
-  for (std::thread& t : pool_) t.join();
+  done_.wait(lock, [this] { return staying_ == 0; });
 }
 
-void CurveBatch::add(const Curve& curve) {
-  curves_[pending_++] = curve;
+void CurveBatch::add(const Curve& curve, CurveResult* out) {
+  curves_[pending_++] = Entry{curve, out};
   if (pending_ % CHUNK != 0 && pending_ != count_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -47,39 +38,60 @@ void CurveBatch::add(const Curve& curve) {
 }
 
 void CurveBatch::fit_chunk(size_t k, CurveWork& work) {
+  if (options_.defer_analysis) {
+    // One block for the deferred analyses of the chunk's curves: room for
+    // each curve that the fit takes (one refused takes none of it).
+    size_t curves = 0, points = 0;
+    for (size_t i = first(k); i < first(k + 1); ++i) {
+      const int n = curves_[i].curve.n;
+      if (n < 5 || n > MAXPTS) continue;
+      ++curves;
+      points += 2 * static_cast<size_t>(n);
+    }
+    try {
+      work.deferral.block = std::make_shared<DeferralBlock>(curves, points);
+    } catch (const std::bad_alloc&) {
+      work.deferral.block.reset();  // each curve then tries for a block of its own
+    }
+    work.deferral.analyses = work.deferral.points = 0;
+  }
   for (size_t i = first(k); i < first(k + 1); ++i) {
     if (abandoned_.load(std::memory_order_relaxed)) return;
-    const Curve& c = curves_[i];
+    const Curve& c = curves_[i].curve;
+    CurveResult* out = curves_[i].out;
     try {
-      fit_curve(form_, c.n, c.volumes, c.energies, options_, work, &out_[i]);
+      fit_curve(form_, c.n, c.volumes, c.energies, options_, work, out);
     } catch (const std::bad_alloc&) {
-      // Only a failure's message allocates; without memory for it the
-      // curve still gets a result (a text short enough to need no memory),
-      // and the others go on.
-      out_[i].status = CurveResult::refused;
-      out_[i].error = "out of memory";
+      // Only a failure's message and a deferred analysis's block allocate;
+      // without memory for them the curve still gets a result (a text short
+      // enough to need no memory), and the others go on.
+      out->status = CurveResult::refused;
+      out->error = "out of memory";
+      out->deferred.reset();
     }
   }
+  // The block belongs to the chunk's results now.
+  work.deferral.block.reset();
 }
 
-void CurveBatch::work() {
-  std::unique_ptr<CurveWork> space;
-  try {
-    space = std::make_unique<CurveWork>();
-  } catch (const std::bad_alloc&) {
-    return;  // the others, and the caller, fit its share
-  }
+void CurveBatch::run(CurveWork& work) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_ || ready(next_); });
     if (abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_) return;
     size_t k = next_++;
     lock.unlock();
-    fit_chunk(k, *space);
+    fit_chunk(k, work);
     lock.lock();
     complete_[k] = 1;
     done_.notify_one();
   }
+}
+
+void CurveBatch::leave() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --staying_;
+  done_.notify_all();
 }
 
 bool CurveBatch::wait_chunk(size_t k, std::chrono::milliseconds patience) {

@@ -53,10 +53,14 @@ void check_signals() {
 }
 
 // What fit_many gives: a list of results, or columns (a dict of numpy
-// arrays, one entry a curve), filled chunk by chunk.
+// arrays, one entry a curve). A list's results are made as the curves are
+// taken, before they are fitted, and the batch writes each curve's result
+// into its object: making the objects is the serial part of a batch, and
+// it goes on while the first curves are fitted. Columns are filled from the
+// batch's results chunk by chunk, as the chunks are complete.
 class Collector {
  public:
-  Collector(size_t count, const EosForm& form, bool columns) : count_(count), columns_(columns), form_(form) {
+  Collector(size_t count, const EosForm& form, bool columns) : columns_(columns), form_(form) {
     if (!columns_) {
       // Empty slots, each filled once (a list let go half filled frees
       // what it holds).
@@ -64,6 +68,7 @@ class Collector {
       if (!list_) throw py::error_already_set();
       return;
     }
+    out_.resize(count);
     for (int q = 0; q < QTY_COUNT; ++q) numbers_[q] = py::array_t<double>(count);
     if (form.extra_label) extra_ = py::array_t<double>(count);
     n_ = py::array_t<int>(count);
@@ -74,11 +79,19 @@ class Collector {
     errors_ = py::list(count);
   }
 
-  void take(size_t i, CurveResult& c) {
-    if (!columns_) {
-      PyList_SET_ITEM(list_.ptr(), static_cast<py::ssize_t>(i), py::cast(Result{std::move(c)}).release().ptr());
-      return;
-    }
+  // Where curve i's result goes.
+  CurveResult* place(size_t i) {
+    if (columns_) return &out_[i];
+    py::object r = result_object();
+    CurveResult* c = &result_in(r.ptr())->curve;
+    PyList_SET_ITEM(list_.ptr(), static_cast<py::ssize_t>(i), r.release().ptr());
+    return c;
+  }
+
+  // Curve i's result, complete.
+  void take(size_t i) {
+    if (!columns_) return;
+    const CurveResult& c = out_[i];
     for (int q = 0; q < QTY_COUNT; ++q) numbers_[q].mutable_data()[i] = c.q[q];
     if (form_.extra_label) extra_.mutable_data()[i] = c.extra;
     n_.mutable_data()[i] = c.n;
@@ -113,10 +126,10 @@ class Collector {
   }
 
  private:
-  size_t count_;
   bool columns_;
   const EosForm& form_;
   py::list list_;
+  std::vector<CurveResult> out_;
   py::array_t<double> numbers_[QTY_COUNT], extra_;
   py::array_t<int> n_, info_, nfev_;
   py::array_t<unsigned> flags_;
@@ -124,9 +137,20 @@ class Collector {
   py::list errors_;
 };
 
+// The module's workers, kept from one fit_many to the next and shared by
+// the interpreter's threads (each batch borrows those asleep, and the pool
+// starts more when two batches run at once). A child of fork gets a pool of
+// its own, its parent's threads being gone; the parent's is let be, never
+// destroyed, as the pool is: its workers sleep until the process ends.
+// Reached with the interpreter's lock held.
+WorkerPool& module_pool() {
+  static WorkerPool* pool = new WorkerPool();
+  if (pool->inherited()) pool = new WorkerPool();
+  return *pool;
+}
+
 // The curves are taken one by one while the first are already being
-// fitted (the pool starts before the first curve is taken), and their
-// results made chunk by chunk as the chunks are complete.
+// fitted (the workers are borrowed before the first curve is taken).
 py::object fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
                     bool refine, bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
@@ -138,26 +162,29 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
   PyObject** item = PySequence_Fast_ITEMS(items.ptr());
   PointStore store;
-  std::vector<CurveResult> out(count);
   // Every core, this thread's among them; never more threads than chunks.
   size_t t = threads == 0 ? static_cast<size_t>(available_cores()) : static_cast<size_t>(threads);
   t = std::max<size_t>(std::min(t, (count + CurveBatch::CHUNK - 1) / CurveBatch::CHUNK), 1);
+  // Before the batch, so that the results outlive it: a batch abandoned by
+  // an exception stops its threads before they are let go.
   Collector collected(count, form, columns);
   // A list's results make their analysis when first asked for one of its
   // numbers; columns hold every number, made on the fitting threads.
   options.defer_analysis = !columns;
-  CurveBatch batch(form, options, count, static_cast<int>(t), out.data());
+  CurveBatch batch(form, options, count, static_cast<int>(t), module_pool());
   for (size_t k = 0; k < count; ++k) {
     py::handle pair = item[k];
     long index = static_cast<long>(k);
+    Curve curve;
     if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
-      batch.add(take_curve(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, store));
+      curve = take_curve(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, store);
     } else {
       if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2)
         throw py::value_error(curve_name(index) + "not a (volumes, energies) pair");
       py::sequence s = py::reinterpret_borrow<py::sequence>(pair);
-      batch.add(take_curve(s[0], s[1], index, store));
+      curve = take_curve(s[0], s[1], index, store);
     }
+    batch.add(curve, collected.place(k));
     if ((k + 1) % CurveBatch::CHUNK == 0) check_signals();
   }
   for (size_t c = 0; c < batch.chunks(); ++c) {
@@ -170,7 +197,7 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
       if (complete) break;
       check_signals();
     }
-    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i) collected.take(i, out[i]);
+    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i) collected.take(i);
     check_signals();
   }
   return collected.result();

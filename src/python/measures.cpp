@@ -19,8 +19,8 @@ namespace {
 // as a reference table's, with CODATA 2014's 160.21766208 GPa per eV/A^3.
 CurveParameters curve_side(py::handle side, const char* which) {
   CurveParameters c;
-  if (py::isinstance<Result>(side)) {
-    const Result& r = side.cast<const Result&>();
+  if (const Result* result = result_in(side.ptr())) {
+    const Result& r = *result;
     if (r.curve.status != CurveResult::fitted)
       throw py::value_error(std::string(which) + " is a curve that was not fitted: " + r.curve.error);
     c.v0 = v0_angs3(r);

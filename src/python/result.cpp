@@ -180,41 +180,67 @@ double b0_ev_per_angs3(const Result& r) {
                                  : r.curve.x[2] * RY_IN_EV / BOHR3_IN_ANGS3;
 }
 
+namespace {
+
+// The type's attributes, as pybind11's class_ would make them: bound
+// functions under their names, properties of a getter.
+template <class F, class... Extra>
+void def(py::handle type, const char* name, F&& f, const Extra&... extra) {
+  py::cpp_function method(std::forward<F>(f), py::name(name), py::is_method(type),
+                          py::sibling(py::getattr(type, name, py::none())), extra...);
+  py::setattr(type, name, method);
+}
+
+template <class F>
+void def_property_readonly(py::handle type, const char* name, F&& get, const char* doc) {
+  static py::handle property = reinterpret_cast<PyObject*>(&PyProperty_Type);
+  py::setattr(type, name, property(py::cpp_function(std::forward<F>(get)), py::none(), py::none(), doc));
+}
+
+}  // namespace
+
 void bind_result(py::module_& m) {
-  py::class_<Result> c(m, "Result", "One fitted curve: its numbers, their standard errors, and its model.");
-  c.def_property_readonly("eos", &eos_of, "the form's canonical name")
-      .def_property_readonly("n", [](const Result& r) { return r.curve.n; }, "the number of points")
-      .def_property_readonly("info", [](const Result& r) { return r.curve.info; }, "the fit's result code")
-      .def_property_readonly("nfev", [](const Result& r) { return r.curve.nfev; },
-                             "the fit's evaluations of the residuals (0 when read from a results file)");
+  py::handle c = make_result_type(m);
+  def_property_readonly(c, "eos", &eos_of, "the form's canonical name");
+  def_property_readonly(c, "n", [](const Result& r) { return r.curve.n; }, "the number of points");
+  def_property_readonly(c, "info", [](const Result& r) { return r.curve.info; }, "the fit's result code");
+  def_property_readonly(c, "nfev", [](const Result& r) { return r.curve.nfev; },
+                        "the fit's evaluations of the residuals (0 when read from a results file)");
   const char* docs[QTY_COUNT] = {"E0 (eV; Ry)", "V0 (A^3; bohr^3)", "B0 (GPa)", "BP, dB/dP at V0",
                                  "E0's standard error", "V0's standard error", "B0's standard error",
                                  "BP's standard error", "rms of the residuals"};
   for (int q = 0; q < QTY_COUNT; ++q)
-    c.def_property_readonly(
-        QUANTITY_NAMES[q], [q](const Result& r) { return quantity(r, static_cast<Quantity>(q)); }, docs[q]);
-  c.def_property_readonly("covariance", &covariance_of,
-                          "the covariance of E0, V0, B0 and BP, a 4 x 4 array in the result's units (NaN for "
-                          "printed numbers)")
-      .def_property_readonly("flags", &flags_of, "the analysis's flags, in the summary's order")
-      .def_property_readonly("units", &units_of, "'eV,A^3,GPa' or 'Ry,bohr^3,GPa'")
-      .def_property_readonly("printed", [](const Result& r) { return r.curve.options.printed; },
-                             "whether the numbers are those the results file prints, as the summary reads them")
-      .def_property_readonly("refined", [](const Result& r) { return r.curve.refined; },
-                             "whether the fit was polished to the least-squares optimum")
-      .def_property_readonly("params", &params_of, "the form's own parameters, by name")
-      .def_property_readonly("error", &error_of,
-                             "the program's message for a fit that failed, or why the points were refused; "
-                             "None otherwise")
-      .def_property_readonly("ok", [](const Result& r) { return r.curve.status == CurveResult::fitted; },
-                             "whether the curve was fitted, and its fit did not fail")
-      .def("energy", [](const Result& r, py::handle v) { return evaluate(r, v, false); }, py::arg("v"),
-           "the fitted energy at volume v (a number or an array), in the result's units")
-      .def("pressure", [](const Result& r, py::handle v) { return evaluate(r, v, true); }, py::arg("v"),
-           "the fitted pressure (GPa) at volume v (a number or an array)")
-      .def("as_dict", &as_dict, "the result as a dict")
-      .def("__repr__", &repr_of)
-      .def(py::pickle(&state_of, &result_of_state));
+    def_property_readonly(
+        c, QUANTITY_NAMES[q], [q](const Result& r) { return quantity(r, static_cast<Quantity>(q)); }, docs[q]);
+  def_property_readonly(c, "covariance", &covariance_of,
+                        "the covariance of E0, V0, B0 and BP, a 4 x 4 array in the result's units (NaN for "
+                        "printed numbers)");
+  def_property_readonly(c, "flags", &flags_of, "the analysis's flags, in the summary's order");
+  def_property_readonly(c, "units", &units_of, "'eV,A^3,GPa' or 'Ry,bohr^3,GPa'");
+  def_property_readonly(c, "printed", [](const Result& r) { return r.curve.options.printed; },
+                        "whether the numbers are those the results file prints, as the summary reads them");
+  def_property_readonly(c, "refined", [](const Result& r) { return r.curve.refined; },
+                        "whether the fit was polished to the least-squares optimum");
+  def_property_readonly(c, "params", &params_of, "the form's own parameters, by name");
+  def_property_readonly(c, "error", &error_of,
+                        "the program's message for a fit that failed, or why the points were refused; "
+                        "None otherwise");
+  def_property_readonly(c, "ok", [](const Result& r) { return r.curve.status == CurveResult::fitted; },
+                        "whether the curve was fitted, and its fit did not fail");
+  def(c, "energy", [](const Result& r, py::handle v) { return evaluate(r, v, false); }, py::arg("v"),
+      "the fitted energy at volume v (a number or an array), in the result's units");
+  def(c, "pressure", [](const Result& r, py::handle v) { return evaluate(r, v, true); }, py::arg("v"),
+      "the fitted pressure (GPa) at volume v (a number or an array)");
+  def(c, "as_dict", &as_dict, "the result as a dict");
+  def(c, "__repr__", &repr_of);
+  // Pickled and copied by its state: the object that unpickling makes
+  // first is given it.
+  def(c, "__getstate__", &state_of);
+  // Under a name of its own: pybind11 takes a function named __setstate__
+  // for one of its own classes' constructors.
+  py::setattr(c, "__setstate__",
+              py::cpp_function([](Result& r, const py::tuple& state) { r = result_of_state(state); },
+                               py::name("set_state"), py::is_method(c)));
 }
 
 }  // namespace binding
