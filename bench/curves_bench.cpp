@@ -128,11 +128,16 @@ void pool(benchmark::State& state, const EosForm* form, const Curves* c) {
   const size_t m = static_cast<size_t>(c->points);
   // Kept from one batch to the next, as the module keeps its own.
   static WorkerPool workers;
-  std::vector<CurveResult> out(static_cast<size_t>(c->count));
+  // The results in a vector, as fit_many's columns keep numbers.
+  struct Kept final : ResultSink {
+    explicit Kept(size_t count) : out(count) {}
+    CurveResult* result_for(size_t i, CurveWork&) override { return &out[i]; }
+    void completed(size_t, CurveResult&) override {}
+    std::vector<CurveResult> out;
+  } kept(static_cast<size_t>(c->count));
   for (auto _ : state) {
-    CurveBatch batch(*form, CurveOptions(), out.size(), static_cast<int>(state.range(0)), workers);
-    for (int k = 0; k < c->count; ++k)
-      batch.add(Curve{c->points, &c->volumes[k * m], &c->energies[k * m]}, &out[static_cast<size_t>(k)]);
+    CurveBatch batch(*form, CurveOptions(), kept.out.size(), static_cast<int>(state.range(0)), workers, kept);
+    for (int k = 0; k < c->count; ++k) batch.add(Curve{c->points, &c->volumes[k * m], &c->energies[k * m]});
     for (size_t chunk = 0; chunk < batch.chunks(); ++chunk)
       while (!batch.wait_chunk(chunk, std::chrono::milliseconds(1000))) {
       }

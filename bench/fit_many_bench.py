@@ -22,8 +22,10 @@ EquationOfState(...).fit() in a Python loop beside, for the forms ASE has
 (Debian's python3-ase, needed by this option alone).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/fit_many_bench.py [--ase] [--curves N] [--cxx PATH]
+        [--forms NAME,...] [--rounds K]
 
-Each figure is the best of five runs (one for ASE's loop, which is slow).
+Each figure is the best of five runs in each of three rounds (one run for
+ASE's loop, which is slow).
 Timing is measured here, never in a test.
 """
 import argparse
@@ -119,6 +121,8 @@ def main(argv):
     options = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     options.add_argument("--curves", type=int, default=10000)
     options.add_argument("--ase", action="store_true")
+    options.add_argument("--forms", help="the forms to time, by name and comma-separated (default: every form)")
+    options.add_argument("--rounds", type=int, default=3, help="rounds of every figure, each kept at its best")
     options.add_argument("--cxx", default=os.path.join(here, "..", "build", "bench", "curves_bench"))
     args = options.parse_args(argv)
     count = args.curves
@@ -128,15 +132,27 @@ def main(argv):
           f"{'all thr':>7} {'all col':>7} {'1/fit':>6} {'1/crv':>6} {'read/fit':>8} {'col/fit':>7} {'scale':>6} "
           f"{'colscl':>6}"
           + (f" {'ASE':>8} {'vs ASE':>6}" if args.ase else ""))
-    for form in murnaghan_fit.FORMS:
+    forms = args.forms.split(",") if args.forms else murnaghan_fit.FORMS
+    for form in forms:
         for family, e0_range in FAMILIES:
             data = curves(count, e0_range)
-            fit, curve = cxx_times(args.cxx, data, form)
-            one = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count
-            read = best_of(5, lambda: [r.rms for r in murnaghan_fit.fit_many(data, form, threads=1)]) / count
-            one_col = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1, columns=True)) / count
-            every = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
-            every_col = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0, columns=True)) / count
+            # Rounds of every figure, each kept at its best: a machine that
+            # others share is slower now and then, and the C++ and the
+            # Python figures are taken at different moments.
+            best = {}
+            for _ in range(args.rounds):
+                fit, curve = cxx_times(args.cxx, data, form)
+                taken = {
+                    "fit": fit, "curve": curve,
+                    "one": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count,
+                    "read": best_of(5, lambda: [r.rms for r in murnaghan_fit.fit_many(data, form, threads=1)]) / count,
+                    "one_col": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1, columns=True)) / count,
+                    "every": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count,
+                    "every_col": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0, columns=True)) / count,
+                }
+                best = {k: min(v, best.get(k, v)) for k, v in taken.items()}
+            fit, curve, one, read, one_col, every, every_col = (best[k] for k in (
+                "fit", "curve", "one", "read", "one_col", "every", "every_col"))
             line = (f"{form:19} {family:9} {fit * 1e6:8.2f} {curve * 1e6:8.2f} {one * 1e6:7.2f} {read * 1e6:7.2f} {one_col * 1e6:7.2f} "
                     f"{every * 1e6:7.2f} {every_col * 1e6:7.2f} {one / fit:6.2f} {one / curve:6.2f} {read / fit:8.2f} "
                     f"{one_col / fit:7.2f} {one / every:6.1f} {one_col / every_col:6.1f}")

@@ -59,7 +59,35 @@ const double* plain_doubles(py::handle h, size_t* n) {
   return reinterpret_cast<const double*>(a->data);
 }
 
+// The memory of a numpy array that plain_doubles reads, brought towards the
+// cache: its dimensions and strides, and its data.
+void prefetch_array_parts(PyObject* h) {
+  if (Py_TYPE(h) != py::detail::npy_api::get().PyArray_Type_) return;
+  const py::detail::PyArray_Proxy* a = py::detail::array_proxy(h);
+  __builtin_prefetch(a->dimensions);
+  __builtin_prefetch(a->data);
+}
+
+// An array object itself, both lines of its fields.
+void prefetch_object(PyObject* h) {
+  __builtin_prefetch(h);
+  __builtin_prefetch(reinterpret_cast<const char*>(h) + 64);
+}
+
 }  // namespace
+
+void prefetch_pair(PyObject* pair, int stage) {
+  if (stage == 0) {
+    __builtin_prefetch(pair);
+    return;
+  }
+  if (!PyTuple_Check(pair) || PyTuple_GET_SIZE(pair) != 2) return;
+  for (int i = 0; i < 2; ++i) {
+    PyObject* values = PyTuple_GET_ITEM(pair, i);
+    if (stage == 1) prefetch_object(values);
+    else prefetch_array_parts(values);
+  }
+}
 
 namespace {
 

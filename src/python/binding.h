@@ -54,6 +54,14 @@ std::vector<double> numbers(py::handle values, const char* what, long index, std
 // one (up to what an int holds), for the program's message of too many
 // points.
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store);
+// The memory that take_curve will read of a (volumes, energies) pair,
+// asked of the memory ahead of time, one level at each stage: 0 the pair,
+// 1 its two arrays, 2 their shapes and data. Each stage reads what the one
+// before brought; nothing is read of anything but a tuple of two and the
+// arrays that take_curve takes as they are. Many curves' objects lie all
+// over the interpreter's memory, and waiting for each in turn was most of
+// the time fit_many's calling thread spent on a curve.
+void prefetch_pair(PyObject* pair, int stage);
 // The processors this process may run on.
 int available_cores();
 // A path as given: a str, bytes or an os.PathLike, any name the system
@@ -90,10 +98,24 @@ struct Result {
 py::handle make_result_type(py::module_& m);
 // The Result that an object of the type holds, or null for any other object.
 Result* result_in(PyObject* object);
-// A new object of the type holding r, or a Result of its own, made in
-// place, that the caller fills.
+// A new object of the type holding r.
 py::object result_object(Result&& r);
-py::object result_object();
+// The results of many curves, made without the interpreter's lock by the
+// threads that fit them, in one block of memory for them all (a slab): one
+// allocation, whose pages the fitting threads fault in. The slab is freed
+// when its maker has let go and every object made of it is freed: one
+// result kept keeps the whole block.
+struct ResultSlab;
+// A slab for count results, or null when there is no memory for it.
+ResultSlab* make_result_slab(size_t count);
+// Result i of the slab, made empty, by any thread, once.
+CurveResult& make_slab_result(ResultSlab* slab, size_t i);
+// Result i, made, as an object, with the lock held; or let go unborn.
+py::object born_slab_result(ResultSlab* slab, size_t i);
+void discard_slab_result(ResultSlab* slab, size_t i);
+// The maker's hold on the slab, let go (with the lock held once any
+// object is made of it).
+void let_go_slab(ResultSlab* slab);
 // The form's canonical name.
 const char* eos_of(const Result& r);
 // A number of the result, in its units; NaN when it is not known.

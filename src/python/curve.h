@@ -144,6 +144,7 @@ struct CurveWork {
   FormWork fit;
   FitRecord record;
   Deferral deferral;
+  CurveResult result;  // a result that is copied out of it once complete
 };
 
 // fit_curve: checks and fits one curve with one form.
@@ -184,10 +185,25 @@ struct Curve {
   const double* energies;
 };
 
+// Where a batch's results go, curve by curve, from the thread that fits the
+// curve: that thread asks for the place of curve i's result, fits into it,
+// and gives it back complete. Nothing else of the batch touches it.
+class ResultSink {
+ public:
+  // The result curve i is fitted into; work is the fitting thread's space
+  // (its result is there to be used). Never fails.
+  virtual CurveResult* result_for(size_t i, CurveWork& work) = 0;
+  // Curve i's result, complete.
+  virtual void completed(size_t i, CurveResult& result) = 0;
+
+ protected:
+  ~ResultSink() = default;
+};
+
 // A batch of count curves fitted on a pool of threads while they are handed
 // over, in chunks of CHUNK curves taken in order. The caller adds every
-// curve with the place of its result, then takes the chunks' results in
-// order with wait_chunk, which fits a chunk on the calling thread whenever
+// curve, then takes the chunks' results (given to the sink) in order with
+// wait_chunk, which fits a chunk on the calling thread whenever
 // no worker has taken it: with no worker at all (the system gave none) the
 // caller fits every curve. The workers sleep on a condition variable while
 // there is nothing to fit. A result does not depend on the number of
@@ -198,22 +214,21 @@ class CurveBatch : private PoolJob {
 
   // threads: how many threads fit, the calling thread among them; borrows
   // threads - 1 workers of pool, or as many as it can have.
-  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, WorkerPool& pool);
+  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, WorkerPool& pool,
+             ResultSink& sink);
   // Abandons the batch: the workers stop after the curves they are
   // fitting, and it waits until every one has left it.
   ~CurveBatch();
   CurveBatch(const CurveBatch&) = delete;
   CurveBatch& operator=(const CurveBatch&) = delete;
 
-  // The next curve, in order (count of them in all), and where its result
-  // goes; its points and its result must stay where they are until the
-  // batch is destroyed, and the result is the batch's until its chunk is
-  // complete.
-  void add(const Curve& curve, CurveResult* out);
+  // The next curve, in order (count of them in all); its points must stay
+  // where they are until the batch is destroyed.
+  void add(const Curve& curve);
   // The number of chunks, and the curves of chunk k: [first(k), first(k + 1)).
   size_t chunks() const { return chunks_; }
   size_t first(size_t k) const { return k * CHUNK < count_ ? k * CHUNK : count_; }
-  // Once every curve is added: returns true when chunk k is complete (its
+  // Once chunk k's curves are added: returns true when it is complete (its
   // results no longer touched by the batch), fitting chunks on this thread
   // meanwhile that no worker has taken; false when it is not complete
   // after about patience, for a caller that has something to look at
@@ -225,19 +240,19 @@ class CurveBatch : private PoolJob {
  private:
   bool ready(size_t k) const { return added_ >= first(k + 1); }
   void fit_chunk(size_t k, CurveWork& work);
+  std::shared_ptr<DeferralBlock> deferral_block(size_t k) const;
   // A borrowed worker's part: chunks as they are ready, until none is left.
   void run(CurveWork& work) override;
   void leave() override;
 
-  struct Entry {
-    Curve curve;
-    CurveResult* out;
-  };
-
   const EosForm& form_;
   CurveOptions options_;
+  ResultSink& sink_;
   size_t count_, chunks_;
-  std::vector<Entry> curves_;
+  std::vector<Curve> curves_;
+  // Each chunk's block of deferred analyses, made as the chunk is added
+  // and taken by the thread that fits it.
+  std::vector<std::shared_ptr<DeferralBlock>> blocks_;
   size_t pending_ = 0;  // curves added, known to the caller alone
   // Under mutex_: the curves the workers may take, the next chunk not yet
   // taken, the complete ones, and the workers that have not left.
@@ -250,5 +265,5 @@ class CurveBatch : private PoolJob {
   int staying_ = 0;
   std::atomic<bool> abandoned_{false};
   std::unique_ptr<CurveWork> caller_work_;  // the calling thread's, made when it first fits
-  int workers_ = 0;
+  int workers_ = 0;  // borrowed
 };

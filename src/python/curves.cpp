@@ -12,12 +12,24 @@
 #include "run_limits.h"
 
 CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads,
-                       WorkerPool& pool)
-    : form_(form), options_(options), count_(count), chunks_((count + CHUNK - 1) / CHUNK), curves_(count),
-      complete_(chunks_, 0) {
-  // Counted before any of them runs, so that none can leave first.
+                       WorkerPool& pool, ResultSink& sink)
+    : form_(form), options_(options), sink_(sink), count_(count), chunks_((count + CHUNK - 1) / CHUNK), curves_(count),
+      blocks_(options.defer_analysis ? chunks_ : 0), complete_(chunks_, 0) {
+  // Counted as staying before any of them runs, so that none can leave
+  // first; those the pool could not lend are taken back after. The batch's
+  // lock is not held while the pool wakes them, or each would wake to wait
+  // for it; and the pool wakes them all under one hold of its own lock,
+  // since each woken worker takes that lock (borrowed one by one, each
+  // woke to wait for the next borrowing: four times the time on every core).
+  const int wanted = threads > 1 ? threads - 1 : 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    staying_ = wanted;
+  }
+  const int lent = pool.lend(*this, wanted);
   std::lock_guard<std::mutex> lock(mutex_);
-  workers_ = staying_ = pool.lend(*this, threads - 1);
+  staying_ -= wanted - lent;
+  workers_ = lent;
 }
 
 CurveBatch::~CurveBatch() {
@@ -27,9 +39,10 @@ CurveBatch::~CurveBatch() {
   done_.wait(lock, [this] { return staying_ == 0; });
 }
 
-void CurveBatch::add(const Curve& curve, CurveResult* out) {
-  curves_[pending_++] = Entry{curve, out};
+void CurveBatch::add(const Curve& curve) {
+  curves_[pending_++] = curve;
   if (pending_ % CHUNK != 0 && pending_ != count_) return;
+  if (options_.defer_analysis) blocks_[(pending_ - 1) / CHUNK] = deferral_block((pending_ - 1) / CHUNK);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     added_ = pending_;
@@ -37,28 +50,35 @@ void CurveBatch::add(const Curve& curve, CurveResult* out) {
   work_.notify_one();
 }
 
+std::shared_ptr<DeferralBlock> CurveBatch::deferral_block(size_t k) const {
+  // Room for each curve of chunk k that the fit takes (one refused takes
+  // none of it). Made here, by the thread that adds the curves, rather than
+  // by the one that fits them: memory taken by many threads at once grows
+  // the C library's arenas of each thread, a change of the process's
+  // mappings each time, which stops every thread for a moment.
+  size_t curves = 0, points = 0;
+  for (size_t i = first(k); i < first(k + 1); ++i) {
+    const int n = curves_[i].n;
+    if (n < 5 || n > MAXPTS) continue;
+    ++curves;
+    points += 2 * static_cast<size_t>(n);
+  }
+  try {
+    return std::make_shared<DeferralBlock>(curves, points);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // each curve then tries for a block of its own
+  }
+}
+
 void CurveBatch::fit_chunk(size_t k, CurveWork& work) {
   if (options_.defer_analysis) {
-    // One block for the deferred analyses of the chunk's curves: room for
-    // each curve that the fit takes (one refused takes none of it).
-    size_t curves = 0, points = 0;
-    for (size_t i = first(k); i < first(k + 1); ++i) {
-      const int n = curves_[i].curve.n;
-      if (n < 5 || n > MAXPTS) continue;
-      ++curves;
-      points += 2 * static_cast<size_t>(n);
-    }
-    try {
-      work.deferral.block = std::make_shared<DeferralBlock>(curves, points);
-    } catch (const std::bad_alloc&) {
-      work.deferral.block.reset();  // each curve then tries for a block of its own
-    }
+    work.deferral.block = std::move(blocks_[k]);
     work.deferral.analyses = work.deferral.points = 0;
   }
   for (size_t i = first(k); i < first(k + 1); ++i) {
-    if (abandoned_.load(std::memory_order_relaxed)) return;
-    const Curve& c = curves_[i].curve;
-    CurveResult* out = curves_[i].out;
+    if (abandoned_.load(std::memory_order_relaxed)) break;
+    const Curve& c = curves_[i];
+    CurveResult* out = sink_.result_for(i, work);
     try {
       fit_curve(form_, c.n, c.volumes, c.energies, options_, work, out);
     } catch (const std::bad_alloc&) {
@@ -69,6 +89,7 @@ void CurveBatch::fit_chunk(size_t k, CurveWork& work) {
       out->error = "out of memory";
       out->deferred.reset();
     }
+    sink_.completed(i, *out);
   }
   // The block belongs to the chunk's results now.
   work.deferral.block.reset();

@@ -52,60 +52,107 @@ void check_signals() {
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 
-// What fit_many gives: a list of results, or columns (a dict of numpy
-// arrays, one entry a curve). A list's results are made as the curves are
-// taken, before they are fitted, and the batch writes each curve's result
-// into its object: making the objects is the serial part of a batch, and
-// it goes on while the first curves are fitted. Columns are filled from the
-// batch's results chunk by chunk, as the chunks are complete.
-class Collector {
+// What fit_many gives, filled by the batch's threads as they fit: a list of
+// results or columns. The calling thread takes each curve's result once its
+// chunk is complete, with the interpreter's lock held.
+class FitManySink : public ResultSink {
  public:
-  Collector(size_t count, const EosForm& form, bool columns) : columns_(columns), form_(form) {
-    if (!columns_) {
-      // Empty slots, each filled once (a list let go half filled frees
-      // what it holds).
-      list_ = py::reinterpret_steal<py::list>(PyList_New(static_cast<py::ssize_t>(count)));
-      if (!list_) throw py::error_already_set();
-      return;
+  virtual ~FitManySink() = default;
+  virtual void take(size_t i) = 0;
+  virtual py::object result() = 0;
+};
+
+// A list of results: each curve's Result made by the thread that fits it,
+// in a slab of memory for them all that the calling thread makes objects
+// of (serial work of a few tens of instructions a curve).
+class ListSink final : public FitManySink {
+ public:
+  explicit ListSink(size_t count) : made_(count, 0) {
+    // Empty slots, each filled once (a list let go half filled frees what
+    // it holds).
+    list_ = py::reinterpret_steal<py::list>(PyList_New(static_cast<py::ssize_t>(count)));
+    if (!list_) throw py::error_already_set();
+    slab_ = make_result_slab(count);
+    if (!slab_) {
+      PyErr_NoMemory();
+      throw py::error_already_set();
     }
-    out_.resize(count);
-    for (int q = 0; q < QTY_COUNT; ++q) numbers_[q] = py::array_t<double>(count);
-    if (form.extra_label) extra_ = py::array_t<double>(count);
-    n_ = py::array_t<int>(count);
-    info_ = py::array_t<int>(count);
-    nfev_ = py::array_t<int>(count);
-    flags_ = py::array_t<unsigned>(count);
-    ok_ = py::array_t<bool>(count);
-    errors_ = py::list(count);
+  }
+  // What an abandoned batch fitted and no object took.
+  ~ListSink() override {
+    for (size_t i = 0; i < made_.size(); ++i)
+      if (made_[i]) discard_slab_result(slab_, i);
+    let_go_slab(slab_);
   }
 
-  // Where curve i's result goes.
-  CurveResult* place(size_t i) {
-    if (columns_) return &out_[i];
-    py::object r = result_object();
-    CurveResult* c = &result_in(r.ptr())->curve;
-    PyList_SET_ITEM(list_.ptr(), static_cast<py::ssize_t>(i), r.release().ptr());
-    return c;
+  CurveResult* result_for(size_t i, CurveWork&) override {
+    made_[i] = 1;
+    return &make_slab_result(slab_, i);
+  }
+  void completed(size_t, CurveResult&) override {}
+
+  void take(size_t i) override {
+    PyList_SET_ITEM(list_.ptr(), static_cast<py::ssize_t>(i), born_slab_result(slab_, i).release().ptr());
+    made_[i] = 0;
+  }
+  py::object result() override { return std::move(list_); }
+
+ private:
+  ResultSlab* slab_;
+  std::vector<char> made_;  // made and not yet an object
+  py::list list_;
+};
+
+// Columns, a dict of numpy arrays with an entry a curve: the fitting
+// threads write each result's numbers into the arrays, and the calling
+// thread adds the list of errors.
+class ColumnSink final : public FitManySink {
+ public:
+  ColumnSink(size_t count, const EosForm& form) : form_(form), errors_(count) {
+    for (int q = 0; q < QTY_COUNT; ++q) {
+      numbers_[q] = py::array_t<double>(count);
+      number_[q] = numbers_[q].mutable_data();
+    }
+    if (form.extra_label) {
+      extras_ = py::array_t<double>(count);
+      extra_ = extras_.mutable_data();
+    }
+    ns_ = py::array_t<int>(count);
+    infos_ = py::array_t<int>(count);
+    nfevs_ = py::array_t<int>(count);
+    flagss_ = py::array_t<unsigned>(count);
+    oks_ = py::array_t<bool>(count);
+    n_ = ns_.mutable_data();
+    info_ = infos_.mutable_data();
+    nfev_ = nfevs_.mutable_data();
+    flags_ = flagss_.mutable_data();
+    ok_ = oks_.mutable_data();
+    error_list_ = py::list(count);
   }
 
-  // Curve i's result, complete.
-  void take(size_t i) {
-    if (!columns_) return;
-    const CurveResult& c = out_[i];
-    for (int q = 0; q < QTY_COUNT; ++q) numbers_[q].mutable_data()[i] = c.q[q];
-    if (form_.extra_label) extra_.mutable_data()[i] = c.extra;
-    n_.mutable_data()[i] = c.n;
-    info_.mutable_data()[i] = c.info;
-    nfev_.mutable_data()[i] = c.nfev;
-    flags_.mutable_data()[i] = c.flags;
-    ok_.mutable_data()[i] = c.status == CurveResult::fitted;
+  CurveResult* result_for(size_t, CurveWork& work) override {
+    // Nothing of the curve before.
+    work.result = CurveResult();
+    return &work.result;
+  }
+  void completed(size_t i, CurveResult& c) override {
+    for (int q = 0; q < QTY_COUNT; ++q) number_[q][i] = c.q[q];
+    if (extra_) extra_[i] = c.extra;
+    n_[i] = c.n;
+    info_[i] = c.info;
+    nfev_[i] = c.nfev;
+    flags_[i] = c.flags;
+    ok_[i] = c.status == CurveResult::fitted;
+    if (!ok_[i]) errors_[i] = std::move(c.error);
+  }
+
+  void take(size_t i) override {
     // Each slot of the list of errors, empty until now, filled once.
-    py::object error = c.status == CurveResult::fitted ? py::object(py::none()) : py::object(py::str(c.error));
-    PyList_SET_ITEM(errors_.ptr(), static_cast<py::ssize_t>(i), error.release().ptr());
+    py::object error = ok_[i] ? py::object(py::none()) : py::object(py::str(errors_[i]));
+    PyList_SET_ITEM(error_list_.ptr(), static_cast<py::ssize_t>(i), error.release().ptr());
   }
 
-  py::object result() {
-    if (!columns_) return std::move(list_);
+  py::object result() override {
     static const char* names[QTY_COUNT] = {"e0", "v0", "b0", "bp", "e0_err", "v0_err", "b0_err", "bp_err", "rms"};
     py::dict d;
     for (int q = 0; q < QTY_COUNT; ++q) d[names[q]] = numbers_[q];
@@ -114,27 +161,33 @@ class Collector {
     py::dict params;
     const char* params_names[] = {"E0", "V0", "B0", "BP"};
     for (int k = 0; k < NPARAM; ++k) params[params_names[k]] = numbers_[QTY_E0 + k];
-    if (form_.extra_label) params[py::str(extra_name(form_))] = extra_;
+    if (form_.extra_label) params[py::str(extra_name(form_))] = extras_;
     d["params"] = params;
-    d["n"] = n_;
-    d["info"] = info_;
-    d["nfev"] = nfev_;
-    d["flags"] = flags_;
-    d["ok"] = ok_;
-    d["error"] = errors_;
+    d["n"] = ns_;
+    d["info"] = infos_;
+    d["nfev"] = nfevs_;
+    d["flags"] = flagss_;
+    d["ok"] = oks_;
+    d["error"] = error_list_;
     return std::move(d);
   }
 
  private:
-  bool columns_;
   const EosForm& form_;
-  py::list list_;
-  std::vector<CurveResult> out_;
-  py::array_t<double> numbers_[QTY_COUNT], extra_;
-  py::array_t<int> n_, info_, nfev_;
-  py::array_t<unsigned> flags_;
-  py::array_t<bool> ok_;
-  py::list errors_;
+  // The arrays, and their data, which the fitting threads write without
+  // the interpreter's lock: no one else sees the arrays before fit_many
+  // returns them.
+  py::array_t<double> numbers_[QTY_COUNT], extras_;
+  py::array_t<int> ns_, infos_, nfevs_;
+  py::array_t<unsigned> flagss_;
+  py::array_t<bool> oks_;
+  double* number_[QTY_COUNT] = {};
+  double* extra_ = nullptr;
+  int *n_ = nullptr, *info_ = nullptr, *nfev_ = nullptr;
+  unsigned* flags_ = nullptr;
+  bool* ok_ = nullptr;
+  std::vector<std::string> errors_;  // a failed or refused curve's message
+  py::list error_list_;
 };
 
 // The module's workers, kept from one fit_many to the next and shared by
@@ -167,12 +220,34 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   t = std::max<size_t>(std::min(t, (count + CurveBatch::CHUNK - 1) / CurveBatch::CHUNK), 1);
   // Before the batch, so that the results outlive it: a batch abandoned by
   // an exception stops its threads before they are let go.
-  Collector collected(count, form, columns);
+  std::unique_ptr<FitManySink> sink;
+  if (columns) sink = std::make_unique<ColumnSink>(count, form);
+  else sink = std::make_unique<ListSink>(count);
   // A list's results make their analysis when first asked for one of its
   // numbers; columns hold every number, made on the fitting threads.
   options.defer_analysis = !columns;
-  CurveBatch batch(form, options, count, static_cast<int>(t), module_pool());
+  CurveBatch batch(form, options, count, static_cast<int>(t), module_pool(), *sink);
+  // Chunk c's results, once it is complete, taken to the sink; the chunks
+  // in order.
+  auto finish = [&batch, &sink](size_t c) {
+    for (;;) {
+      bool complete;
+      {
+        py::gil_scoped_release unlocked;
+        complete = batch.wait_chunk(c, SIGNAL_PATIENCE);
+      }
+      if (complete) break;
+      check_signals();
+    }
+    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i) sink->take(i);
+    check_signals();
+  };
+  size_t taken = 0;  // chunks finished
+  // How many curves ahead each level of a pair is asked of the memory.
+  constexpr size_t AHEAD[] = {24, 12, 6};
   for (size_t k = 0; k < count; ++k) {
+    for (int stage = 0; stage < 3; ++stage)
+      if (k + AHEAD[stage] < count) prefetch_pair(item[k + AHEAD[stage]], stage);
     py::handle pair = item[k];
     long index = static_cast<long>(k);
     Curve curve;
@@ -184,23 +259,15 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
       py::sequence s = py::reinterpret_borrow<py::sequence>(pair);
       curve = take_curve(s[0], s[1], index, store);
     }
-    batch.add(curve, collected.place(k));
-    if ((k + 1) % CurveBatch::CHUNK == 0) check_signals();
-  }
-  for (size_t c = 0; c < batch.chunks(); ++c) {
-    for (;;) {
-      bool complete;
-      {
-        py::gil_scoped_release unlocked;
-        complete = batch.wait_chunk(c, SIGNAL_PATIENCE);
-      }
-      if (complete) break;
-      check_signals();
-    }
-    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i) collected.take(i);
+    batch.add(curve);
+    if ((k + 1) % CurveBatch::CHUNK != 0 && k + 1 != count) continue;
     check_signals();
+    // With no worker, each chunk fitted as soon as it is whole, while its
+    // points and results are still in the cache.
+    if (t == 1) finish(taken++);
   }
-  return collected.result();
+  while (taken < batch.chunks()) finish(taken++);
+  return sink->result();
 }
 
 // A file's failure, with the lock held again: an open or read that a
