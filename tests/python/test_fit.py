@@ -193,3 +193,22 @@ def test_refine_polishes_the_default_fit_to_the_least_squares_minimum(offset, tm
     assert same(murnaghan_fit.fit_file(data, refine=True).as_dict(),
                 murnaghan_fit.fit(read_v, read_e, refine=True).as_dict())
     assert data.with_suffix(".res").read_bytes() == results.read_bytes()
+
+
+def test_results_are_of_one_type_made_by_the_functions_alone():
+    """Results are murnaghan_fit.Result objects, from fit, fit_many,
+    read_results and fit_file alike; the type makes none itself, and the
+    empty object that unpickling starts from is a refused result until its
+    state is given."""
+    volumes, energies = read_points(real_files()[0])
+    made = [murnaghan_fit.fit(volumes, energies), murnaghan_fit.fit_many([(volumes, energies)])[0]]
+    assert all(type(r) is murnaghan_fit.Result for r in made)
+    with pytest.raises(TypeError, match="No constructor defined"):
+        murnaghan_fit.Result()
+    blank = murnaghan_fit.Result.__new__(murnaghan_fit.Result)
+    assert (blank.ok, blank.error, blank.n) == (False, "no result", 0)
+    blank.__setstate__(made[0].__getstate__())
+    assert same(blank.as_dict(), made[0].as_dict())
+    with pytest.raises(TypeError):
+        murnaghan_fit.Result.energy(object(), 10.0)
+    assert murnaghan_fit.delta(made[0], made[1]) == 0.0

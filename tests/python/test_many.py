@@ -111,3 +111,27 @@ def test_a_results_analysis_made_when_first_asked_for_is_the_fits_own(eos):
                 getattr(r, first)
             assert r.covariance.tobytes() == w.covariance.tobytes(), first
             assert same(r.as_dict(), w.as_dict()) and repr(r) == repr(w), first
+
+
+def test_a_result_kept_alone_outlives_its_batch_and_an_abandoned_batch_leaves_nothing_behind():
+    """A batch's results share one block of memory: a result kept after the
+    list is gone keeps it, whole; and a batch that a bad curve stops frees
+    the results it had fitted, and the next batch runs as ever."""
+    import gc
+    curves = [c for c in CURVES if len(c[0]) == 7 or isinstance(c[0], np.ndarray)][:300]
+    want = [murnaghan_fit.fit_many(curves, threads=1)[i].as_dict() for i in (0, 150, 299)]
+    kept = []
+    for threads in (1, 0):
+        results = murnaghan_fit.fit_many(curves, threads=threads)
+        kept += [results[i] for i in (0, 150, 299)]
+        del results
+        gc.collect()
+    # Made again over the blocks the lists left: a result freed too soon
+    # would read another's numbers.
+    churn = [murnaghan_fit.fit_many(curves, threads=0) for _ in range(3)]
+    assert [r.as_dict() for r in kept] == want * 2 and len(churn[-1]) == len(curves)
+    bad = curves[:200] + [(curves[0][0], ["a"] * len(curves[0][0]))] + curves[200:]
+    for threads in (1, 0):
+        with pytest.raises(ValueError, match="curve 200: energies are not"):
+            murnaghan_fit.fit_many(bad, threads=threads)
+    assert [r.as_dict() for r in murnaghan_fit.fit_many(curves, threads=0)[::150]] == want[:2]

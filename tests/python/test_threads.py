@@ -56,3 +56,41 @@ def test_ctrl_c_stops_fit_many_with_keyboard_interrupt(threads):
     assert (child.returncode, out) == (3, "interrupted\n"), err
     # Far less than the fit's own time: the signal is seen between chunks.
     assert waited < 3.0, waited
+
+
+POOL_SCRIPT = r"""
+import os, sys, threading, numpy as np, murnaghan_fit
+v = np.linspace(10.0, 20.0, 7)
+curves = [(v * (1 + 1e-4 * k), 0.5 * (v - 15.0) ** 2 / 15.0 + 1e-3 * np.sin(v * k)) for k in range(2000)]
+alone = [murnaghan_fit.fit(*c).as_dict() for c in curves]
+def check(results):
+    assert [r.as_dict() for r in results] == alone
+check(murnaghan_fit.fit_many(curves, threads=4))
+# Two callers at once share the workers kept from the batch before.
+done = []
+def caller():
+    done.append(murnaghan_fit.fit_many(curves, threads=0))
+callers = [threading.Thread(target=caller) for _ in range(2)]
+for c in callers: c.start()
+for c in callers: c.join()
+for results in done: check(results)
+# A child of fork has none of its parent's workers: it gets its own.
+child = os.fork()
+if child == 0:
+    try:
+        check(murnaghan_fit.fit_many(curves, threads=4))
+        check(murnaghan_fit.fit_many(curves, threads=0))
+    except BaseException:
+        os._exit(1)
+    os._exit(0)
+_, status = os.waitpid(child, 0)
+assert os.waitstatus_to_exitcode(status) == 0, status
+check(murnaghan_fit.fit_many(curves, threads=0))
+print("served")
+"""
+
+
+def test_the_workers_serve_later_batches_two_callers_at_once_and_a_forked_child():
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
+    done = subprocess.run([sys.executable, "-c", POOL_SCRIPT], env=env, capture_output=True, text=True, timeout=120)
+    assert (done.returncode, done.stdout) == (0, "served\n"), done.stderr
