@@ -16,8 +16,9 @@ zero and absolute energies of a cell, per curve:
   all threads   the same on every core (threads=0).
 
 It reports the module's time on one thread over each C++ time (goal: at most
-1.15 times the fit's own) and one thread's time over all threads' (goal: at
-least 0.7 times the number of cores). With --ase, ASE's
+1.15 times the fit's own), both in processor time and on one core, and one
+thread's time over all threads' on the clock (goal: at least 0.7 times the
+number of cores). With --ase, ASE's
 EquationOfState(...).fit() in a Python loop beside, for the forms ASE has
 (Debian's python3-ase, needed by this option alone).
 
@@ -67,17 +68,32 @@ def curves(count, e0_range, seed=18):
 FAMILIES = [("near zero", (-0.01, 0.01)), ("absolute", (-10.0, -1.0))]
 
 
-def best_of(runs, work):
-    """The shortest time of work() in runs runs; what it returns is let go
-    after the clock stops (freeing 10,000 result objects is the caller's
-    time, not the fit's)."""
+def best_of(runs, work, clock=time.perf_counter):
+    """The shortest time of work() in runs runs, by clock; what it returns is
+    let go after the clock stops (freeing 10,000 result objects is the
+    caller's time, not the fit's)."""
     best = float("inf")
     for _ in range(runs):
-        start = time.perf_counter()
+        start = clock()
         kept = work()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, clock() - start)
         del kept
     return best
+
+
+class OneCore:
+    """The calling thread (and a program it starts) on one core for a
+    while: a single thread that the system moves from core to core between
+    runs took up to a quarter longer, by the core's cache and by chance, on
+    the shared machine these figures come from. Both sides of a ratio are
+    measured so."""
+
+    def __enter__(self):
+        self.cores = os.sched_getaffinity(0)
+        os.sched_setaffinity(0, {min(self.cores)})
+
+    def __exit__(self, *exc):
+        os.sched_setaffinity(0, self.cores)
 
 
 def cxx_times(cxx, data, form):
@@ -141,21 +157,33 @@ def main(argv):
             # Python figures are taken at different moments.
             best = {}
             for _ in range(args.rounds):
-                fit, curve = cxx_times(args.cxx, data, form)
-                taken = {
-                    "fit": fit, "curve": curve,
-                    "one": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count,
-                    "read": best_of(5, lambda: [r.rms for r in murnaghan_fit.fit_many(data, form, threads=1)]) / count,
-                    "one_col": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1, columns=True)) / count,
-                    "every": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count,
-                    "every_col": best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0, columns=True)) / count,
-                }
+                with OneCore():
+                    fit, curve = cxx_times(args.cxx, data, form)
+                # One thread's figures in processor time, as the C++
+                # benchmark's are (time the machine gave others is no one's
+                # here); the speed-up in time on the clock, both sides.
+                cpu = time.process_time
+                taken = {"fit": fit, "curve": curve}
+                with OneCore():
+                    taken["one"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1), cpu) / count
+                    taken["read"] = best_of(5, lambda: [r.rms for r in murnaghan_fit.fit_many(data, form, threads=1)],
+                                            cpu) / count
+                    taken["one_col"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1, columns=True),
+                                               cpu) / count
+                # The speed-up, on the clock, of all cores over one thread
+                # that the system places as it will.
+                taken["one_wall"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1)) / count
+                taken["one_col_wall"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1,
+                                                                                   columns=True)) / count
+                taken["every"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
+                taken["every_col"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0,
+                                                                                columns=True)) / count
                 best = {k: min(v, best.get(k, v)) for k, v in taken.items()}
-            fit, curve, one, read, one_col, every, every_col = (best[k] for k in (
-                "fit", "curve", "one", "read", "one_col", "every", "every_col"))
+            fit, curve, one, read, one_col, one_wall, one_col_wall, every, every_col = (best[k] for k in (
+                "fit", "curve", "one", "read", "one_col", "one_wall", "one_col_wall", "every", "every_col"))
             line = (f"{form:19} {family:9} {fit * 1e6:8.2f} {curve * 1e6:8.2f} {one * 1e6:7.2f} {read * 1e6:7.2f} {one_col * 1e6:7.2f} "
                     f"{every * 1e6:7.2f} {every_col * 1e6:7.2f} {one / fit:6.2f} {one / curve:6.2f} {read / fit:8.2f} "
-                    f"{one_col / fit:7.2f} {one / every:6.1f} {one_col / every_col:6.1f}")
+                    f"{one_col / fit:7.2f} {one_wall / every:6.1f} {one_col_wall / every_col:6.1f}")
             if args.ase:
                 ase = ase_loop(data, form)
                 line += f" {ase / count * 1e6:8.1f} {ase / count / one:5.0f}x" if ase else f" {'-':>8} {'-':>6}"

@@ -1,12 +1,11 @@
-// Many curves on a pool of threads. Chunks of curves are taken in order,
-// by a worker or by the caller, and each result is written where the
-// caller put its place: which thread fits a curve changes nothing in its result, since a
-// fit depends only on its points. The curves may still be arriving while
-// the first chunks are fitted; a worker with nothing to take sleeps until
-// a chunk is ready or the batch ends.
+// Many curves on workers borrowed from a pool. Chunks of curves are taken
+// in order, by a worker or by the caller, and each result goes where the
+// sink gives it room: which thread fits a curve changes nothing in its
+// result, since a fit depends only on its points. The curves may still be
+// arriving while the first chunks are fitted; a worker with nothing to take
+// sleeps until a chunk is ready or the batch ends.
 #include <memory>
 #include <new>
-#include <system_error>
 
 #include "python/curve.h"
 #include "run_limits.h"
