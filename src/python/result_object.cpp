@@ -2,9 +2,10 @@
 // Result in place. Making one costs an allocation and a move of the Result,
 // a few hundred instructions, where a pybind11 object adds a second
 // allocation and an entry in pybind11's registry of objects: for fit_many's
-// thousands of small curves that was a third of a curve's time. A fitting
-// thread can even make the Result in its memory without the interpreter's
-// lock, so that fit_many's calling thread only makes it an object.
+// thousands of small curves that was a third of a curve's time. The results
+// of a fit_many share one block of memory (a slab), in which the fitting
+// threads make them without the interpreter's lock: the calling thread only
+// makes each an object.
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -23,19 +24,20 @@ struct ResultObject {
 
 }  // namespace
 
-// A block of memory for count objects, and how many of them hold it: those
-// made objects and not yet freed, and its maker until it lets go. Made by
+// A block of memory for many objects, and how many hold it: those made
+// objects and not yet freed, and its maker until it lets go. Made by
 // the thread that takes a batch's curves, without touching the objects'
 // memory: the threads that fit the curves touch it first, faulting its
 // pages in on every core at once.
 struct ResultSlab {
   size_t holders;
-  size_t count;
   ResultObject* object(size_t i) {
     return reinterpret_cast<ResultObject*>(reinterpret_cast<char*>(this) + HEAD) + i;
   }
   static constexpr size_t HEAD = 64;  // the header's room, the objects' alignment
 };
+static_assert(sizeof(ResultSlab) <= ResultSlab::HEAD && ResultSlab::HEAD % alignof(ResultObject) == 0,
+              "a slab's objects follow its header, aligned");
 
 namespace {
 
@@ -136,7 +138,6 @@ ResultSlab* make_result_slab(size_t count) {
   if (!memory) return nullptr;
   ResultSlab* slab = static_cast<ResultSlab*>(memory);
   slab->holders = 1;
-  slab->count = count;
   return slab;
 }
 
