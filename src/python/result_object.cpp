@@ -99,9 +99,9 @@ py::handle make_result_type(py::module_& m) {
       {Py_tp_doc, const_cast<char*>("One fitted curve: its numbers, their standard errors, and its model.")},
       {0, nullptr},
   };
-  static PyType_Spec spec = {"murnaghan_fit.Result", static_cast<int>(sizeof(ResultObject)), 0, Py_TPFLAGS_DEFAULT,
+  static PyType_Spec description = {"murnaghan_fit.Result", static_cast<int>(sizeof(ResultObject)), 0, Py_TPFLAGS_DEFAULT,
                              slots};
-  PyObject* type = PyType_FromSpec(&spec);
+  PyObject* type = PyType_FromSpec(&description);
   if (!type) throw py::error_already_set();
   RESULT_TYPE = reinterpret_cast<PyTypeObject*>(type);
   m.add_object("Result", type);
