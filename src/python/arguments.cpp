@@ -168,17 +168,6 @@ const double* curve_numbers(py::handle values, const char* what, long index, std
 
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store) {
   size_t nv, ne;
-  // The common case, two plain arrays of doubles of one length: copied as
-  // they are.
-  const double* pv = plain_doubles(volumes, &nv);
-  const double* pe = pv ? plain_doubles(energies, &ne) : nullptr;
-  if (pe && nv == ne) {
-    double* vs = store.take(nv);
-    double* es = store.take(nv);
-    std::copy(pv, pv + nv, vs);
-    std::copy(pe, pe + nv, es);
-    return Curve{nv > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(nv), vs, es};
-  }
   std::vector<double> cv, ce;
   std::vector<char> mv, me;
   const double* v = curve_numbers(volumes, "volumes", index, &cv, &mv, &nv);
@@ -186,6 +175,16 @@ Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore
   if (nv != ne)
     throw py::value_error(curve_name(index) + "volumes and energies differ in length: " + std::to_string(nv) +
                           " and " + std::to_string(ne));
+  // The true count, up to what an int holds.
+  auto points = [](size_t n) { return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); };
+  if (mv.empty() && me.empty()) {
+    // No mask, the common case: the values as they are.
+    double* vs = store.take(nv);
+    double* es = store.take(nv);
+    std::copy(v, v + nv, vs);
+    std::copy(e, e + nv, es);
+    return Curve{points(nv), vs, es};
+  }
   // A point is left out when either of its values is masked.
   auto kept = [&mv, &me](size_t i) { return !(!mv.empty() && mv[i]) && !(!me.empty() && me[i]); };
   size_t n = 0;
@@ -197,7 +196,7 @@ Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore
     vs[k] = v[i];
     es[k++] = e[i];
   }
-  return Curve{n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n), vs, es};
+  return Curve{points(n), vs, es};
 }
 
 int available_cores() {

@@ -85,6 +85,12 @@ py::str fs_text(const std::string& bytes);
 struct Result {
   CurveResult curve;
 };
+// The names of a result's numbers as attributes and keys (a result's, a
+// column's), in the order of Quantity; and of the first four parameters
+// in params.
+inline constexpr const char* QUANTITY_NAMES[QTY_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
+                                                          "v0_err", "b0_err", "bp_err", "rms"};
+inline constexpr const char* PARAM_NAMES[NPARAM] = {"E0", "V0", "B0", "BP"};
 
 // result_object.cpp: the Python type of results, murnaghan_fit.Result. Its
 // objects hold their Result in place, and making one is an allocation of

@@ -79,9 +79,6 @@ std::string points_refusal(int n, const double* volumes, const double* energies)
 
 void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
                const CurveOptions& options, CurveWork& work, CurveResult* out) {
-  out->n = n;
-  out->form = &form;
-  out->options = options;
   double vol[MAXPTS], ene[MAXPTS];
   bool sound = n >= 5 && n <= MAXPTS;
   if (sound) {
@@ -95,7 +92,14 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
       sound &= std::isfinite(volumes[i]) & std::isfinite(energies[i]) & (vol[i] > 0);
     }
   }
-  if (!sound && !points_accepted(n, volumes, energies, out)) return;
+  if (!sound) {
+    // A refused curve's result says what it was (fit_points says it of a
+    // fitted one).
+    out->n = n;
+    out->form = &form;
+    out->options = options;
+    if (!points_accepted(n, volumes, energies, out)) return;
+  }
   fit_points(form, n, vol, ene, options, work, out);
 }
 

@@ -234,8 +234,6 @@ class CurveBatch : private PoolJob {
   // after about patience, for a caller that has something to look at
   // between waits (a signal).
   bool wait_chunk(size_t k, std::chrono::milliseconds patience);
-  // The workers it borrowed.
-  int workers() const { return workers_; }
 
  private:
   bool ready(size_t k) const { return added_ >= first(k + 1); }
@@ -265,5 +263,4 @@ class CurveBatch : private PoolJob {
   int staying_ = 0;
   std::atomic<bool> abandoned_{false};
   std::unique_ptr<CurveWork> caller_work_;  // the calling thread's, made when it first fits
-  int workers_ = 0;  // borrowed
 };

@@ -28,7 +28,6 @@ CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t 
   const int lent = pool.lend(*this, wanted);
   std::lock_guard<std::mutex> lock(mutex_);
   staying_ -= wanted - lent;
-  workers_ = lent;
 }
 
 CurveBatch::~CurveBatch() {

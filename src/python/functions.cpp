@@ -114,19 +114,19 @@ class ColumnSink final : public FitManySink {
       number_[q] = numbers_[q].mutable_data();
     }
     if (form.extra_label) {
-      extras_ = py::array_t<double>(count);
-      extra_ = extras_.mutable_data();
+      extra_array_ = py::array_t<double>(count);
+      extra_ = extra_array_.mutable_data();
     }
-    ns_ = py::array_t<int>(count);
-    infos_ = py::array_t<int>(count);
-    nfevs_ = py::array_t<int>(count);
-    flagss_ = py::array_t<unsigned>(count);
-    oks_ = py::array_t<bool>(count);
-    n_ = ns_.mutable_data();
-    info_ = infos_.mutable_data();
-    nfev_ = nfevs_.mutable_data();
-    flags_ = flagss_.mutable_data();
-    ok_ = oks_.mutable_data();
+    n_array_ = py::array_t<int>(count);
+    info_array_ = py::array_t<int>(count);
+    nfev_array_ = py::array_t<int>(count);
+    flags_array_ = py::array_t<unsigned>(count);
+    ok_array_ = py::array_t<bool>(count);
+    n_ = n_array_.mutable_data();
+    info_ = info_array_.mutable_data();
+    nfev_ = nfev_array_.mutable_data();
+    flags_ = flags_array_.mutable_data();
+    ok_ = ok_array_.mutable_data();
     error_list_ = py::list(count);
   }
 
@@ -153,21 +153,19 @@ class ColumnSink final : public FitManySink {
   }
 
   py::object result() override {
-    static const char* names[QTY_COUNT] = {"e0", "v0", "b0", "bp", "e0_err", "v0_err", "b0_err", "bp_err", "rms"};
     py::dict d;
-    for (int q = 0; q < QTY_COUNT; ++q) d[names[q]] = numbers_[q];
+    for (int q = 0; q < QTY_COUNT; ++q) d[QUANTITY_NAMES[q]] = numbers_[q];
     // As a result's params: the first four (the same arrays) and the form's
     // own parameter by its name.
     py::dict params;
-    const char* params_names[] = {"E0", "V0", "B0", "BP"};
-    for (int k = 0; k < NPARAM; ++k) params[params_names[k]] = numbers_[QTY_E0 + k];
-    if (form_.extra_label) params[py::str(extra_name(form_))] = extras_;
+    for (int k = 0; k < NPARAM; ++k) params[PARAM_NAMES[k]] = numbers_[QTY_E0 + k];
+    if (form_.extra_label) params[py::str(extra_name(form_))] = extra_array_;
     d["params"] = params;
-    d["n"] = ns_;
-    d["info"] = infos_;
-    d["nfev"] = nfevs_;
-    d["flags"] = flagss_;
-    d["ok"] = oks_;
+    d["n"] = n_array_;
+    d["info"] = info_array_;
+    d["nfev"] = nfev_array_;
+    d["flags"] = flags_array_;
+    d["ok"] = ok_array_;
     d["error"] = error_list_;
     return std::move(d);
   }
@@ -177,10 +175,10 @@ class ColumnSink final : public FitManySink {
   // The arrays, and their data, which the fitting threads write without
   // the interpreter's lock: no one else sees the arrays before fit_many
   // returns them.
-  py::array_t<double> numbers_[QTY_COUNT], extras_;
-  py::array_t<int> ns_, infos_, nfevs_;
-  py::array_t<unsigned> flagss_;
-  py::array_t<bool> oks_;
+  py::array_t<double> numbers_[QTY_COUNT], extra_array_;
+  py::array_t<int> n_array_, info_array_, nfev_array_;
+  py::array_t<unsigned> flags_array_;
+  py::array_t<bool> ok_array_;
   double* number_[QTY_COUNT] = {};
   double* extra_ = nullptr;
   int *n_ = nullptr, *info_ = nullptr, *nfev_ = nullptr;

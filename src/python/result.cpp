@@ -37,10 +37,6 @@ py::tuple flag_names() {
 
 namespace {
 
-// The names of the numbers as attributes and keys, in the order of Quantity.
-constexpr const char* QUANTITY_NAMES[QTY_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
-                                                   "v0_err", "b0_err", "bp_err", "rms"};
-
 py::list flags_of(const Result& r) {
   py::list flags;
   const unsigned set = analysed(r).flags;
@@ -60,8 +56,7 @@ py::object error_of(const Result& r) {
 // the value of a form's own line (B'' in 1/GPa, n).
 py::dict params_of(const Result& r) {
   py::dict d;
-  const char* names[] = {"E0", "V0", "B0", "BP"};
-  for (int k = 0; k < NPARAM; ++k) d[names[k]] = quantity(r, static_cast<Quantity>(QTY_E0 + k));
+  for (int k = 0; k < NPARAM; ++k) d[PARAM_NAMES[k]] = quantity(r, static_cast<Quantity>(QTY_E0 + k));
   if (r.curve.form->extra_label) d[py::str(extra_name(*r.curve.form))] = r.curve.extra;
   return d;
 }

@@ -52,12 +52,9 @@ void* object_memory() {
   if (memory) static_cast<ResultObject*>(memory)->slab = nullptr;
   return memory;
 }
-void let_go(ResultSlab* slab) {
-  if (--slab->holders == 0) std::free(slab);
-}
 void free_object_memory(void* memory) {
   ResultSlab* slab = static_cast<ResultObject*>(memory)->slab;
-  if (slab) let_go(slab);
+  if (slab) let_go_slab(slab);
   else std::free(memory);
 }
 
@@ -154,6 +151,8 @@ py::object born_slab_result(ResultSlab* slab, size_t i) {
 
 void discard_slab_result(ResultSlab* slab, size_t i) { slab->object(i)->result.~Result(); }
 
-void let_go_slab(ResultSlab* slab) { let_go(slab); }
+void let_go_slab(ResultSlab* slab) {
+  if (--slab->holders == 0) std::free(slab);
+}
 
 }  // namespace binding
