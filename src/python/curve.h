@@ -138,8 +138,9 @@ UnitFactors unit_factors(bool atomic);
 // The space one curve is fitted in: the fit's outcome and work space and
 // its record, some 50 kB, kept by a caller that fits many curves (one for
 // each thread) rather than made again for each curve. Nothing of one curve
-// is read for the next.
-struct CurveWork {
+// is read for the next. On cache lines of its own, so that the spaces of
+// two threads made one after the other share none.
+struct alignas(64) CurveWork {
   FormOutcome outcome;
   FormWork fit;
   FitRecord record;
@@ -195,6 +196,10 @@ class ResultSink {
   virtual CurveResult* result_for(size_t i, CurveWork& work) = 0;
   // Curve i's result, complete.
   virtual void completed(size_t i, CurveResult& result) = 0;
+  // Once, as the batch ends and after its last touch of any result: the
+  // curves [0, made) have results, every other curve none (a batch
+  // abandoned early fits only some).
+  virtual void ended(size_t made) { (void)made; }
 
  protected:
   ~ResultSink() = default;
@@ -216,7 +221,7 @@ class CurveBatch : private PoolJob {
   // threads - 1 workers of pool, or as many as it can have.
   CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, WorkerPool& pool,
              ResultSink& sink);
-  // Abandons the batch: the workers stop after the curves they are
+  // Abandons the batch: the workers stop after the chunks they are
   // fitting, and it waits until every one has left it.
   ~CurveBatch();
   CurveBatch(const CurveBatch&) = delete;
@@ -236,13 +241,28 @@ class CurveBatch : private PoolJob {
   bool wait_chunk(size_t k, std::chrono::milliseconds patience);
 
  private:
-  bool ready(size_t k) const { return added_ >= first(k + 1); }
-  void fit_chunk(size_t k, CurveWork& work);
+  // Sequentially consistent, as add's publication is (no dearer than an
+  // acquiring load on x86-64).
+  bool ready(size_t k) const { return added_.load(std::memory_order_seq_cst) >= first(k + 1); }
+  // Whether a worker has something to do: a chunk to take, or an end.
+  bool takeable() const {
+    const size_t k = next_.load(std::memory_order_relaxed);
+    return abandoned_.load(std::memory_order_relaxed) || k >= chunks_ || ready(k);
+  }
+  void fit_chunk(size_t k, CurveWork& work) noexcept;
   std::shared_ptr<DeferralBlock> deferral_block(size_t k) const;
   // A borrowed worker's part: chunks as they are ready, until none is left.
   void run(CurveWork& work) override;
   void leave() override;
 
+  // The fields of each kind on cache lines of their own (64 bytes on
+  // x86-64): a line that one thread writes is taken from every other core
+  // that reads it, and the workers read the first kind with every curve
+  // while the caller adds curves.
+  static constexpr size_t LINE = 64;
+
+  // Set when the batch is made (abandoned_ when it ends), read by every
+  // thread.
   const EosForm& form_;
   CurveOptions options_;
   ResultSink& sink_;
@@ -251,16 +271,25 @@ class CurveBatch : private PoolJob {
   // Each chunk's block of deferred analyses, made as the chunk is added
   // and taken by the thread that fits it.
   std::vector<std::shared_ptr<DeferralBlock>> blocks_;
-  size_t pending_ = 0;  // curves added, known to the caller alone
-  // Under mutex_: the curves the workers may take, the next chunk not yet
-  // taken, the complete ones, and the workers that have not left.
-  std::mutex mutex_;
+  std::atomic<bool> abandoned_{false};
+
+  // The caller's alone: curves added, and its space to fit in, made when
+  // it first fits.
+  alignas(LINE) size_t pending_ = 0;
+  std::unique_ptr<CurveWork> caller_work_;
+
+  // The curves the workers may take, published by the caller without a
+  // lock; the workers asleep on work_ (changed under mutex_), whom the
+  // caller then wakes.
+  alignas(LINE) std::atomic<size_t> added_{0};
+  std::atomic<int> sleepers_{0};
+
+  // Under mutex_: the next chunk not yet taken (read without it as a
+  // hint), the complete ones, and the workers that have not left.
+  alignas(LINE) std::mutex mutex_;
   std::condition_variable work_;  // a chunk is ready to be taken, or the batch ends
   std::condition_variable done_;  // a chunk is complete, or a worker has left
-  size_t added_ = 0;
-  size_t next_ = 0;
+  std::atomic<size_t> next_{0};
   std::vector<char> complete_;
   int staying_ = 0;
-  std::atomic<bool> abandoned_{false};
-  std::unique_ptr<CurveWork> caller_work_;  // the calling thread's, made when it first fits
 };

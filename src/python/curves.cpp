@@ -17,7 +17,7 @@ CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t 
   // Counted as staying before any of them runs, so that none can leave
   // first; those the pool could not lend are taken back after. The batch's
   // lock is not held while the pool wakes them, or each would wake to wait
-  // for it; and the pool wakes them all under one hold of its own lock,
+  // for it; and the pool lends them all under one hold of its own lock,
   // since each woken worker takes that lock (borrowed one by one, each
   // woke to wait for the next borrowing: four times the time on every core).
   const int wanted = threads > 1 ? threads - 1 : 0;
@@ -35,17 +35,27 @@ CurveBatch::~CurveBatch() {
   abandoned_.store(true, std::memory_order_relaxed);
   work_.notify_all();
   done_.wait(lock, [this] { return staying_ == 0; });
+  // Every chunk taken is fitted whole, and they are taken in order.
+  sink_.ended(first(next_));
 }
 
 void CurveBatch::add(const Curve& curve) {
   curves_[pending_++] = curve;
   if (pending_ % CHUNK != 0 && pending_ != count_) return;
   if (options_.defer_analysis) blocks_[(pending_ - 1) / CHUNK] = deferral_block((pending_ - 1) / CHUNK);
-  {
+  // Published without a lock, and a worker woken only when one sleeps: a
+  // wake is a system call and, on a virtual machine, an interrupt of
+  // another processor, some microseconds of this thread's, which feeds
+  // every worker alone. Sequentially consistent, as the sleeper's count
+  // is: either this thread sees a worker that went to sleep, or that
+  // worker sees the chunk before it sleeps.
+  added_.store(pending_, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+    // Under the lock, which a worker holds from its last look at the
+    // chunks until it sleeps.
     std::lock_guard<std::mutex> lock(mutex_);
-    added_ = pending_;
+    work_.notify_one();
   }
-  work_.notify_one();
 }
 
 std::shared_ptr<DeferralBlock> CurveBatch::deferral_block(size_t k) const {
@@ -68,13 +78,15 @@ std::shared_ptr<DeferralBlock> CurveBatch::deferral_block(size_t k) const {
   }
 }
 
-void CurveBatch::fit_chunk(size_t k, CurveWork& work) {
+// Whole, even in a batch abandoned meanwhile (a few curves' time), so that
+// the curves with results are those of the chunks taken. Nothing in it
+// throws.
+void CurveBatch::fit_chunk(size_t k, CurveWork& work) noexcept {
   if (options_.defer_analysis) {
     work.deferral.block = std::move(blocks_[k]);
     work.deferral.analyses = work.deferral.points = 0;
   }
   for (size_t i = first(k); i < first(k + 1); ++i) {
-    if (abandoned_.load(std::memory_order_relaxed)) break;
     const Curve& c = curves_[i];
     CurveResult* out = sink_.result_for(i, work);
     try {
@@ -96,7 +108,16 @@ void CurveBatch::fit_chunk(size_t k, CurveWork& work) {
 void CurveBatch::run(CurveWork& work) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_ || ready(next_); });
+    if (!takeable()) {
+      // Asleep until the caller adds a chunk, rather than spinning: a
+      // processor kept busy slows the others on a machine whose cores
+      // share their clock or their host (the caller, reading curves that
+      // Python converts, took half as long again beside 14 spinning
+      // workers).
+      sleepers_.fetch_add(1, std::memory_order_seq_cst);
+      work_.wait(lock, [this] { return takeable(); });
+      sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
     if (abandoned_.load(std::memory_order_relaxed) || next_ >= chunks_) return;
     size_t k = next_++;
     lock.unlock();

@@ -67,7 +67,7 @@ class FitManySink : public ResultSink {
 // of (serial work of a few tens of instructions a curve).
 class ListSink final : public FitManySink {
  public:
-  explicit ListSink(size_t count) : made_(count, 0) {
+  explicit ListSink(size_t count) {
     // Empty slots, each filled once (a list let go half filled frees what
     // it holds).
     list_ = py::reinterpret_steal<py::list>(PyList_New(static_cast<py::ssize_t>(count)));
@@ -80,26 +80,26 @@ class ListSink final : public FitManySink {
   }
   // What an abandoned batch fitted and no object took.
   ~ListSink() override {
-    for (size_t i = 0; i < made_.size(); ++i)
-      if (made_[i]) discard_slab_result(slab_, i);
+    for (size_t i = taken_; i < made_; ++i) discard_slab_result(slab_, i);
     let_go_slab(slab_);
   }
 
-  CurveResult* result_for(size_t i, CurveWork&) override {
-    made_[i] = 1;
-    return &make_slab_result(slab_, i);
-  }
+  CurveResult* result_for(size_t i, CurveWork&) override { return &make_slab_result(slab_, i); }
   void completed(size_t, CurveResult&) override {}
+  void ended(size_t made) override { made_ = made; }
 
+  // In order, as the chunks are.
   void take(size_t i) override {
     PyList_SET_ITEM(list_.ptr(), static_cast<py::ssize_t>(i), born_slab_result(slab_, i).release().ptr());
-    made_[i] = 0;
+    taken_ = i + 1;
   }
   py::object result() override { return std::move(list_); }
 
  private:
   ResultSlab* slab_;
-  std::vector<char> made_;  // made and not yet an object
+  // The results made (known once the batch ends) and those made objects,
+  // the first of them: no fitting thread writes here.
+  size_t made_ = 0, taken_ = 0;
   py::list list_;
 };
 

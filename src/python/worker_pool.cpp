@@ -17,9 +17,36 @@ WorkerPool::~WorkerPool() {
 }
 
 int WorkerPool::lend(PoolJob& job, int wanted) {
-  int lent = 0;
-  std::lock_guard<std::mutex> lock(mutex_);
-  while (lent < wanted) {
+  // The workers lent, woken as a tree: this thread wakes the first, and
+  // each the next two as it starts. A wake of a sleeping thread costs the
+  // waker 15 to 20 microseconds on a virtual machine (an interrupt of
+  // another processor), and waking fourteen took this thread a quarter of
+  // a millisecond, a tenth of a batch of 10,000 small curves, before it
+  // could hand over the first curve.
+  std::vector<Worker*> lent_to;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lent_to = borrow(job, wanted);
+    for (size_t i = 0; i < lent_to.size(); ++i)
+      for (size_t c = 0; c < 2; ++c) {
+        const size_t child = 2 * i + 1 + c;
+        lent_to[i]->wakes[c] = child < lent_to.size() ? lent_to[child] : nullptr;
+      }
+  }
+  // Outside the lock, or the woken worker would wake only to wait for it;
+  // its job was set under the lock, so the wake cannot be missed.
+  if (!lent_to.empty()) lent_to[0]->wake.notify_one();
+  return static_cast<int>(lent_to.size());
+}
+
+std::vector<WorkerPool::Worker*> WorkerPool::borrow(PoolJob& job, int wanted) {
+  std::vector<Worker*> lent;
+  try {
+    lent.reserve(static_cast<size_t>(wanted > 0 ? wanted : 0));
+  } catch (const std::bad_alloc&) {
+    return lent;
+  }
+  while (static_cast<int>(lent.size()) < wanted) {
     Worker* w;
     if (!idle_.empty()) {
       w = idle_.back();
@@ -45,8 +72,7 @@ int WorkerPool::lend(PoolJob& job, int wanted) {
       ++running_;
     }
     w->job = &job;
-    w->wake.notify_one();
-    ++lent;
+    lent.push_back(w);
   }
   return lent;
 }
@@ -57,7 +83,11 @@ void WorkerPool::serve(Worker* w) {
     w->wake.wait(lock, [this, w] { return w->job != nullptr || closing_; });
     if (!w->job) break;
     PoolJob* job = w->job;
+    Worker* wakes[2] = {w->wakes[0], w->wakes[1]};
+    w->wakes[0] = w->wakes[1] = nullptr;
     lock.unlock();
+    for (Worker* next : wakes)
+      if (next) next->wake.notify_one();
     job->run(*w->work);
     lock.lock();
     w->job = nullptr;

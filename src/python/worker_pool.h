@@ -48,10 +48,16 @@ class WorkerPool {
  private:
   struct Worker {
     std::condition_variable wake;
-    PoolJob* job = nullptr;  // under the pool's mutex
+    // Under the pool's mutex: the job lent, and the workers lent with it
+    // that this one wakes as it starts.
+    PoolJob* job = nullptr;
+    Worker* wakes[2] = {nullptr, nullptr};
     std::unique_ptr<CurveWork> work;
   };
   void serve(Worker* w);
+  // Up to wanted workers given job, asleep or started for it; under the
+  // mutex.
+  std::vector<Worker*> borrow(PoolJob& job, int wanted);
 
   const pid_t owner_ = getpid();
   // Under mutex_: every worker for the life of the pool, those asleep, the
