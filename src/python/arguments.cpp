@@ -167,34 +167,29 @@ const double* curve_numbers(py::handle values, const char* what, long index, std
 }  // namespace
 
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store) {
+  // Each array's values copied as soon as they are read: reading the
+  // energies may run Python code, which may change the volumes' array.
   size_t nv, ne;
-  std::vector<double> cv, ce;
+  std::vector<double> converted;
   std::vector<char> mv, me;
-  const double* v = curve_numbers(volumes, "volumes", index, &cv, &mv, &nv);
-  const double* e = curve_numbers(energies, "energies", index, &ce, &me, &ne);
+  const double* v = curve_numbers(volumes, "volumes", index, &converted, &mv, &nv);
+  double* vs = store.take(nv);
+  std::copy(v, v + nv, vs);
+  const double* e = curve_numbers(energies, "energies", index, &converted, &me, &ne);
   if (nv != ne)
     throw py::value_error(curve_name(index) + "volumes and energies differ in length: " + std::to_string(nv) +
                           " and " + std::to_string(ne));
+  double* es = store.take(ne);
+  std::copy(e, e + ne, es);
   // The true count, up to what an int holds.
   auto points = [](size_t n) { return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); };
-  if (mv.empty() && me.empty()) {
-    // No mask, the common case: the values as they are.
-    double* vs = store.take(nv);
-    double* es = store.take(nv);
-    std::copy(v, v + nv, vs);
-    std::copy(e, e + nv, es);
-    return Curve{points(nv), vs, es};
-  }
+  if (mv.empty() && me.empty()) return Curve{points(nv), vs, es};
   // A point is left out when either of its values is masked.
-  auto kept = [&mv, &me](size_t i) { return !(!mv.empty() && mv[i]) && !(!me.empty() && me[i]); };
   size_t n = 0;
-  for (size_t i = 0; i < nv; ++i) n += kept(i);
-  double* vs = store.take(n);
-  double* es = store.take(n);
-  for (size_t i = 0, k = 0; i < nv; ++i) {
-    if (!kept(i)) continue;
-    vs[k] = v[i];
-    es[k++] = e[i];
+  for (size_t i = 0; i < nv; ++i) {
+    if ((!mv.empty() && mv[i]) || (!me.empty() && me[i])) continue;
+    vs[n] = vs[i];
+    es[n++] = es[i];
   }
   return Curve{points(n), vs, es};
 }

@@ -211,7 +211,6 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
   if (!items) throw py::error_already_set();
   const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
-  PyObject** item = PySequence_Fast_ITEMS(items.ptr());
   PointStore store;
   // Every core, this thread's among them; never more threads than chunks.
   size_t t = threads == 0 ? static_cast<size_t>(available_cores()) : static_cast<size_t>(threads);
@@ -244,9 +243,18 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   // How many curves ahead each level of a pair is asked of the memory.
   constexpr size_t AHEAD[] = {24, 12, 6};
   for (size_t k = 0; k < count; ++k) {
+    // A list of curves is the caller's own, and Python code that taking a
+    // curve runs (an object's __array__ or __float__, a signal's handler)
+    // may change it: its items are looked up afresh for each curve, and
+    // each pair is held while it is taken.
+    if (static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr())) != count) {
+      PyErr_SetString(PyExc_RuntimeError, "curves changed size during fit_many");
+      throw py::error_already_set();
+    }
+    PyObject** item = PySequence_Fast_ITEMS(items.ptr());
     for (int stage = 0; stage < 3; ++stage)
       if (k + AHEAD[stage] < count) prefetch_pair(item[k + AHEAD[stage]], stage);
-    py::handle pair = item[k];
+    auto pair = py::reinterpret_borrow<py::object>(item[k]);
     long index = static_cast<long>(k);
     Curve curve;
     if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {

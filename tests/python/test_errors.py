@@ -64,6 +64,47 @@ def test_fit_many_refuses_what_is_no_curve_before_fitting_any():
         murnaghan_fit.fit_many([good], threads=-1)
 
 
+class Meddler:
+    """Values whose conversion first runs code that changes the list of
+    curves being taken, or the pair's other array, as an object's __array__
+    may."""
+
+    def __init__(self, change, values):
+        self.change, self.values = change, values
+
+    def __array__(self, dtype=None, copy=None):
+        self.change()
+        return np.array(self.values)
+
+
+@pytest.mark.parametrize("change", ["clear", "append", "replace", "resize volumes"])
+def test_a_list_of_curves_changed_while_it_is_taken_is_never_read_stale(change):
+    """The pair being taken and the items after it are the list's as it is
+    now: a list that shrinks or grows is refused, a curve replaced is taken
+    as it now stands, and an array changed once read is taken as it was
+    read; no freed memory is read (junk made afterwards would show)."""
+    for threads in (1, 0):
+        curves = [(np.array(V), np.array(E)) for _ in range(100)]
+        volumes, junk = np.array(V), []
+
+        def resize():
+            volumes.resize(2, refcheck=False)
+            junk.extend(np.full(len(V), 1e30) for _ in range(1000))
+        action = {"clear": curves.clear,
+                  "append": lambda: curves.append((V, E)),
+                  "replace": lambda: curves.__setitem__(51, (V[::-1], E[::-1])),
+                  "resize volumes": resize}[change]
+        curves.insert(50, (volumes, Meddler(action, E)))
+        if change in ("clear", "append"):
+            with pytest.raises(RuntimeError, match="curves changed size during fit_many"):
+                murnaghan_fit.fit_many(curves, threads=threads)
+            continue
+        results = murnaghan_fit.fit_many(curves, threads=threads)
+        assert all(r.ok for r in results) and len(results) == 101
+        assert results[50].as_dict() == murnaghan_fit.fit(V, E).as_dict()
+        assert results[51].as_dict() == murnaghan_fit.fit(*curves[51]).as_dict()
+
+
 def test_files_that_cannot_be_read_name_their_path(tmp_path):
     missing = tmp_path / "missing.res"
     with pytest.raises(FileNotFoundError) as e:
