@@ -77,32 +77,6 @@ std::string points_refusal(int n, const double* volumes, const double* energies)
   return points_accepted(n, volumes, energies, &r) ? std::string() : r.error;
 }
 
-void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
-               const CurveOptions& options, CurveWork& work, CurveResult* out) {
-  double vol[MAXPTS], ene[MAXPTS];
-  bool sound = n >= 5 && n <= MAXPTS;
-  if (sound) {
-    FitEnvironment environment;
-    // As the data file reader converts each value it reads; a value that
-    // is not finite, or a volume that the fit takes as zero or less, is
-    // refused below in points_accepted's words.
-    for (int i = 0; i < n; ++i) {
-      vol[i] = volumes[i] / BOHR3_IN_ANGS3;
-      ene[i] = energies[i] / RY_IN_EV;
-      sound &= std::isfinite(volumes[i]) & std::isfinite(energies[i]) & (vol[i] > 0);
-    }
-  }
-  if (!sound) {
-    // A refused curve's result says what it was (fit_points says it of a
-    // fitted one).
-    out->n = n;
-    out->form = &form;
-    out->options = options;
-    if (!points_accepted(n, volumes, energies, out)) return;
-  }
-  fit_points(form, n, vol, ene, options, work, out);
-}
-
 UnitFactors unit_factors(bool atomic) {
   UnitFactors f;
   f.energy = atomic ? 1.0 : RY_IN_EV;
@@ -191,21 +165,20 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   out->extra = !form.extra_label ? NOT_KNOWN : form.nparams == 5 ? record.x[4] / u.pressure : record.extra;
 }
 
-}  // namespace
-
-void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
-                CurveWork& work, CurveResult* out) {
+// fit_points in the fit's environment, which it leaves as the summary's
+// (the caller's scope brings the caller's back).
+void fit_in_environment(const EosForm& form, int n, const double* vol, const double* ene,
+                        const CurveOptions& options, CurveWork& work, CurveResult* out) {
   out->n = n;
   out->form = &form;
   out->options = options;
   const FormOutcome& outcome = work.outcome;
-  {
-    FitEnvironment environment;
-    FitOptions fitting;
-    fitting.refine = options.refine;
-    if (options.holds()) fit_form_held(form, n, vol, ene, options.held, work.outcome, work.fit);
-    else fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
-  }
+  FitOptions fitting;
+  fitting.refine = options.refine;
+  if (options.holds()) fit_form_held(form, n, vol, ene, options.held, work.outcome, work.fit);
+  else fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
+  // The result's numbers made as a summary makes its own.
+  set_default_fp_environment();
   out->status = CurveResult::fitted;
   out->error.clear();
   out->refined = outcome.refined;
@@ -218,13 +191,52 @@ void fit_points(const EosForm& form, int n, const double* vol, const double* ene
       return;
     }
   } else {
-    SummaryEnvironment environment;
     full_result(form, n, vol, outcome, options, work, out);
   }
   if (outcome.failure) {
     out->status = CurveResult::failed;
     out->error = outcome.failure;
   }
+}
+
+}  // namespace
+
+void fit_curve(const EosForm& form, int n, const double* volumes, const double* energies,
+               const CurveOptions& options, CurveWork& work, CurveResult* out) {
+  double vol[MAXPTS], ene[MAXPTS];
+  bool sound = n >= 5 && n <= MAXPTS;
+  // One scope for the conversion, the fit and the result, which switches
+  // to the summary's environment itself: each change of the environment
+  // costs some nanoseconds, and a small fit takes but two microseconds.
+  FitEnvironment environment;
+  if (sound) {
+    // As the data file reader converts each value it reads; a value that
+    // is not finite, or a volume that the fit takes as zero or less, is
+    // refused below in points_accepted's words.
+    for (int i = 0; i < n; ++i) {
+      vol[i] = volumes[i] / BOHR3_IN_ANGS3;
+      ene[i] = energies[i] / RY_IN_EV;
+      sound &= std::isfinite(volumes[i]) & std::isfinite(energies[i]) & (vol[i] > 0);
+    }
+  }
+  if (!sound) {
+    // A refused curve's result says what it was (fit_in_environment says
+    // it of a fitted one), in the summary's environment: a value is named
+    // as it was given (a subnormal volume is no zero there).
+    set_default_fp_environment();
+    out->n = n;
+    out->form = &form;
+    out->options = options;
+    if (!points_accepted(n, volumes, energies, out)) return;
+    set_fp_environment();
+  }
+  fit_in_environment(form, n, vol, ene, options, work, out);
+}
+
+void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
+                CurveWork& work, CurveResult* out) {
+  FitEnvironment environment;
+  fit_in_environment(form, n, vol, ene, options, work, out);
 }
 
 void complete_analysis(CurveResult* result) {
