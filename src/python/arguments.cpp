@@ -25,20 +25,16 @@ const EosForm& form_of(const std::string& name) {
 
 std::string curve_name(long index) { return index < 0 ? std::string() : "curve " + std::to_string(index) + ": "; }
 
-double* PointStore::take(size_t n) {
+double* PointStore::take_new(size_t n) {
   // An empty curve takes no room (and there may be no block yet).
   if (n == 0) return nullptr;
-  if (used_ + n > size_) {
-    // Blocks of 8 kB at first (one curve's), doubling up to 512 kB (many
-    // curves'), or as large as n needs.
-    size_t want = blocks_.empty() ? 1024 : std::min<size_t>(2 * size_, 65536);
-    size_ = std::max(n, want);
-    blocks_.emplace_back(new double[size_]);
-    used_ = 0;
-  }
-  double* p = blocks_.back().get() + used_;
-  used_ += n;
-  return p;
+  // Blocks of 8 kB at first (one curve's), doubling up to 512 kB (many
+  // curves'), or as large as n needs.
+  size_t want = blocks_.empty() ? 1024 : std::min<size_t>(2 * size_, 65536);
+  size_ = std::max(n, want);
+  blocks_.emplace_back(new double[size_]);
+  used_ = n;
+  return blocks_.back().get();
 }
 
 namespace {
@@ -61,8 +57,8 @@ const double* plain_doubles(py::handle h, size_t* n) {
 
 // The memory of a numpy array that plain_doubles reads, brought towards the
 // cache: its dimensions and strides, and its data.
-void prefetch_array_parts(PyObject* h) {
-  if (Py_TYPE(h) != py::detail::npy_api::get().PyArray_Type_) return;
+void prefetch_array_parts(PyObject* h, PyTypeObject* array_type) {
+  if (Py_TYPE(h) != array_type) return;
   const py::detail::PyArray_Proxy* a = py::detail::array_proxy(h);
   __builtin_prefetch(a->dimensions);
   __builtin_prefetch(a->data);
@@ -74,18 +70,20 @@ void prefetch_object(PyObject* h) {
   __builtin_prefetch(reinterpret_cast<const char*>(h) + 64);
 }
 
+bool is_pair(PyObject* pair) { return PyTuple_Check(pair) && PyTuple_GET_SIZE(pair) == 2; }
+
 }  // namespace
 
-void prefetch_pair(PyObject* pair, int stage) {
-  if (stage == 0) {
-    __builtin_prefetch(pair);
-    return;
-  }
-  if (!PyTuple_Check(pair) || PyTuple_GET_SIZE(pair) != 2) return;
-  for (int i = 0; i < 2; ++i) {
-    PyObject* values = PyTuple_GET_ITEM(pair, i);
-    if (stage == 1) prefetch_object(values);
-    else prefetch_array_parts(values);
+void prefetch_pairs(PyObject* const* item, size_t k, size_t count) {
+  // How many pairs ahead each level is asked for: far enough for the
+  // memory to answer before the level after needs it.
+  constexpr size_t PAIR = 24, ARRAYS = 12, PARTS = 6;
+  if (k + PAIR < count) __builtin_prefetch(item[k + PAIR]);
+  if (k + ARRAYS < count && is_pair(item[k + ARRAYS]))
+    for (int i = 0; i < 2; ++i) prefetch_object(PyTuple_GET_ITEM(item[k + ARRAYS], i));
+  if (k + PARTS < count && is_pair(item[k + PARTS])) {
+    PyTypeObject* array_type = py::detail::npy_api::get().PyArray_Type_;
+    for (int i = 0; i < 2; ++i) prefetch_array_parts(PyTuple_GET_ITEM(item[k + PARTS], i), array_type);
   }
 }
 
@@ -152,35 +150,39 @@ std::vector<double> numbers(py::handle values, const char* what, long index, std
 
 namespace {
 
-// One array of a curve: its data, straight from numpy's array where it can
-// be, or converted into *converted; its count in *n, and its mask in
-// *masked (empty when it has none).
-const double* curve_numbers(py::handle values, const char* what, long index, std::vector<double>* converted,
-                            std::vector<char>* masked, size_t* n) {
-  masked->clear();
-  if (const double* p = plain_doubles(values, n)) return p;
-  *converted = numbers(values, what, index, masked);
-  *n = converted->size();
-  return converted->data();
+// One array of a curve, converted by numpy and copied into store; its count
+// in *n, its mask in *masked (empty when it has none).
+double* converted_numbers(py::handle values, const char* what, long index, PointStore& store, size_t* n,
+                          std::vector<char>* masked) {
+  std::vector<double> converted = numbers(values, what, index, masked);
+  *n = converted.size();
+  double* kept = store.take(*n);
+  std::copy(converted.begin(), converted.end(), kept);
+  return kept;
+}
+
+// One array of a curve, copied into store as soon as it is read (reading
+// the next may run Python code, which may change this one): straight from
+// numpy's array where it can be, the common case, or converted.
+inline double* take_numbers(py::handle values, const char* what, long index, PointStore& store, size_t* n,
+                            std::vector<char>* masked) {
+  const double* p = plain_doubles(values, n);
+  if (!p) return converted_numbers(values, what, index, store, n, masked);
+  double* kept = store.take(*n);
+  std::copy(p, p + *n, kept);
+  return kept;
 }
 
 }  // namespace
 
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store) {
-  // Each array's values copied as soon as they are read: reading the
-  // energies may run Python code, which may change the volumes' array.
   size_t nv, ne;
-  std::vector<double> converted;
   std::vector<char> mv, me;
-  const double* v = curve_numbers(volumes, "volumes", index, &converted, &mv, &nv);
-  double* vs = store.take(nv);
-  std::copy(v, v + nv, vs);
-  const double* e = curve_numbers(energies, "energies", index, &converted, &me, &ne);
+  double* vs = take_numbers(volumes, "volumes", index, store, &nv, &mv);
+  double* es = take_numbers(energies, "energies", index, store, &ne, &me);
   if (nv != ne)
     throw py::value_error(curve_name(index) + "volumes and energies differ in length: " + std::to_string(nv) +
                           " and " + std::to_string(ne));
-  double* es = store.take(ne);
-  std::copy(e, e + ne, es);
   // The true count, up to what an int holds.
   auto points = [](size_t n) { return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); };
   if (mv.empty() && me.empty()) return Curve{points(nv), vs, es};

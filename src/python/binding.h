@@ -33,10 +33,16 @@ const EosForm& form_of(const std::string& name);
 // while more curves are added.
 class PointStore {
  public:
-  // Room for n doubles.
-  double* take(size_t n);
+  // Room for n doubles: in the block being filled, the common case, here.
+  double* take(size_t n) {
+    if (n == 0 || used_ + n > size_) return take_new(n);
+    double* p = blocks_.back().get() + used_;
+    used_ += n;
+    return p;
+  }
 
  private:
+  double* take_new(size_t n);
   std::vector<std::unique_ptr<double[]>> blocks_;
   size_t used_ = 0, size_ = 0;
 };
@@ -54,14 +60,15 @@ std::vector<double> numbers(py::handle values, const char* what, long index, std
 // one (up to what an int holds), for the program's message of too many
 // points.
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store);
-// The memory that take_curve will read of a (volumes, energies) pair,
-// asked of the memory ahead of time, one level at each stage: 0 the pair,
-// 1 its two arrays, 2 their shapes and data. Each stage reads what the one
-// before brought; nothing is read of anything but a tuple of two and the
-// arrays that take_curve takes as they are. Many curves' objects lie all
-// over the interpreter's memory, and waiting for each in turn was most of
-// the time fit_many's calling thread spent on a curve.
-void prefetch_pair(PyObject* pair, int stage);
+// The memory that take_curve will read of the (volumes, energies) pairs
+// after pair k of the count in item, asked of the memory ahead of time, a
+// level at a time as the pairs come nearer: the pair, its two arrays, their
+// shapes and data. Each level reads what the one before brought; nothing
+// is read of anything but a tuple of two and the arrays that take_curve
+// takes as they are. Many curves' objects lie all over the interpreter's
+// memory, and waiting for each in turn was most of the time fit_many's
+// calling thread spent on a curve.
+void prefetch_pairs(PyObject* const* item, size_t k, size_t count);
 // The processors this process may run on.
 int available_cores();
 // A path as given: a str, bytes or an os.PathLike, any name the system

@@ -99,20 +99,15 @@ void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   out->flags = a.flags;
 }
 
-// The numbers of a record that the analysis reads, from a record to what a
-// deferred analysis keeps and back.
+// The numbers of an outcome that its record is made of, from an outcome
+// to what a deferred analysis keeps and back (but the residuals).
 template <class To, class From>
-void copy_record_numbers(To& to, const From& from) {
-  to.form = from.form;
-  to.n = from.n;
+void copy_outcome_numbers(To& to, const From& from) {
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) {
     to.x[k] = from.x[k];
     to.start[k] = from.start[k];
     to.held[k] = from.held[k];
   }
-  to.b0_gpa = from.b0_gpa;
-  to.start_b0_gpa = from.start_b0_gpa;
-  to.extra = from.extra;
   to.info = from.info;
   to.nfev = from.nfev;
   to.start_kind = from.start_kind;
@@ -120,18 +115,21 @@ void copy_record_numbers(To& to, const From& from) {
   to.refined = from.refined;
 }
 
-std::shared_ptr<const DeferredAnalysis> deferred_of(const FitRecord& record, bool atomic, Deferral& room) {
-  const size_t n = static_cast<size_t>(record.n);
-  if (!room.block || room.analyses == room.block->curves || room.points + 2 * n > room.block->points) {
-    room.block = std::make_shared<DeferralBlock>(1, 2 * n);
+std::shared_ptr<const DeferredAnalysis> deferred_of(const EosForm& form, int n, const double* vol,
+                                                    const FormOutcome& outcome, bool atomic, Deferral& room) {
+  const size_t count = static_cast<size_t>(n);
+  if (!room.block || room.analyses == room.block->curves || room.points + 2 * count > room.block->points) {
+    room.block = std::make_shared<DeferralBlock>(1, 2 * count);
     room.analyses = room.points = 0;
   }
   DeferredAnalysis& d = room.block->analysis[room.analyses++];
   double* points = room.block->point.get() + room.points;
-  room.points += 2 * n;
-  copy_record_numbers(d, record);
-  std::copy(record.vol, record.vol + n, points);
-  std::copy(record.residual, record.residual + n, points + n);
+  room.points += 2 * count;
+  d.form = &form;
+  d.n = n;
+  copy_outcome_numbers(d, outcome);
+  std::copy(vol, vol + count, points);
+  std::copy(outcome.y, outcome.y + count, points + count);
   d.points = points;
   d.atomic = atomic;
   // Shares the block's ownership.
@@ -142,27 +140,28 @@ std::shared_ptr<const DeferredAnalysis> deferred_of(const FitRecord& record, boo
 // analysis of its record (or what it needs, deferred), in the result's units.
 void full_result(const EosForm& form, int n, const double* vol, const FormOutcome& outcome, const CurveOptions& options,
                  CurveWork& work, CurveResult* out) {
-  FitRecord& record = work.record;
   const bool atomic = options.atomic;
-  record_of_outcome(form, n, vol, outcome, &record);
   out->deferred.reset();
   if (options.defer_analysis) {
-    out->deferred = deferred_of(record, atomic, work.deferral);
+    // Not even the record yet: the parameters below are the outcome's,
+    // which the record holds as they are.
+    out->deferred = deferred_of(form, n, vol, outcome, atomic, work.deferral);
     out->flags = 0;
   } else {
+    record_of_outcome(form, n, vol, outcome, &work.record);
     FitAnalysis a;
-    analyse_fit(record, &a);
+    analyse_fit(work.record, &a);
     analysis_numbers(a, atomic, out);
   }
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];
-  for (int k = 0; k < NPARAM; ++k) out->q[QTY_E0 + k] = record.x[k] * f[k];
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = k < form.nparams ? outcome.x[k] : 0.0;
+  for (int k = 0; k < NPARAM; ++k) out->q[QTY_E0 + k] = out->x[k] * f[k];
   out->info = outcome.info;
   out->nfev = outcome.nfev;
   // A fifth parameter (B'', 1/pressure) in 1/GPa; what a form's own line
   // shows of the first four (anton-schmidt's n) as it is.
-  out->extra = !form.extra_label ? NOT_KNOWN : form.nparams == 5 ? record.x[4] / u.pressure : record.extra;
+  out->extra = !form.extra_label ? NOT_KNOWN : form.nparams == 5 ? out->x[4] / u.pressure : form.extra_value(out->x);
 }
 
 // fit_points in the fit's environment, which it leaves as the summary's
@@ -243,12 +242,11 @@ void complete_analysis(CurveResult* result) {
   if (!result->deferred) return;
   const DeferredAnalysis& d = *result->deferred;
   SummaryEnvironment environment;
+  auto outcome = std::make_unique<FormOutcome>();
+  copy_outcome_numbers(*outcome, d);
+  std::copy(d.points + d.n, d.points + 2 * d.n, outcome->y);
   auto record = std::make_unique<FitRecord>();
-  copy_record_numbers(*record, d);
-  for (int i = 0; i < d.n; ++i) {
-    record->vol[i] = d.points[static_cast<size_t>(i)];
-    record->residual[i] = d.points[static_cast<size_t>(d.n + i)];
-  }
+  record_of_outcome(*d.form, d.n, d.points, *outcome, record.get());
   FitAnalysis a;
   analyse_fit(*record, &a);
   analysis_numbers(a, d.atomic, result);

@@ -49,18 +49,18 @@ struct CurveOptions {
 // The numbers of a result, in the order of the summary's fields.
 enum Quantity { QTY_E0, QTY_V0, QTY_B0, QTY_BP, QTY_E0_ERR, QTY_V0_ERR, QTY_B0_ERR, QTY_BP_ERR, QTY_RMS, QTY_COUNT };
 
-// What the analysis of a full-precision fit reads of its record, kept for
-// an analysis deferred: the record's numbers (eos/fit_record.h), the n
-// volumes and residuals packed as volumes then residuals (in the block of
-// deferred analyses that holds it), and the result's units. Every field is
-// set when an analysis is deferred; none is cleared before.
+// What the record of a full-precision fit is made of, kept for an
+// analysis deferred: the fit's outcome (eos/fit_form.h) but its residuals,
+// the n volumes and residuals packed as volumes then residuals (in the
+// block of deferred analyses that holds it), and the result's units; the
+// record itself is made with the analysis. Every field is set when an
+// analysis is deferred; none is cleared before.
 struct DeferredAnalysis {
   const EosForm* form;
   int n;
   const double* points;
   double x[MAX_FORM_PARAMS];
   double start[MAX_FORM_PARAMS];
-  double b0_gpa, start_b0_gpa, extra;
   int info, nfev;
   bool held[MAX_FORM_PARAMS];
   FitStart start_kind;

@@ -240,8 +240,6 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
     check_signals();
   };
   size_t taken = 0;  // chunks finished
-  // How many curves ahead each level of a pair is asked of the memory.
-  constexpr size_t AHEAD[] = {24, 12, 6};
   for (size_t k = 0; k < count; ++k) {
     // A list of curves is the caller's own, and Python code that taking a
     // curve runs (an object's __array__ or __float__, a signal's handler)
@@ -252,8 +250,7 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
       throw py::error_already_set();
     }
     PyObject** item = PySequence_Fast_ITEMS(items.ptr());
-    for (int stage = 0; stage < 3; ++stage)
-      if (k + AHEAD[stage] < count) prefetch_pair(item[k + AHEAD[stage]], stage);
+    prefetch_pairs(item, k, count);
     auto pair = py::reinterpret_borrow<py::object>(item[k]);
     long index = static_cast<long>(k);
     Curve curve;
