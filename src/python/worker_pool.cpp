@@ -17,25 +17,27 @@ WorkerPool::~WorkerPool() {
 }
 
 int WorkerPool::lend(PoolJob& job, int wanted) {
-  // The workers lent, woken as a tree: this thread wakes the first, and
-  // each the next two as it starts. A wake of a sleeping thread costs the
-  // waker 15 to 20 microseconds on a virtual machine (an interrupt of
-  // another processor), and waking fourteen took this thread a quarter of
-  // a millisecond, a tenth of a batch of 10,000 small curves, before it
-  // could hand over the first curve.
+  // The workers lent, woken as a shallow tree: this thread wakes the first
+  // ROOTS, and each of those the next WAKES as it starts. On a virtual
+  // machine a wake costs the waker some 15 microseconds (an interrupt of
+  // another processor), and the woken thread runs some 100 microseconds
+  // later. Waking fourteen took this thread a quarter of a millisecond, a
+  // tenth of a batch of 10,000 small curves, before it could hand over the
+  // first curve; a binary tree, four wakes deep, had the workers running
+  // 0.23 ms after the lending on average; this one, two deep, 0.15 ms.
   std::vector<Worker*> lent_to;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     lent_to = borrow(job, wanted);
     for (size_t i = 0; i < lent_to.size(); ++i)
-      for (size_t c = 0; c < 2; ++c) {
-        const size_t child = 2 * i + 1 + c;
+      for (size_t c = 0; c < WAKES; ++c) {
+        const size_t child = ROOTS + WAKES * i + c;
         lent_to[i]->wakes[c] = child < lent_to.size() ? lent_to[child] : nullptr;
       }
   }
   // Outside the lock, or the woken worker would wake only to wait for it;
   // its job was set under the lock, so the wake cannot be missed.
-  if (!lent_to.empty()) lent_to[0]->wake.notify_one();
+  for (size_t i = 0; i < ROOTS && i < lent_to.size(); ++i) lent_to[i]->wake.notify_one();
   return static_cast<int>(lent_to.size());
 }
 
@@ -83,8 +85,11 @@ void WorkerPool::serve(Worker* w) {
     w->wake.wait(lock, [this, w] { return w->job != nullptr || closing_; });
     if (!w->job) break;
     PoolJob* job = w->job;
-    Worker* wakes[2] = {w->wakes[0], w->wakes[1]};
-    w->wakes[0] = w->wakes[1] = nullptr;
+    Worker* wakes[WAKES];
+    for (size_t c = 0; c < WAKES; ++c) {
+      wakes[c] = w->wakes[c];
+      w->wakes[c] = nullptr;
+    }
     lock.unlock();
     for (Worker* next : wakes)
       if (next) next->wake.notify_one();

@@ -46,12 +46,15 @@ class WorkerPool {
   bool inherited() const { return owner_ != getpid(); }
 
  private:
+  // How a batch's workers are woken: the lender wakes the first ROOTS, and
+  // each woken worker the next WAKES (worker_pool.cpp says why).
+  static constexpr size_t ROOTS = 2, WAKES = 4;
   struct Worker {
     std::condition_variable wake;
     // Under the pool's mutex: the job lent, and the workers lent with it
     // that this one wakes as it starts.
     PoolJob* job = nullptr;
-    Worker* wakes[2] = {nullptr, nullptr};
+    Worker* wakes[WAKES] = {};
     std::unique_ptr<CurveWork> work;
   };
   void serve(Worker* w);
