@@ -16,10 +16,8 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
     r.vol[i] = vol[i];
     r.residual[i] = outcome.y[i];
   }
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) {
-    r.x[k] = k < form.nparams ? outcome.x[k] : 0.0;
-    r.start[k] = outcome.start[k];
-  }
+  record_parameters(form, outcome, r.x);
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) r.start[k] = outcome.start[k];
   // As the results file's writer multiplies them.
   r.b0_gpa = r.x[2] * RY_BOHR3_TO_GPA;
   r.start_b0_gpa = r.start[2] * RY_BOHR3_TO_GPA;
@@ -33,4 +31,8 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
   for (bool& o : r.x_overflow) o = false;
   for (bool& o : r.start_overflow) o = false;
   r.vol_overflow = r.residual_overflow = r.table_overflow = false;
+}
+
+void record_parameters(const EosForm& form, const FormOutcome& outcome, double x[MAX_FORM_PARAMS]) {
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) x[k] = k < form.nparams ? outcome.x[k] : 0.0;
 }

@@ -65,3 +65,7 @@ struct FitRecord {
 //   record    out  every field; the overflow facts all false.
 void record_of_outcome(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
                        FitRecord* record);
+
+// The fitted parameters as a record of the outcome holds them (x): the
+// form's own, 0 beyond them.
+void record_parameters(const EosForm& form, const FormOutcome& outcome, double x[MAX_FORM_PARAMS]);

@@ -70,9 +70,9 @@ void prefetch_object(PyObject* h) {
   __builtin_prefetch(reinterpret_cast<const char*>(h) + 64);
 }
 
-bool is_pair(PyObject* pair) { return PyTuple_Check(pair) && PyTuple_GET_SIZE(pair) == 2; }
-
 }  // namespace
+
+bool is_pair(PyObject* item) { return PyTuple_Check(item) && PyTuple_GET_SIZE(item) == 2; }
 
 void prefetch_pairs(PyObject* const* item, size_t k, size_t count) {
   // How many pairs ahead each level is asked for: far enough for the

@@ -60,6 +60,9 @@ std::vector<double> numbers(py::handle values, const char* what, long index, std
 // one (up to what an int holds), for the program's message of too many
 // points.
 Curve take_curve(py::handle volumes, py::handle energies, long index, PointStore& store);
+// Whether item is a tuple of two: a curve's (volumes, energies) as fit_many
+// takes it without asking it for its length.
+bool is_pair(PyObject* item);
 // The memory that take_curve will read of the (volumes, energies) pairs
 // after pair k of the count in item, asked of the memory ahead of time, a
 // level at a time as the pairs come nearer: the pair, its two arrays, their

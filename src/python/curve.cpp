@@ -155,7 +155,7 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   }
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = k < form.nparams ? outcome.x[k] : 0.0;
+  record_parameters(form, outcome, out->x);
   for (int k = 0; k < NPARAM; ++k) out->q[QTY_E0 + k] = out->x[k] * f[k];
   out->info = outcome.info;
   out->nfev = outcome.nfev;

@@ -110,10 +110,9 @@ void CurveBatch::run(CurveWork& work) {
   for (;;) {
     if (!takeable()) {
       // Asleep until the caller adds a chunk, rather than spinning: a
-      // processor kept busy slows the others on a machine whose cores
-      // share their clock or their host (the caller, reading curves that
-      // Python converts, took half as long again beside 14 spinning
-      // workers).
+      // spinning worker takes a processor that the caller, or another
+      // program, could use, and on a machine whose cores share their
+      // clock or their host it slows the others.
       sleepers_.fetch_add(1, std::memory_order_seq_cst);
       work_.wait(lock, [this] { return takeable(); });
       sleepers_.fetch_sub(1, std::memory_order_relaxed);

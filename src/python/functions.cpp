@@ -254,7 +254,7 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
     auto pair = py::reinterpret_borrow<py::object>(item[k]);
     long index = static_cast<long>(k);
     Curve curve;
-    if (PyTuple_Check(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
+    if (is_pair(pair.ptr())) {
       curve = take_curve(PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1), index, store);
     } else {
       if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2)
