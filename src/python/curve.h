@@ -285,11 +285,15 @@ class CurveBatch : private PoolJob {
   std::atomic<int> sleepers_{0};
 
   // Under mutex_: the next chunk not yet taken (read without it as a
-  // hint), the complete ones, and the workers that have not left.
+  // hint), the complete ones, the workers that have not left, and the
+  // chunk the caller waits for.
   alignas(LINE) std::mutex mutex_;
   std::condition_variable work_;  // a chunk is ready to be taken, or the batch ends
   std::condition_variable done_;  // a chunk is complete, or a worker has left
   std::atomic<size_t> next_{0};
   std::vector<char> complete_;
   int staying_ = 0;
+  // The chunk the caller sleeps for in wait_chunk, NONE while it does not.
+  static constexpr size_t NONE = static_cast<size_t>(-1);
+  size_t awaited_ = NONE;
 };

@@ -123,7 +123,11 @@ void CurveBatch::run(CurveWork& work) {
     fit_chunk(k, work);
     lock.lock();
     complete_[k] = 1;
-    done_.notify_one();
+    // Only the caller's own chunk wakes it: chunks end in about the order
+    // they are taken, so the caller, woken, finds the next ones complete
+    // too, and a wake for each would cost this thread a system call and the
+    // caller a turn of waking for nothing, every chunk.
+    if (k == awaited_) done_.notify_one();
   }
 }
 
@@ -146,8 +150,11 @@ bool CurveBatch::wait_chunk(size_t k, std::chrono::milliseconds patience) {
       fit_chunk(taken, *caller_work_);
       lock.lock();
       complete_[taken] = 1;
-    } else if (done_.wait_until(lock, deadline) == std::cv_status::timeout) {
-      break;
+    } else {
+      awaited_ = k;
+      const bool late = done_.wait_until(lock, deadline) == std::cv_status::timeout;
+      awaited_ = NONE;
+      if (late) break;
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
   }
