@@ -7,9 +7,15 @@
 //     points' checks and conversion, the fit, its record and analysis.
 //   pool/FORM/FAMILY/threads:T: the curves through CurveBatch, fit_many's
 //     pool, on T threads (1 and every core), without Python: how far the
-//     pool itself scales.
+//     pool itself scales; pool-deferred/... the same with the analysis
+//     deferred, as fit_many's result objects have it.
+//   every-core/FORM/FAMILY: fit_form on every core at once, each thread
+//     fitting all the curves with nothing shared but them: the time per
+//     curve on the clock. fit/ over it is the speed-up that the cores give
+//     fits that never wait for each other, the most a pool can reach on
+//     the machine: a core whose clock slows while all are busy lowers it.
 //
-// Both report us_per_curve. The curves are those of MURNAGHAN_BENCH_CURVES
+// Each reports us_per_curve. The curves are those of MURNAGHAN_BENCH_CURVES
 // when it names a file (bench/fit_many_bench.py writes its curves there, so
 // that both time the same ones: an int32 count and an int32 number of
 // points, then each curve's volumes and energies as doubles, A^3 and eV),
@@ -100,6 +106,9 @@ void fit_alone(benchmark::State& state, const EosForm* form, const Curves* c) {
   }
   auto outcome = std::make_unique<FormOutcome>();
   auto work = std::make_unique<FormWork>();
+  // The fit's floating-point environment, as a run sets it (fit_curve sets
+  // its own): each thread's own, when every core fits.
+  FitEnvironment environment;
   for (auto _ : state)
     for (int k = 0; k < c->count; ++k) {
       fit_form(*form, c->points, &vol[k * m], &ene[k * m], *outcome, *work);
@@ -124,8 +133,10 @@ void curve_of_module(benchmark::State& state, const EosForm* form, const Curves*
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
-void pool(benchmark::State& state, const EosForm* form, const Curves* c) {
+void pool(benchmark::State& state, const EosForm* form, const Curves* c, bool deferred) {
   const size_t m = static_cast<size_t>(c->points);
+  CurveOptions options;
+  options.defer_analysis = deferred;
   // Kept from one batch to the next, as the module keeps its own.
   static WorkerPool workers;
   // The results in a vector, as fit_many's columns keep numbers.
@@ -136,7 +147,7 @@ void pool(benchmark::State& state, const EosForm* form, const Curves* c) {
     std::vector<CurveResult> out;
   } kept(static_cast<size_t>(c->count));
   for (auto _ : state) {
-    CurveBatch batch(*form, CurveOptions(), kept.out.size(), static_cast<int>(state.range(0)), workers, kept);
+    CurveBatch batch(*form, options, kept.out.size(), static_cast<int>(state.range(0)), workers, kept);
     for (int k = 0; k < c->count; ++k) batch.add(Curve{c->points, &c->volumes[k * m], &c->energies[k * m]});
     for (size_t chunk = 0; chunk < batch.chunks(); ++chunk)
       while (!batch.wait_chunk(chunk, std::chrono::milliseconds(1000))) {
@@ -155,8 +166,6 @@ int cores() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // fit_curve sets the fit's floating-point environment itself; fit_form
-  // needs it set, as a run sets it.
   std::vector<std::pair<std::string, Curves*>> families;
   const char* path = std::getenv("MURNAGHAN_BENCH_CURVES");
   static std::unique_ptr<Curves> from_file;
@@ -182,18 +191,21 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("curve/" + suffix).c_str(), curve_of_module, form, family.second)
           ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("pool/" + suffix).c_str(), pool, form, family.second)
-          ->Arg(1)
-          ->Arg(cores())
-          ->ArgName("threads")
+      benchmark::RegisterBenchmark(("every-core/" + suffix).c_str(), fit_alone, form, family.second)
+          ->Threads(cores())
           ->UseRealTime()
           ->Unit(benchmark::kMillisecond);
+      for (bool deferred : {false, true})
+        benchmark::RegisterBenchmark(((deferred ? "pool-deferred/" : "pool/") + suffix).c_str(), pool, form,
+                                     family.second, deferred)
+            ->Arg(1)
+            ->Arg(cores())
+            ->ArgName("threads")
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // The fit's environment, as a run sets it, for fit_form; fit_curve sets
-  // its own around each fit.
-  FitEnvironment environment;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -13,7 +13,12 @@ zero and absolute energies of a cell, per curve:
                 makes its analysis (errors, rms, flags) when first asked
                 for one of them, so this is the time of a caller that
                 reads them all;
-  all threads   the same on every core (threads=0).
+  all threads   the same on every core (threads=0);
+  ceiling       fit_form on every core at once, each thread fitting all the
+                curves with nothing shared: one thread's time over it is
+                the speed-up of fits that never wait for each other, the
+                most a pool can reach on this machine (a core that slows
+                while all are busy lowers it).
 
 It reports the module's time on one thread over each C++ time (goal: at most
 1.15 times the fit's own), both in processor time and on one core, and one
@@ -96,15 +101,17 @@ class OneCore:
         os.sched_setaffinity(0, self.cores)
 
 
-def cxx_times(cxx, data, form):
-    """The C++ benchmark's time per curve of fit_form and of fit_curve on
-    these curves, in seconds."""
+def cxx_times(cxx, data, form, runs="fit|curve"):
+    """The C++ benchmark's times per curve on these curves, in seconds, by
+    the first part of each benchmark's name (runs, a regular expression):
+    fit (fit_form), curve (fit_curve), every-core (fit_form on every core
+    at once, each thread fitting all the curves, on the clock)."""
     with tempfile.NamedTemporaryFile(suffix=".curves") as f:
         f.write(struct.pack("<ii", len(data), len(data[0][0])))
         for v, e in data:
             f.write(np.asarray(v, "<f8").tobytes() + np.asarray(e, "<f8").tobytes())
         f.flush()
-        run = subprocess.run([cxx, f"--benchmark_filter=^(fit|curve)/{form}/file$", "--benchmark_format=json",
+        run = subprocess.run([cxx, f"--benchmark_filter=^({runs})/{form}/file(/.*)?$", "--benchmark_format=json",
                               "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
                              env=dict(os.environ, MURNAGHAN_BENCH_CURVES=f.name), check=True,
                              stdout=subprocess.PIPE, text=True)
@@ -112,7 +119,7 @@ def cxx_times(cxx, data, form):
     for b in json.loads(run.stdout)["benchmarks"]:
         if b.get("aggregate_name") == "min" or (b.get("aggregate_name") == "mean" and b["run_name"] not in times):
             times[b["run_name"].split("/")[0]] = b["us_per_curve"]  # seconds, as JSON gives a rate inverted
-    return times["fit"], times["curve"]
+    return times
 
 
 def ase_loop(data, form):
@@ -146,7 +153,7 @@ def main(argv):
     print(f"fit_many on {count} curves of 7 points; {cores} cores; microseconds per curve")
     print(f"{'form':19} {'energies':9} {'C++ fit':>8} {'C++ crv':>8} {'1 thr':>7} {'1 read':>7} {'1 col':>7} "
           f"{'all thr':>7} {'all col':>7} {'1/fit':>6} {'1/crv':>6} {'read/fit':>8} {'col/fit':>7} {'scale':>6} "
-          f"{'colscl':>6}"
+          f"{'colscl':>6} {'ceil':>6}"
           + (f" {'ASE':>8} {'vs ASE':>6}" if args.ase else ""))
     forms = args.forms.split(",") if args.forms else murnaghan_fit.FORMS
     for form in forms:
@@ -158,12 +165,18 @@ def main(argv):
             best = {}
             for _ in range(args.rounds):
                 with OneCore():
-                    fit, curve = cxx_times(args.cxx, data, form)
+                    cxx = cxx_times(args.cxx, data, form)
+                fit, curve = cxx["fit"], cxx["curve"]
+                # The speed-up of fits that never wait for each other, one
+                # thread's time and every core's from one run: the most a
+                # pool reaches on this machine, whose cores may slow when
+                # all are busy.
+                alone = cxx_times(args.cxx, data, form, "fit|every-core")
                 # One thread's figures in processor time, as the C++
                 # benchmark's are (time the machine gave others is no one's
                 # here); the speed-up in time on the clock, both sides.
                 cpu = time.process_time
-                taken = {"fit": fit, "curve": curve}
+                taken = {"fit": fit, "curve": curve, "ceiling": alone["fit"] / alone["every-core"]}
                 with OneCore():
                     taken["one"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1), cpu) / count
                     taken["read"] = best_of(5, lambda: [r.rms for r in murnaghan_fit.fit_many(data, form, threads=1)],
@@ -178,18 +191,19 @@ def main(argv):
                 taken["every"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
                 taken["every_col"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0,
                                                                                 columns=True)) / count
-                best = {k: min(v, best.get(k, v)) for k, v in taken.items()}
-            fit, curve, one, read, one_col, one_wall, one_col_wall, every, every_col = (best[k] for k in (
-                "fit", "curve", "one", "read", "one_col", "one_wall", "one_col_wall", "every", "every_col"))
+                best = {k: (max if k == "ceiling" else min)(v, best.get(k, v)) for k, v in taken.items()}
+            fit, curve, one, read, one_col, one_wall, one_col_wall, every, every_col, ceiling = (best[k] for k in (
+                "fit", "curve", "one", "read", "one_col", "one_wall", "one_col_wall", "every", "every_col", "ceiling"))
             line = (f"{form:19} {family:9} {fit * 1e6:8.2f} {curve * 1e6:8.2f} {one * 1e6:7.2f} {read * 1e6:7.2f} {one_col * 1e6:7.2f} "
                     f"{every * 1e6:7.2f} {every_col * 1e6:7.2f} {one / fit:6.2f} {one / curve:6.2f} {read / fit:8.2f} "
-                    f"{one_col / fit:7.2f} {one_wall / every:6.1f} {one_col_wall / every_col:6.1f}")
+                    f"{one_col / fit:7.2f} {one_wall / every:6.1f} {one_col_wall / every_col:6.1f} {ceiling:6.1f}")
             if args.ase:
                 ase = ase_loop(data, form)
                 line += f" {ase / count * 1e6:8.1f} {ase / count / one:5.0f}x" if ase else f" {'-':>8} {'-':>6}"
             print(line, flush=True)
     print(f"goals: 1 thread at most 1.15 x the fit's own time in C++; all threads at least "
           f"{0.7 * cores:.1f} x faster than one (0.7 x {cores} cores)")
+    print("ceil: fit_form alone on every core at once over one thread, the most any pool reaches here")
 
 
 if __name__ == "__main__":
