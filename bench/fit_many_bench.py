@@ -176,7 +176,7 @@ def main(argv):
                 # benchmark's are (time the machine gave others is no one's
                 # here); the speed-up in time on the clock, both sides.
                 cpu = time.process_time
-                taken = {"fit": fit, "curve": curve, "ceiling": alone["fit"] / alone["every-core"]}
+                taken = {"fit": fit, "curve": curve, "alone": alone["fit"], "every_core": alone["every-core"]}
                 with OneCore():
                     taken["one"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=1), cpu) / count
                     taken["read"] = best_of(5, lambda: [r.rms for r in murnaghan_fit.fit_many(data, form, threads=1)],
@@ -191,9 +191,10 @@ def main(argv):
                 taken["every"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0)) / count
                 taken["every_col"] = best_of(5, lambda: murnaghan_fit.fit_many(data, form, threads=0,
                                                                                 columns=True)) / count
-                best = {k: (max if k == "ceiling" else min)(v, best.get(k, v)) for k, v in taken.items()}
-            fit, curve, one, read, one_col, one_wall, one_col_wall, every, every_col, ceiling = (best[k] for k in (
-                "fit", "curve", "one", "read", "one_col", "one_wall", "one_col_wall", "every", "every_col", "ceiling"))
+                best = {k: min(v, best.get(k, v)) for k, v in taken.items()}
+            fit, curve, one, read, one_col, one_wall, one_col_wall, every, every_col = (best[k] for k in (
+                "fit", "curve", "one", "read", "one_col", "one_wall", "one_col_wall", "every", "every_col"))
+            ceiling = best["alone"] / best["every_core"]
             line = (f"{form:19} {family:9} {fit * 1e6:8.2f} {curve * 1e6:8.2f} {one * 1e6:7.2f} {read * 1e6:7.2f} {one_col * 1e6:7.2f} "
                     f"{every * 1e6:7.2f} {every_col * 1e6:7.2f} {one / fit:6.2f} {one / curve:6.2f} {read / fit:8.2f} "
                     f"{one_col / fit:7.2f} {one_wall / every:6.1f} {one_col_wall / every_col:6.1f} {ceiling:6.1f}")
