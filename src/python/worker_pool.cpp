@@ -24,7 +24,10 @@ int WorkerPool::lend(PoolJob& job, int wanted) {
   // later. Waking fourteen took this thread a quarter of a millisecond, a
   // tenth of a batch of 10,000 small curves, before it could hand over the
   // first curve; a binary tree, four wakes deep, had the workers running
-  // 0.23 ms after the lending on average; this one, two deep, 0.15 ms.
+  // 0.23 ms after the lending on average; two roots of four each, three
+  // deep for the last four of fourteen, 0.16 ms; three roots, two deep for
+  // up to fifteen workers, 0.15 ms, the last of them 0.21 ms after the
+  // lending rather than 0.24.
   std::vector<Worker*> lent_to;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -48,7 +48,7 @@ class WorkerPool {
  private:
   // How a batch's workers are woken: the lender wakes the first ROOTS, and
   // each woken worker the next WAKES (worker_pool.cpp says why).
-  static constexpr size_t ROOTS = 2, WAKES = 4;
+  static constexpr size_t ROOTS = 3, WAKES = 4;
   struct Worker {
     std::condition_variable wake;
     // Under the pool's mutex: the job lent, and the workers lent with it
