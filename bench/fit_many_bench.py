@@ -105,20 +105,24 @@ def cxx_times(cxx, data, form, runs="fit|curve"):
     """The C++ benchmark's times per curve on these curves, in seconds, by
     the first part of each benchmark's name (runs, a regular expression):
     fit (fit_form), curve (fit_curve), every-core (fit_form on every core
-    at once, each thread fitting all the curves, on the clock)."""
+    at once, each thread fitting all the curves, on the clock). Each the
+    best of five runs, the runs of the benchmarks named interleaved, so
+    that each samples the machine's moments alike."""
     with tempfile.NamedTemporaryFile(suffix=".curves") as f:
         f.write(struct.pack("<ii", len(data), len(data[0][0])))
         for v, e in data:
             f.write(np.asarray(v, "<f8").tobytes() + np.asarray(e, "<f8").tobytes())
         f.flush()
         run = subprocess.run([cxx, f"--benchmark_filter=^({runs})/{form}/file(/.*)?$", "--benchmark_format=json",
-                              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+                              "--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"],
                              env=dict(os.environ, MURNAGHAN_BENCH_CURVES=f.name), check=True,
                              stdout=subprocess.PIPE, text=True)
     times = {}
     for b in json.loads(run.stdout)["benchmarks"]:
-        if b.get("aggregate_name") == "min" or (b.get("aggregate_name") == "mean" and b["run_name"] not in times):
-            times[b["run_name"].split("/")[0]] = b["us_per_curve"]  # seconds, as JSON gives a rate inverted
+        if b.get("run_type") == "iteration":
+            name = b["run_name"].split("/")[0]
+            # seconds, as JSON gives a rate inverted
+            times[name] = min(b["us_per_curve"], times.get(name, b["us_per_curve"]))
     return times
 
 
