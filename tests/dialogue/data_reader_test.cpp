@@ -152,7 +152,9 @@ TEST(DataReader, Failures) {
     DataReadResult r = read_text(c.text);
     EXPECT_EQ(r.kind, c.kind) << c.what;
     EXPECT_EQ(r.count, c.count) << c.what;
-    if (r.kind == DataReadResult::bad_value) EXPECT_EQ(static_cast<int>(r.why), static_cast<int>(c.why)) << c.what;
+    if (r.kind == DataReadResult::bad_value) {
+      EXPECT_EQ(static_cast<int>(r.why), static_cast<int>(c.why)) << c.what;
+    }
   }
 }
 

@@ -144,9 +144,13 @@ TEST(Refine, PolishesTheDefaultFitAndSaysSoInLine2) {
     const size_t n = a.size() - 419;
     for (size_t i = 0; i < a.size(); ++i) {
       if (i == 1) continue;
-      if (i == 7) EXPECT_EQ(a[i].substr(0, 49), b[i].substr(0, 49));
-      else if (i >= 10 && i < 10 + n) EXPECT_EQ(a[i].substr(0, 36), b[i].substr(0, 36)) << "line " << i + 1;
-      else if (i < 7 || a[i].find_first_of(":0123456789") == std::string::npos) EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+      if (i == 7) {
+        EXPECT_EQ(a[i].substr(0, 49), b[i].substr(0, 49));
+      } else if (i >= 10 && i < 10 + n) {
+        EXPECT_EQ(a[i].substr(0, 36), b[i].substr(0, 36)) << "line " << i + 1;
+      } else if (i < 7 || a[i].find_first_of(":0123456789") == std::string::npos) {
+        EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+      }
     }
 
     RunOptions o;

@@ -210,7 +210,9 @@ TEST(Fix, TheBatchAndTheDialogueWriteTheHeldFitOfTheLibrary) {
         EXPECT_EQ(parameter_line(text, "#  BP ", 0), c.bp_line);
         EXPECT_EQ(parameter_line(text, "#  BP ", 1), c.bp_line);
       }
-      if (c.bpp_line) EXPECT_EQ(parameter_line(text, "#  B''", 0), c.bpp_line);
+      if (c.bpp_line) {
+        EXPECT_EQ(parameter_line(text, "#  B''", 0), c.bpp_line);
+      }
 
       // The dialogue takes --fix where it takes --eos, and writes the same.
       RunResult d = run(dir, args, "x.dat\ny.res\n");
@@ -223,7 +225,9 @@ TEST(Fix, TheBatchAndTheDialogueWriteTheHeldFitOfTheLibrary) {
       ASSERT_EQ(s.status, 0) << s.err;
       const std::vector<std::string> row = split(split(s.out, '\n').at(1), '\t');
       ASSERT_EQ(row.size(), 15u);
-      if (c.held.held[3]) EXPECT_EQ(row[10], "0.0");
+      if (c.held.held[3]) {
+        EXPECT_EQ(row[10], "0.0");
+      }
       EXPECT_EQ(row[12].find("not-at-minimum"), std::string::npos) << row[12];
       for (int k : {7, 8, 9}) EXPECT_GT(std::stod(row[k]), 0.0) << k;
     }

@@ -170,7 +170,9 @@ TEST(HeldFit, TheAnalysisOfAHeldFitsRecordJudgesItsFreeParameters) {
       EXPECT_EQ(a.err[k], err[k]) << k;
       for (int j = 0; j < NPARAM; ++j) EXPECT_EQ(a.cov[k][j], cov[k][j]) << k << j;
     }
-    if (c.entry < NPARAM) EXPECT_EQ(a.err[c.entry], 0.0);
+    if (c.entry < NPARAM) {
+      EXPECT_EQ(a.err[c.entry], 0.0);
+    }
     EXPECT_EQ(a.flags & (1u << FLAG_NOT_AT_MINIMUM), 0u);
     for (bool& h : record->held) h = false;
     analyse_fit(*record, &a);

@@ -238,7 +238,9 @@ TEST_F(Pipeline, RefinePolishesTheDefaultFitToTheLeastSquaresMinimum) {
     EXPECT_TRUE(refined->out.refined);
     const long double plain_share = gauss_newton_share(form, c.p, plain->out.x, plain->out.y);
     const long double refined_share = gauss_newton_share(form, c.p, refined->out.x, refined->out.y);
-    if (c.short_of_minimum) EXPECT_GT(plain_share, 1e-5L);
+    if (c.short_of_minimum) {
+      EXPECT_GT(plain_share, 1e-5L);
+    }
     EXPECT_LT(refined_share, 1e-9L);
     EXPECT_LE(sum_of_squares(refined->out.y, n), sum_of_squares(plain->out.y, n) * (1.0 + 1e-12));
     EXPECT_GE(refined->out.info, 1);

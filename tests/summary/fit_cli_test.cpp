@@ -107,7 +107,7 @@ TEST(SummaryFit, RefinedFitsReachTheMinimum) {
   // The default fit of these data stops short of its minimum (info 1 or 2
   // on lmdif's tests); --refine polishes it there: no flag, and a sum of
   // squares no larger.
-  for (const std::string d : {std::string(MURNAGHAN_EXAMPLES "/pd_fcc.dat"),
+  for (const std::string& d : {std::string(MURNAGHAN_EXAMPLES "/pd_fcc.dat"),
                               std::string(MURNAGHAN_SOURCE_DIR "/tests/e2e/golden/minus_10000_ry.dat")}) {
     SCOPED_TRACE(d);
     std::vector<std::string> plain = fields_of(lines_of(summary({"--fit", "--atomic", d}).out).at(1));
