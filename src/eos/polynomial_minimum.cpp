@@ -57,7 +57,7 @@ bool polynomial_minimum(const double* a, int degree, double* u) {
   for (int k = 0; k <= degree; ++k)
     if (!std::isfinite(a[k])) return false;
   // p' = sum d(j) u^j and p'' = sum d2(j) u^j, their true degrees.
-  double d[4], d2[3];
+  double d[4] = {}, d2[3] = {};  // the entries past their degrees unread
   int nd = 0;
   for (int j = 0; j < degree; ++j) {
     d[j] = (j + 1) * a[j + 1];
