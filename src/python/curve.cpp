@@ -242,13 +242,16 @@ void complete_analysis(CurveResult* result) {
   if (!result->deferred) return;
   const DeferredAnalysis& d = *result->deferred;
   SummaryEnvironment environment;
-  auto outcome = std::make_unique<FormOutcome>();
-  copy_outcome_numbers(*outcome, d);
-  std::copy(d.points + d.n, d.points + 2 * d.n, outcome->y);
-  auto record = std::make_unique<FitRecord>();
-  record_of_outcome(*d.form, d.n, d.points, *outcome, record.get());
+  // On this thread's stack (10 kB, less than the analysis's own matrices
+  // take there): from the allocator, the two cost a tenth of the
+  // analysis's instructions.
+  FormOutcome outcome;
+  copy_outcome_numbers(outcome, d);
+  std::copy(d.points + d.n, d.points + 2 * d.n, outcome.y);
+  FitRecord record;
+  record_of_outcome(*d.form, d.n, d.points, outcome, &record);
   FitAnalysis a;
-  analyse_fit(*record, &a);
+  analyse_fit(record, &a);
   analysis_numbers(a, d.atomic, result);
   result->deferred.reset();
 }
