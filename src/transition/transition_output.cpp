@@ -155,7 +155,10 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
     if (t.extrapolated) out += ", extrapolated";
     out += "\n";
   }
-  if (report.transitions.empty() && report.stable >= 0)
+  for (const auto& [lo, hi] : report.unresolved)
+    out += "a phase may lie lowest briefly between " + number_text(gpa_of(lo)) + " and " + number_text(gpa_of(hi)) +
+           " GPa: the scan could not rule it out\n";
+  if (report.transitions.empty() && report.stable >= 0 && report.unresolved.empty())
     out += "no transition from " + number_text(from) + " to " + number_text(report.shown_max) +
            " GPa: " + shown_name(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
   if (table) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "eos/forms.h"
 #include "units.h"
@@ -129,6 +130,99 @@ std::vector<double> scan_pressures(const TransitionReport& report) {
   return grid;
 }
 
+
+// One pressure compared: every phase's enthalpy and volume per atom there
+// (NaN where it has none).
+struct Sample {
+  double p;
+  std::vector<double> h, v;
+};
+
+Sample sample_at(const Scan& s, double p) {
+  Sample x{p, std::vector<double>(s.phases.size()), std::vector<double>(s.phases.size())};
+  for (size_t a = 0; a < s.phases.size(); ++a) x.h[a] = enthalpy(s, static_cast<int>(a), p, &x.v[a]);
+  return x;
+}
+
+// The phases that have a volume at both ends of [lo, hi], and so
+// throughout: a branch's ends are among the pressures compared.
+std::vector<char> present_in(const Scan& s, double lo, double hi) {
+  std::vector<char> in(s.phases.size(), 0);
+  for (size_t a = 0; a < in.size(); ++a) in[a] = present(s.branches[a], lo) && present(s.branches[a], hi);
+  return in;
+}
+
+int lowest_sampled(const std::vector<char>& in, const Sample& x) {
+  int best = -1;
+  for (size_t a = 0; a < in.size(); ++a)
+    if (in[a] && !std::isnan(x.h[a]) && (best < 0 || x.h[a] < x.h[best])) best = static_cast<int>(a);
+  return best;
+}
+
+// Two phases that are one curve: neither can ever lie below the other.
+bool same_curve(const Phase& a, const Phase& b) {
+  if (a.form != b.form || a.atoms != b.atoms) return false;
+  for (int k = 0; k < a.form->nparams; ++k)
+    if (a.x[k] != b.x[k]) return false;
+  return true;
+}
+
+// Whether some phase may lie below the one lowest at both lo and hi
+// somewhere between them. The gap g = H_b - H_a >= 0 at the ends changes
+// at the rate dg/dp = V_b - V_a, and each volume only falls with the
+// pressure on its branch, so |dg/dp| <= D, the larger of V_b(lo) - V_a(hi)
+// and V_a(lo) - V_b(hi); g can go below 0 only if g(lo) + g(hi) < D (hi - lo).
+bool may_dip(const Scan& s, const Sample& lo, const Sample& hi) {
+  auto in = [&](size_t a) { return present(s.branches[a], lo.p) && present(s.branches[a], hi.p); };
+  auto lowest_of = [&](const Sample& x) {
+    int best = -1;
+    for (size_t a = 0; a < x.h.size(); ++a)
+      if (in(a) && !std::isnan(x.h[a]) && (best < 0 || x.h[a] < x.h[best])) best = static_cast<int>(a);
+    return best;
+  };
+  const int a = lowest_of(lo);
+  if (a < 0 || a != lowest_of(hi)) return false;  // a change the scan finds anyway
+  for (size_t b = 0; b < lo.h.size(); ++b) {
+    if (!in(b) || static_cast<int>(b) == a || same_curve(s.phases[a], s.phases[b])) continue;
+    const double d = std::fmax(lo.v[b] - hi.v[a], lo.v[a] - hi.v[b]);
+    const double gaps = (lo.h[b] - lo.h[a]) + (hi.h[b] - hi.h[a]);
+    if (!(gaps >= d * (hi.p - lo.p))) return true;
+  }
+  return false;
+}
+
+// Halves every interval of samples in which a phase may dip below the
+// lowest, breadth first, until none may or MAX_REFINED_SAMPLES have been
+// added; samples stay in the order of pressure. Returns the intervals where
+// a dip could not be ruled out then.
+std::vector<std::pair<double, double>> refine_samples(const Scan& s, std::vector<Sample>& samples) {
+  std::vector<std::pair<size_t, size_t>> open;  // the ends of each interval, as indices into samples
+  for (size_t k = 1; k < samples.size(); ++k)
+    if (may_dip(s, samples[k - 1], samples[k])) open.emplace_back(k - 1, k);
+  const size_t first_added = samples.size();
+  std::vector<std::pair<double, double>> unresolved;
+  while (!open.empty()) {
+    std::vector<std::pair<size_t, size_t>> next;
+    for (const auto& [lo, hi] : open) {
+      const double mid = samples[lo].p + (samples[hi].p - samples[lo].p) / 2.0;
+      if (!(mid > samples[lo].p && mid < samples[hi].p)) continue;  // no double between: nothing to step over
+      if (samples.size() - first_added >= static_cast<size_t>(MAX_REFINED_SAMPLES)) {
+        unresolved.emplace_back(samples[lo].p, samples[hi].p);
+        continue;
+      }
+      samples.push_back(sample_at(s, mid));
+      const size_t m = samples.size() - 1;
+      if (may_dip(s, samples[lo], samples[m])) next.emplace_back(lo, m);
+      if (may_dip(s, samples[m], samples[hi])) next.emplace_back(m, hi);
+    }
+    open = std::move(next);
+  }
+  if (samples.size() > first_added)
+    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.p < b.p; });
+  std::sort(unresolved.begin(), unresolved.end());
+  return unresolved;
+}
+
 }  // namespace
 
 double phase_enthalpy(const Phase& phase, const Branch& branch, double p, double* v_per_atom) {
@@ -179,41 +273,36 @@ TransitionReport find_transitions(const std::vector<Phase>& phases, double p_min
   const double dp = (p_max - p_min) / (TABLE_ROWS - 1);
   for (int j = 0; j < TABLE_ROWS; ++j) report.table_pressure.push_back(j == TABLE_ROWS - 1 ? p_max : j * dp + p_min);
 
-  // Every phase's enthalpy at every pressure compared, once.
-  const std::vector<double> grid = scan_pressures(report);
-  std::vector<std::vector<double>> h(n, std::vector<double>(grid.size()));
-  for (size_t a = 0; a < n; ++a)
-    for (size_t k = 0; k < grid.size(); ++k) h[a][k] = enthalpy(s, static_cast<int>(a), grid[k]);
-  auto lowest_at = [&](const std::vector<char>& in, size_t k) {
-    int best = -1;
-    for (size_t a = 0; a < n; ++a)
-      if (in[a] && !std::isnan(h[a][k]) && (best < 0 || h[a][k] < h[best][k])) best = static_cast<int>(a);
-    return best;
-  };
+  // Every phase's enthalpy at every pressure compared, once; then more
+  // pressures wherever a phase could dip below the lowest and come back
+  // between two of them.
+  std::vector<Sample> samples;
+  for (double p : scan_pressures(report)) samples.push_back(sample_at(s, p));
+  report.unresolved = refine_samples(s, samples);
+  auto lowest_at = [&](const std::vector<char>& in, size_t k) { return lowest_sampled(in, samples[k]); };
 
   // The table's pressures are among them, in order.
   report.table_dh.assign(n, std::vector<double>(TABLE_ROWS, NaN));
   size_t k = 0;
   for (int j = 0; j < TABLE_ROWS; ++j) {
-    while (grid[k] != report.table_pressure[j]) ++k;
-    for (size_t a = 0; a < n; ++a) report.table_dh[a][j] = h[a][k] - h[0][k];
+    while (samples[k].p != report.table_pressure[j]) ++k;
+    for (size_t a = 0; a < n; ++a) report.table_dh[a][j] = samples[k].h[a] - samples[k].h[0];
   }
 
   report.stable = lowest_at(std::vector<char>(n, 1), 0);
   report.stable_from = p_min;
   int current = report.stable;
-  for (k = 0; k + 1 < grid.size(); ++k) {
-    std::vector<char> in(n, 0);
-    for (size_t a = 0; a < n; ++a)
-      in[a] = present(report.branches[a], grid[k]) && present(report.branches[a], grid[k + 1]);
+  for (k = 0; k + 1 < samples.size(); ++k) {
+    const std::vector<char> in = present_in(s, samples[k].p, samples[k + 1].p);
     const int a = lowest_at(in, k);
     if (report.stable < 0 && a >= 0) {
       report.stable = a;
-      report.stable_from = grid[k];
+      report.stable_from = samples[k].p;
     }
-    if (a >= 0 && current >= 0 && a != current) report.transitions.push_back(transition_at(s, current, a, grid[k], true));
+    if (a >= 0 && current >= 0 && a != current)
+      report.transitions.push_back(transition_at(s, current, a, samples[k].p, true));
     const int b = lowest_at(in, k + 1);
-    changes(s, in, grid[k], grid[k + 1], a, b, static_cast<int>(n), report.transitions);
+    changes(s, in, samples[k].p, samples[k + 1].p, a, b, static_cast<int>(n), report.transitions);
     current = b;
   }
   return report;

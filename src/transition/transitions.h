@@ -3,6 +3,7 @@
 // place, and the table of each phase's enthalpy against the first's.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "transition/branch.h"
@@ -11,6 +12,10 @@
 // The number of pressures of the table, evenly spaced over the range as
 // the results file's curve is over the volumes.
 constexpr int TABLE_ROWS = 401;
+
+// The most pressures the scan adds to the table's where a phase might lie
+// below the lowest between two of them.
+constexpr int MAX_REFINED_SAMPLES = 20000;
 
 struct Transition {
   int from = 0, to = 0;  // indices of the phases
@@ -35,6 +40,11 @@ struct TransitionReport {
   int stable = -1;
   double stable_from = 0.0;
   std::vector<Transition> transitions;  // in the order of pressure
+  // The intervals of pressure (Ry/bohr^3) in which the scan could not rule
+  // out that a phase lies below the lowest and comes back, when
+  // MAX_REFINED_SAMPLES more pressures did not settle it: empty when every
+  // change of the lowest enthalpy in the range has been found.
+  std::vector<std::pair<double, double>> unresolved;
   // The table: TABLE_ROWS pressures, and for each phase its enthalpy less
   // the first phase's at each (Ry per atom; NaN where either has no volume).
   std::vector<double> table_pressure;
@@ -52,7 +62,10 @@ void data_pressures(const Phase& phase, double* p_at_vol_min, double* p_at_vol_m
 // Every transition between p_min and p_max (Ry/bohr^3, p_min < p_max).
 // Enthalpies are compared per atom (H / phase.atoms). The lowest
 // enthalpy is compared at the table's pressures and at every branch's end
-// within the range; where it changes between two of them, the crossing of
+// within the range, and at more pressures between two of them wherever a
+// phase could lie below the lowest there and rise above it again (however
+// wide the range, no such window is stepped over); where it changes between
+// two of them, the crossing of
 // the two phases' enthalpies is found by bisection on the pressure to the
 // last bit, and the interval is searched again on each side of it when a
 // third phase lies lower there.

@@ -205,6 +205,23 @@ class Phases(unittest.TestCase):
         out = json.loads(run("--json", "--pressure", "20:40", *files).stdout)
         self.assertEqual((out["stable"], out["transitions"]), ("fcc", []))
 
+    def test_a_wide_range_finds_what_a_narrow_one_finds(self):
+        # fcc wins from about 16 GPa and bcc again near 200: at the step of
+        # 401 samples of a range 100 times wider, both lie between two of
+        # them, and bcc is lowest at every one.
+        files = self.sets["primitive", "murnaghan"]
+        found = {}
+        for top in ("1000", "100000", "1e7"):
+            out = json.loads(run("--json", "--pressure", "0:" + top, *files).stdout)
+            found[top] = [(t["from"], t["to"], t["pressure"]) for t in out["transitions"] if not t["branch_end"]]
+        self.assertEqual([t[:2] for t in found["1000"]], [("bcc", "fcc"), ("fcc", "bcc")])
+        for top in ("100000", "1e7"):
+            with self.subTest(top=top):
+                self.assertEqual([t[:2] for t in found[top]], [t[:2] for t in found["1000"]])
+                for wide, narrow in zip(found[top], found["1000"]):
+                    self.assertAlmostEqual(wide[2], narrow[2], delta=1e-9 * narrow[2])
+        self.assertNotIn("throughout", run("--pressure", "0:100000", *files).stdout)
+
     def test_a_pressure_that_turns_over_ends_the_phase(self):
         # The cubic E0 + B0/(2 V0) x^2 + c x^3 (x = V - V0, 6 c = E''' = -(1 + BP) B0 / V0^2):
         # P = -(B0/V0) x - 3 c x^2 is least at x = V0 / (1 + BP), on the expanded side.

@@ -123,6 +123,37 @@ TEST(TransitionScan, SaysWhenNoPhaseGivesWay) {
   EXPECT_TRUE(r.transitions.empty());
 }
 
+TEST(TransitionScan, AWideRangeStepsOverNoWindowOfAnotherPhase) {
+  // fcc lies below bcc from P_ab up to where its larger BP lifts it back;
+  // over a range whose table step is wider than that window, bcc is lowest
+  // at every one of the table's pressures.
+  const double P_ab = closed_crossing(BCC, FCC, 0.0, 0.01);
+  const TransitionReport narrow = find_transitions({murnaghan_phase("bcc", BCC), murnaghan_phase("fcc", FCC)}, 0.0, 1.0);
+  ASSERT_EQ(narrow.transitions.size(), 2u);
+  const double back = narrow.transitions[1].pressure;
+  EXPECT_NEAR(back, closed_crossing(FCC, BCC, 0.5 * (P_ab + back), 1.0), 1e-12);
+  for (double top : {550.0 * back, 1e4}) {
+    const TransitionReport wide =
+        find_transitions({murnaghan_phase("bcc", BCC), murnaghan_phase("fcc", FCC)}, 0.0, top);
+    ASSERT_EQ(wide.transitions.size(), 2u) << top;
+    EXPECT_TRUE(wide.unresolved.empty());
+    EXPECT_EQ(wide.transitions[0].to, 1);
+    EXPECT_EQ(wide.transitions[1].to, 0);
+    EXPECT_NEAR(wide.transitions[0].pressure, P_ab, 1e-13) << top;
+    EXPECT_NEAR(wide.transitions[1].pressure, back, 1e-12 * back) << top;
+  }
+}
+
+TEST(TransitionScan, OneCurveTwiceNeedsNoSearchAndHasNoTransition) {
+  // The same phase under two names: the gap is 0 everywhere, which no
+  // bound on its slope can show never falls below 0.
+  const TransitionReport r =
+      find_transitions({murnaghan_phase("bcc", BCC), murnaghan_phase("again", BCC)}, 0.0, 1.0);
+  EXPECT_TRUE(r.transitions.empty());
+  EXPECT_TRUE(r.unresolved.empty());
+  EXPECT_EQ(r.stable, 0);
+}
+
 // The third order Birch-Murnaghan with BP < 4: P(V) has a largest value
 // under compression, where the phase leaves the range.
 TEST(TransitionBranch, EndsWherePressureTurnsOver) {
