@@ -73,8 +73,9 @@ AtomCounts counts_of(py::handle atoms) {
   if (py::isinstance<py::dict>(atoms)) {
     for (auto item : py::reinterpret_borrow<py::dict>(atoms)) {
       const std::string name = py::str(item.first);
+      // Compared as Python's ints, so that no count is too large to be told.
       if (!py::isinstance<py::int_>(item.second) || py::isinstance<py::bool_>(item.second) ||
-          item.second.cast<long long>() < 1 || item.second.cast<long long>() > 1000000000)
+          item.second < py::int_(1) || item.second > py::int_(1000000000))
         throw py::value_error("atoms: the count of \"" + name + "\" is not a whole number of atoms, 1 or more");
       counts[name] = item.second.cast<int>();
     }
@@ -88,10 +89,35 @@ AtomCounts counts_of(py::handle atoms) {
   return counts;
 }
 
-py::dict transitions(py::iterable results, py::object names, py::object atoms, py::object pressure) {
+// The range pressure=(MIN, MAX) in GPa: two numbers, no more and no fewer.
+std::pair<double, double> pressure_range(py::handle pressure) {
+  const char* what = "pressure: not (MIN, MAX), two finite pressures in GPa with MIN below MAX";
+  if (!py::isinstance<py::sequence>(pressure) || py::isinstance<py::str>(pressure) ||
+      py::isinstance<py::bytes>(pressure))
+    throw py::type_error(what);
+  const py::sequence range = py::reinterpret_borrow<py::sequence>(pressure);
+  if (range.size() != 2) throw py::value_error(what);
+  double ends[2];
+  for (size_t k = 0; k < 2; ++k) {
+    py::object end = range[k];
+    if (!PyNumber_Check(end.ptr()) || py::isinstance<py::bool_>(end)) throw py::type_error(what);
+    ends[k] = py::float_(end).cast<double>();
+  }
+  if (!std::isfinite(ends[0]) || !std::isfinite(ends[1]) || !(ends[0] < ends[1])) throw py::value_error(what);
+  return {ends[0], ends[1]};
+}
+
+// One path alone is one results file, not a sequence of its characters.
+bool one_path(py::handle results) {
+  return py::isinstance<py::str>(results) || py::isinstance<py::bytes>(results) ||
+         py::hasattr(results, "__fspath__");
+}
+
+py::dict transitions(py::object results, py::object names, py::object atoms, py::object pressure) {
   std::vector<PathName> paths;
   std::vector<std::string> files, given_names;
-  for (py::handle r : results) {
+  if (one_path(results)) results = py::make_tuple(results);
+  for (py::handle r : py::iter(results)) {
     paths.push_back(path_of(r));
     files.push_back(paths.back().bytes);
   }
@@ -123,9 +149,7 @@ py::dict transitions(py::iterable results, py::object names, py::object atoms, p
     if (!(p_max > 0.0))
       throw py::value_error("no phase's data reach a pressure above 0 GPa: give the range as pressure=(MIN, MAX)");
   } else {
-    const auto range = pressure.cast<std::pair<double, double>>();
-    if (!std::isfinite(range.first) || !std::isfinite(range.second) || !(range.first < range.second))
-      throw py::value_error("pressure: not (MIN, MAX), two finite pressures in GPa with MIN below MAX");
+    const auto range = pressure_range(pressure);
     p_min = range.first / RY_BOHR3_TO_GPA;
     p_max = range.second / RY_BOHR3_TO_GPA;
   }
@@ -135,7 +159,7 @@ py::dict transitions(py::iterable results, py::object names, py::object atoms, p
     report = find_transitions(phases, p_min, p_max);
   }
   if (!pressure.is_none()) {
-    const auto range = pressure.cast<std::pair<double, double>>();
+    const auto range = pressure_range(pressure);
     report.shown_min = range.first;
     report.shown_max = range.second;
   }

@@ -90,6 +90,14 @@ def test_bad_input_raises(phases, tmp_path):
         ((files,), {"atoms": {"bcc": 0, "fcc": 4, "sc": 1}}, ValueError, "not a whole number of atoms"),
         ((files,), {"atoms": atoms, "pressure": (5, 1)}, ValueError, "not (MIN, MAX)"),
         ((files,), {"atoms": str(tmp_path / "none")}, FileNotFoundError, "none"),
+        # One path is one file, not a sequence of its characters.
+        ((files[0],), {}, ValueError, "give at least two phases"),
+        ((os.fsencode(files[0]),), {}, ValueError, "give at least two phases"),
+        ((files,), {"atoms": {"bcc": 2, "fcc": 4, "sc": 10**30}}, ValueError, "not a whole number of atoms"),
+        ((files,), {"atoms": atoms, "pressure": (0, 1, 2)}, ValueError, "not (MIN, MAX)"),
+        ((files,), {"atoms": atoms, "pressure": (0,)}, ValueError, "not (MIN, MAX)"),
+        ((files,), {"atoms": atoms, "pressure": 5}, TypeError, "not (MIN, MAX)"),
+        ((files,), {"atoms": atoms, "pressure": ("0", "5")}, TypeError, "not (MIN, MAX)"),
     ]
     for args, kwargs, error, text in cases:
         with warnings.catch_warnings():
