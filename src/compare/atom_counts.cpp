@@ -23,11 +23,14 @@ bool read_atom_counts(std::string_view text, AtomCounts* counts, TableError* err
   for (std::string_view line; next_table_line(cursor, &line);) {
     if (is_blank_or_comment(line)) continue;
     const int number_of_line = cursor.number();
+    // The count is the line's last word and the name all before it, so
+    // that a name may hold blanks, as a file's name may.
     std::string_view words[2];
     const size_t count_of_words = line_words(line, words, 2);
-    if (count_of_words != 2)
+    if (count_of_words < 2)
       return fail(number_of_line,
                   std::to_string(count_of_words) + " fields where a line of counts has 2: name count", error);
+    words[0] = text_before_last_word(line, &words[1]);
     const std::string_view number = words[1];
     int count = 0;
     std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), count);

@@ -41,6 +41,18 @@ size_t line_words(std::string_view line, std::string_view* words, size_t room) {
   return count;
 }
 
+std::string_view text_before_last_word(std::string_view line, std::string_view* last) {
+  size_t end = line.size();
+  while (end > 0 && is_blank(line[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && !is_blank(line[start - 1])) --start;
+  *last = line.substr(start, end - start);
+  while (start > 0 && is_blank(line[start - 1])) --start;
+  size_t first = 0;
+  while (first < start && is_blank(line[first])) ++first;
+  return line.substr(first, start - first);
+}
+
 bool is_blank_or_comment(std::string_view line) {
   for (char c : line) {
     if (is_blank(c)) continue;

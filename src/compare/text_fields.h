@@ -32,6 +32,11 @@ class FieldCursor {
 // `room` of them into words, and the number of all of them returned.
 size_t line_words(std::string_view line, std::string_view* words, size_t room);
 
+// The last word of line in *last, and the text before it with the blanks at
+// its ends taken off (inner blanks kept): a name that may hold blanks,
+// followed by one value.
+std::string_view text_before_last_word(std::string_view line, std::string_view* last);
+
 // Whether a line of a reference table or of atom counts says nothing: blank,
 // or a comment, whose first character that is not a blank is "#".
 bool is_blank_or_comment(std::string_view line);

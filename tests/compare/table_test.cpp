@@ -166,15 +166,17 @@ TEST(CompareTable, SummaryTsvFileNamesAreUnescaped) {
 TEST(CompareAtomCounts, ReadAndRefused) {
   AtomCounts counts;
   TableError error;
-  ASSERT_TRUE(read_atom_counts("# name atoms\nPd 4\n\nNaCl\t8\n", &counts, &error)) << error.message;
-  EXPECT_EQ(counts, (AtomCounts{{"Pd", 4}, {"NaCl", 8}}));
+  ASSERT_TRUE(read_atom_counts("# name atoms\nPd 4\n\nNaCl\t8\n  hcp  Ti low\t 6 \n", &counts, &error))
+      << error.message;
+  // A name may hold blanks, as a results file's name may: the count is the last word.
+  EXPECT_EQ(counts, (AtomCounts{{"Pd", 4}, {"NaCl", 8}, {"hcp  Ti low", 6}}));
   struct Bad {
     const char* text;
     int line;
     const char* message;
   } bad[] = {
       {"Pd 4\nAl\n", 2, "1 fields where a line of counts has 2: name count"},
-      {"Pd 4 atoms\n", 1, "3 fields where a line of counts has 2: name count"},
+      {"Pd 4 atoms\n", 1, "the count \"atoms\" is not a whole number of atoms, 1 or more"},
       {"Pd 0\n", 1, "the count \"0\" is not a whole number of atoms, 1 or more"},
       {"Pd 2.5\n", 1, "the count \"2.5\" is not a whole number of atoms, 1 or more"},
       {"Pd -4\n", 1, "the count \"-4\" is not a whole number of atoms, 1 or more"},

@@ -193,6 +193,22 @@ class Phases(unittest.TestCase):
                 self.assertIn("the cells differ", r.stderr)
                 self.assertIn("--atoms", r.stderr)
 
+    def test_atoms_of_phases_with_blanks_in_their_names(self):
+        files = self.sets["conventional", "murnaghan"]
+        d = tempfile.mkdtemp(dir=self.tmp)
+        renamed = []
+        for f, name in zip(files, ("bcc low", "fcc  high", "sc")):
+            renamed.append(os.path.join(d, name + ".res"))
+            shutil.copyfile(f, renamed[-1])
+        with open(os.path.join(d, "atoms"), "w") as f:
+            f.write("bcc low 2\n  fcc  high\t4\nsc 1\n")
+        r = run("--json", "--atoms", os.path.join(d, "atoms"), *renamed)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        out = json.loads(r.stdout)
+        self.assertEqual([(p["name"], p["atoms"]) for p in out["phases"]], [("bcc low", 2), ("fcc  high", 4), ("sc", 1)])
+        want, _ = self.report("conventional", "murnaghan")
+        self.assertEqual(out["transitions"][0]["pressure"], want["transitions"][0]["pressure"])
+
     def test_no_crossing_in_the_range(self):
         files = self.sets["primitive", "birch-murnaghan"]
         r = run("--pressure", "0:10", *files)
