@@ -85,6 +85,10 @@ Command checked_energy_fix(Command c) {
 Command checked_pv(Command c, bool form_given) {
   if (c.pv && c.kind != Command::batch) return refused(c, Command::pv_without_batch, "--pv");
   if (!c.pv) return checked_energy_fix(c);
+  // Refused rather than passed over: a user who asks for them would take
+  // the fit for one that had them.
+  if (c.layout == DataLayout::columns) return refused(c, Command::not_for_pv, "--columns");
+  if (c.options.refine) return refused(c, Command::not_for_pv, "--refine");
   if (!form_given) c.form = find_form("birch-murnaghan");
   const PvForm* f = pv_form_of(*c.form);
   if (!f) return refused(c, Command::no_pv_form, c.form->name);
@@ -143,6 +147,7 @@ bool command_refused(const Command& c) {
     case Command::fix_not_energy:
     case Command::no_pv_form:
     case Command::pv_without_batch:
+    case Command::not_for_pv:
       break;
   }
   return true;
@@ -280,6 +285,12 @@ void usage_error(const Command& c) {
       break;
     case Command::pv_without_batch:
       quoted("murnaghan-fit: ", arg, " fits P(V) data files: put --batch before them\n");
+      break;
+    case Command::not_for_pv:
+      quoted("murnaghan-fit: ", arg,
+             std::strcmp(arg, "--columns") == 0
+                 ? " is not used with --pv: a P(V) data file's numbers are read from column 1 always\n"
+                 : " is not used with --pv: a P(V) fit always ends at the least-squares minimum\n");
       break;
     case Command::dialogue:
     case Command::batch:

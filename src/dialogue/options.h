@@ -56,6 +56,7 @@ struct Command {
     fix_not_energy,      // --fix of V0 or B0 in an energy fit
     no_pv_form,          // --pv with a form that has no P(V) fit
     pv_without_batch,    // --pv in the dialogue
+    not_for_pv,          // --columns or --refine with --pv, which reads and fits neither way
   } kind = dialogue;
   const EosForm* form = nullptr;  // the form of the run (dialogue, batch)
   FitOptions options;             // how it is fitted: --refine, and an energy fit's --fix

@@ -160,6 +160,10 @@ TEST(PvBatch, OptionsItDoesNotTakeAreUsageErrors) {
       {{"--pv", "--eos", "taylor", "--batch", "mgo.dat"},
        "murnaghan-fit: --pv: the form \"taylor\" has no P(V) fit; the forms of --pv: birch-murnaghan, "
        "birch-murnaghan-4, vinet, murnaghan, poirier-tarantola"},
+      {{"--pv", "--columns", "--batch", "mgo.dat"},
+       "murnaghan-fit: --columns is not used with --pv: a P(V) data file's numbers are read from column 1 always"},
+      {{"--refine", "--pv", "--batch", "mgo.dat"},
+       "murnaghan-fit: --refine is not used with --pv: a P(V) fit always ends at the least-squares minimum"},
       {{"--pv", "--batch", "mgo.dat", "--fix", "BP=4"},
        "murnaghan-fit: \"--fix\" after a data file: options go before the data files (\"--\" ends them)"},
   };
