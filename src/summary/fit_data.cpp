@@ -34,21 +34,21 @@ std::string refusal(const DataReadResult& r) {
 
 }  // namespace
 
-bool summarise_data_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
-                         std::string& why) {
+DataRow summarise_data_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
+                            std::string& why) {
   int err = 0;
   const int fd = open_input(path, why, &err);
-  if (fd < 0) return false;
+  if (fd < 0) return DataRow::refused;
   auto fit = std::make_unique<DataFit>();
   DataReadResult r;
   {
     InputStream in(fd);
-    r = read_data_lines(in, fit->data);
+    r = read_data_lines(in, fit->data, options.layout);
   }
   close(fd);
   if (r.kind != DataReadResult::ok) {
     why = refusal(r);
-    return false;
+    return DataRow::refused;
   }
   const EosForm& form = options.form ? *options.form : default_form();
   const DataSet& d = fit->data;
@@ -63,5 +63,7 @@ bool summarise_data_file(const std::string& path, const SummaryOptions& options,
   SummaryRow row;
   summarise_record(fit->record, options.atomic, &row);
   append_row(options.format, options.atomic, path, row, first, out);
-  return true;
+  if (!fit->outcome.failure) return DataRow::fitted;
+  why = fit->outcome.failure;
+  return DataRow::fit_failed;
 }

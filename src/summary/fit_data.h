@@ -6,7 +6,7 @@
 
 #include "summary/summarise.h"
 
-// Reads the data file at path, fits it with options.form (the default form
+// Reads the data file at path (its values where options.layout says), fits it with options.form (the default form
 // when null) exactly as murnaghan-fit --eos fits it (with --refine when
 // options.refine), and appends the row of its record at full precision to
 // out.
@@ -19,9 +19,15 @@
 //                 reason ("Number of data points = 3 is too small for a
 //                 reasonable fit", "data line 4 holds fewer than two
 //                 values").
-// Returns true when the file was fitted and its row appended. A fit that
-// fails as the program fails it (a parameter not finite) still has its row,
-// whose flags say so, as its results file would. The fit runs in the fit's
-// floating-point environment, the row is made in the caller's.
-bool summarise_data_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
-                         std::string& why);
+// Returns what came of it. A fit that fails as the program fails it (a
+// parameter not finite, a B0 that is not positive) still has its row, whose
+// flags say so, as its results file would, and why is the program's message
+// of the failure. The fit runs in the fit's floating-point environment, the
+// row is made in the caller's.
+enum class DataRow {
+  refused,     // no row: the file could not be read, or its data were refused
+  fitted,      // the row of a fit that stands
+  fit_failed,  // the row of a fit that failed
+};
+DataRow summarise_data_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
+                            std::string& why);

@@ -2,7 +2,7 @@
 // JSON, with the standard errors of the fitted parameters and flags for
 // fits that should not be trusted.
 //
-// usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--fix NAME=VALUE]...] FILE...
+// usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--columns] [--fix NAME=VALUE]...] FILE...
 // With --fit the files are data files, fitted in memory with the form that
 // --eos names (murnaghan by default) as murnaghan-fit fits them, polished
 // to the least-squares minimum with --refine as murnaghan-fit --refine
@@ -18,28 +18,17 @@
 #include "eos/fix_option.h"
 #include "eos/forms.h"
 #include "escape.h"
+#include "io.h"
 #include "summary/fit_data.h"
 #include "summary/summarise.h"
 
 namespace {
 
 constexpr char PROG[] = "murnaghan-fit-summary";
-constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--fix NAME=VALUE]...] FILE...\n";
+constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--columns] [--fix NAME=VALUE]...] FILE...\n";
 // Rows are handed to standard output in pieces of about this size, each
 // ending with a complete row.
 constexpr size_t FLUSH_AT = 1 << 16;
-
-// Writes all of text to fd; false when the system refuses.
-bool write_all(int fd, const char* text, size_t len) {
-  while (len > 0) {
-    ssize_t put = write(fd, text, len);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text += put;
-    len -= static_cast<size_t>(put);
-  }
-  return true;
-}
 
 // One line on standard error, in one write.
 void complain(const std::string& line) {
@@ -87,6 +76,8 @@ int main(int argc, char** argv) {
       options.fit = true;
     } else if (arg == "--refine") {
       options.refine = true;
+    } else if (arg == "--columns") {
+      options.layout = DataLayout::columns;
     } else if (arg == "--eos") {
       if (i + 1 == argc) return wrong_command_line("--eos needs the name of a form");
       options.form = find_form(argv[++i]);
@@ -104,6 +95,8 @@ int main(int argc, char** argv) {
   }
   if (options.form && !options.fit) return wrong_command_line("--eos names the form of --fit, which is missing");
   if (options.refine && !options.fit) return wrong_command_line("--refine polishes the fits of --fit, which is missing");
+  if (options.layout == DataLayout::columns && !options.fit)
+    return wrong_command_line("--columns says where the values of --fit's data files stand, and --fit is missing");
   for (bool f : fixed.fixed)
     if (f && !options.fit) return wrong_command_line("--fix holds a parameter of the fits of --fit, which is missing");
   int refused = 0;
@@ -123,12 +116,16 @@ int main(int argc, char** argv) {
   bool first = true;
   for (const std::string& file : files) {
     std::string why;
-    const bool summarised = options.fit ? summarise_data_file(file, options, first, out, why)
-                                        : summarise_file(file, options, first, out, why);
-    if (summarised) {
+    const DataRow row = options.fit ? summarise_data_file(file, options, first, out, why)
+                            : summarise_file(file, options, first, out, why) ? DataRow::fitted
+                                                                                : DataRow::refused;
+    if (row != DataRow::refused) {
       first = false;
       if (out.size() >= FLUSH_AT && !flush(out)) return 1;
-    } else {
+    }
+    // A fit that failed keeps its row, whose flags say so, and is a failure
+    // of the run as it is of murnaghan-fit's.
+    if (row != DataRow::fitted) {
       std::string name;
       append_escaped(file, name);
       complain(name + ": " + why);

@@ -1,6 +1,7 @@
 // Summarising one results file: reading it whole, checking it, and
 // appending its row, or saying why it has none.
 #pragma once
+#include "data_file.h"
 #include <string>
 
 #include "eos/fit_form.h"
@@ -17,6 +18,7 @@ struct SummaryOptions {
   bool fit = false;
   const EosForm* form = nullptr;
   bool refine = false;  // --refine: --fit's fits polished to the least-squares minimum
+  DataLayout layout = DataLayout::from_column_2;  // --columns: where --fit's data files have their values
   HeldParameters held;  // --fix: parameters --fit's fits hold
 };
 

@@ -206,7 +206,7 @@ TEST(SummaryCli, ABatchComesOutInWholeRows) {
 TEST(SummaryCli, CommandLine) {
   TempDir dir;
   std::string good = fit(dir, MURNAGHAN_EXAMPLES "/pd_fcc.dat", "pd.res");
-  const std::string usage = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--fix NAME=VALUE]...] FILE...\n";
+  const std::string usage = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--columns] [--fix NAME=VALUE]...] FILE...\n";
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -17,7 +17,7 @@
 namespace {
 
 const std::string SUMMARY = MURNAGHAN_SUMMARY;
-const std::string USAGE = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--fix NAME=VALUE]...] FILE...\n";
+const std::string USAGE = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--columns] [--fix NAME=VALUE]...] FILE...\n";
 
 RunResult summary(const std::vector<std::string>& args) {
   RunOptions o;
@@ -199,6 +199,42 @@ TEST(SummaryFit, RefusedDataFilesAreNamedAndTheOthersStillFitted) {
   EXPECT_EQ(lines[1], lines[2]);
 }
 
+TEST(SummaryFit, AFailedFitKeepsItsRowAndFailsTheRun) {
+  // Flat energies: murnaghan-fit writes the results file and exits 1.
+  TempDir dir;
+  const std::string good = MURNAGHAN_EXAMPLES "/pd_fcc.dat";
+  const std::string flat = dir.write("flat.dat", " 10 -1\n 11 -1\n 12 -1\n 13 -1\n 14 -1\n 15 -1\n");
+  RunOptions o;
+  o.args = {"--batch", flat};
+  const RunResult program = run_program(o);
+  ASSERT_EQ(program.status, 1);
+  RunResult r = summary({"--fit", flat, good});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "murnaghan-fit-summary: " + program.err.substr(program.err.find(' ') + 1));
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_NE(fields_of(lines[1]).at(12).find("nonfinite"), std::string::npos) << lines[1];
+}
+
+TEST(SummaryFit, ColumnsReadsTheFilesThatTheReaderSuggestsItFor) {
+  TempDir dir;
+  const std::string text = read_file(MURNAGHAN_EXAMPLES "/pd_fcc.dat");
+  // The same numbers from column 1, as numpy.savetxt writes them.
+  std::string shifted;
+  for (const std::string& line : lines_of(text))
+    shifted += (line.empty() || line[0] == '#' ? line : line.substr(line.find_first_not_of(' '))) + "\n";
+  const std::string savetxt = dir.write("savetxt.dat", shifted);
+  RunResult refused = summary({"--fit", savetxt});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("use --columns"), std::string::npos) << refused.err;
+  RunResult r = summary({"--fit", "--columns", savetxt});
+  EXPECT_EQ(r.status, 0) << r.err;
+  RunResult plain = summary({"--fit", MURNAGHAN_EXAMPLES "/pd_fcc.dat"});
+  EXPECT_EQ(fields_of(lines_of(r.out).at(1)).at(3), fields_of(lines_of(plain.out).at(1)).at(3));
+  EXPECT_EQ(lines_of(r.out).at(1).substr(lines_of(r.out).at(1).find('\t')),
+            lines_of(plain.out).at(1).substr(lines_of(plain.out).at(1).find('\t')));
+}
+
 TEST(SummaryFit, CommandLine) {
   const std::string good = MURNAGHAN_EXAMPLES "/pd_fcc.dat";
   struct Case {
@@ -214,6 +250,9 @@ TEST(SummaryFit, CommandLine) {
             "murnaghan-fit-summary: --eos names the form of --fit, which is missing\n" + USAGE},
            {{"--refine", good}, 2,
             "murnaghan-fit-summary: --refine polishes the fits of --fit, which is missing\n" + USAGE},
+           {{"--columns", good}, 2,
+            "murnaghan-fit-summary: --columns says where the values of --fit's data files stand, and --fit is "
+            "missing\n" + USAGE},
            {{"--fit", "--refine", "--eos", "vinet", good}, 0, ""},  // a form that needs no polish
            {{"--fit", "--eos", "birch", good}, 0, ""},  // an alias
            {{good, "--fit"}, 0, ""},                    // options after the names count too
