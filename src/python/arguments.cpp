@@ -124,6 +124,10 @@ std::vector<double> numbers(py::handle values, const char* what, long index, std
   try {
     a = numpy().attr("asarray")(values);
   } catch (py::error_already_set& e) {
+    // What numpy raises for values it cannot make an array of; anything
+    // else (a KeyboardInterrupt, a MemoryError of an __array__) is not
+    // about the values and goes on as it is.
+    if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
     throw py::value_error(curve_name(index) + what + " are not an array of numbers: " +
                           std::string(py::str(e.value())));
   }

@@ -50,6 +50,30 @@ def test_bad_points_are_refused_by_name(what, volumes, energies, eos, text):
     assert text in str(refused.value)
 
 
+class Raising:
+    """Values whose conversion to an array raises what it is given."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __array__(self, dtype=None, copy=None):
+        raise self.error
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt, MemoryError, RuntimeError("made up")],
+                         ids=["KeyboardInterrupt", "MemoryError", "RuntimeError"])
+def test_an_exception_that_is_no_conversion_failure_goes_on_as_it_is(error):
+    expected = error if isinstance(error, type) else type(error)
+    for call in (lambda: murnaghan_fit.fit(Raising(error), E),
+                 lambda: murnaghan_fit.fit(V, Raising(error), "vinet"),
+                 lambda: murnaghan_fit.fit_many([(V, E), (Raising(error), E)])):
+        with pytest.raises(expected):
+            call()
+    # What numpy itself refuses is still the module's ValueError.
+    with pytest.raises(ValueError, match="volumes are not an array of numbers"):
+        murnaghan_fit.fit(Raising(TypeError("no")), E)
+
+
 def test_fit_many_refuses_what_is_no_curve_before_fitting_any():
     good = (V, E)
     for curves, text in [([good, (V, E, E)], "curve 1: not a (volumes, energies) pair"),
