@@ -37,7 +37,13 @@ void step_of_factorization(const Factorization& qr, int rank, int n, const doubl
   r.applyOnTheLeft(qr.householderQ().adjoint());
   out->reach = r.head(rank).norm();
   Eigen::Matrix<double, P, 1> z = Eigen::Matrix<double, P, 1>::Zero();
-  z.head(rank) = qr.matrixR().topLeftCorner(rank, rank).template triangularView<Eigen::Upper>().solve(r.head(rank));
+  if constexpr (P == 1) {
+    // One column: the triangular solve is one division, written so that
+    // the compiler sees no vector store into the one-element z.
+    if (rank == 1) z(0) = r(0) / qr.matrixR()(0, 0);
+  } else {
+    z.head(rank) = qr.matrixR().topLeftCorner(rank, rank).template triangularView<Eigen::Upper>().solve(r.head(rank));
+  }
   const Eigen::Matrix<double, P, 1> w = qr.colsPermutation() * z;
   for (int k = 0; k < P; ++k)
     if (norm[k] > 0.0) out->step[k] = -w(k) / norm[k];
