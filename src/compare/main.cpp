@@ -26,6 +26,24 @@ constexpr char PROG[] = "murnaghan-fit-compare";
 constexpr char USAGE[] =
     "usage: murnaghan-fit-compare [--json] [--atoms FILE] [--units-a UNITS] [--units-b UNITS] A B\n";
 
+// --help: the usage and every option, in brief; the manual page has the rest.
+constexpr char HELP[] =
+    "\n"
+    "Compares two tables of fitted results, A and B (murnaghan-fit-summary's TSV or\n"
+    "JSON, or a reference table of another code), system by system: Delta, Delta1,\n"
+    "epsilon and nu, with the V0, B0 and BP of both sides, then their mean, median\n"
+    "and worst.\n"
+    "\n"
+    "  --json             one JSON object instead of TSV\n"
+    "  --atoms FILE       the atoms in each system's cell, a line \"name count\" each,\n"
+    "                     to bring a summary's results per cell to per atom\n"
+    "  --units-a UNITS    the units of reference table A's V0 and B0, V0UNIT,B0UNIT:\n"
+    "  --units-b UNITS    A^3 (default) or bohr^3, GPa (default) or eV/A^3\n"
+    "  -h, --help         print this and exit\n"
+    "  --                 take every later argument as a file name\n"
+    "\n"
+    "See man murnaghan-fit-compare.\n";
+
 // One line on standard error, in one write.
 void complain(const std::string& line) {
   std::string text = std::string(PROG) + ": " + line + "\n";
@@ -83,7 +101,7 @@ int parse_command_line(int argc, char** argv, Options* o) {
     } else if (arg == "--json") {
       o->format = ComparisonFormat::json;
     } else if (arg == "-h" || arg == "--help") {
-      return write_all(1, USAGE, sizeof USAGE - 1) ? -1 : 1;
+      return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? -1 : 1;
     } else if (takes_value && i + 1 == argc) {
       complain("option '" + arg + "' needs a value");
       return 2;

@@ -26,6 +26,28 @@ namespace {
 
 constexpr char PROG[] = "murnaghan-fit-summary";
 constexpr char USAGE[] = "usage: murnaghan-fit-summary [--json] [--atomic] [--fit [--eos NAME] [--refine] [--columns] [--fix NAME=VALUE]...] FILE...\n";
+// --help: the usage and every option, in brief; the manual page has the rest.
+constexpr char HELP[] =
+    "\n"
+    "Prints one row per murnaghan-fit results file FILE, as tab-separated values\n"
+    "with a header line: the fitted E0, V0, B0 and BP, their standard errors, the\n"
+    "rms of the residuals and flags for fits that should not be trusted.\n"
+    "\n"
+    "  --json             one JSON object instead of TSV\n"
+    "  --atomic           energies in Ry and volumes in bohr^3, as the results file\n"
+    "                     holds them, instead of eV and A^3\n"
+    "  --fit              take the files as data files and fit each in memory, as\n"
+    "                     murnaghan-fit fits it, with no results file between\n"
+    "  --eos NAME         the form that --fit fits (murnaghan by default; the names\n"
+    "                     of murnaghan-fit --eos)\n"
+    "  --refine           polish each fit of --fit to the least-squares minimum\n"
+    "  --columns          read --fit's data files with their numbers from column 1\n"
+    "  --fix NAME=VALUE   hold BP, or birch-murnaghan-4's B'' (1/GPa), in --fit's fits\n"
+    "  -h, --help         print this and exit\n"
+    "  --                 take every later argument as a file name\n"
+    "\n"
+    "Status 0 when every file was summarised, 1 when one was not or a fit of --fit\n"
+    "failed, 2 for a wrong command line. See man murnaghan-fit-summary.\n";
 // Rows are handed to standard output in pieces of about this size, each
 // ending with a complete row.
 constexpr size_t FLUSH_AT = 1 << 16;
@@ -88,7 +110,7 @@ int main(int argc, char** argv) {
         return wrong_command_line(std::string("--fix \"") + (given ? given : "") +
                                   "\": give NAME=VALUE, NAME BP, or B'' or BPP (1/GPa), VALUE a finite number");
     } else if (arg == "-h" || arg == "--help") {
-      return write_all(1, USAGE, sizeof USAGE - 1) ? 0 : 1;
+      return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? 0 : 1;
     } else {
       return wrong_command_line("unknown option '" + arg + "'");
     }

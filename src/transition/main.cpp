@@ -29,6 +29,24 @@ constexpr char USAGE[] =
     "usage: murnaghan-fit-transition [--json] [--table] [--plot FILE.png] [--atoms FILE] [--pressure MIN:MAX] "
     "PHASE.res...\n";
 
+// --help: the usage and every option, in brief; the manual page has the rest.
+constexpr char HELP[] =
+    "\n"
+    "Finds the pressures at which one crystal structure gives way to another: over a\n"
+    "range of pressures, the phase of lowest enthalpy per atom and every transition,\n"
+    "from the phases' murnaghan-fit results files PHASE.res (two or more).\n"
+    "\n"
+    "  --json             one JSON object instead of the text\n"
+    "  --table            add each phase's enthalpy less the first's at 401 pressures\n"
+    "  --plot FILE.png    draw that table, the transitions marked (with gnuplot)\n"
+    "  --atoms FILE       the atoms in each phase's cell, a line \"name count\" each\n"
+    "  --pressure MIN:MAX the range in GPa (default: 0 to the highest pressure any\n"
+    "                     phase reaches within its data)\n"
+    "  -h, --help         print this and exit\n"
+    "  --                 take every later argument as a file name\n"
+    "\n"
+    "See man murnaghan-fit-transition.\n";
+
 void complain(const std::string& line) {
   std::string text = std::string(PROG) + ": " + line + "\n";
   write_all(2, text.data(), text.size());
@@ -126,7 +144,7 @@ int main(int argc, char** argv) {
     write_all(2, USAGE, sizeof USAGE - 1);
     return status;
   }
-  if (help) return write_all(1, USAGE, sizeof USAGE - 1) ? 0 : 1;
+  if (help) return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? 0 : 1;
 
   AtomCounts counts;
   if (!o.atoms.empty() && !read_counts(o.atoms, &counts)) return 1;

@@ -492,7 +492,7 @@ TEST(CompareCli, WrongCommandLines) {
   }
   RunResult help = compare({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, usage);
+  EXPECT_EQ(help.out.substr(0, usage.size()), usage);
   // An output that cannot be written is said, with status 1.
   RunOptions full;
   full.program = COMPARE;

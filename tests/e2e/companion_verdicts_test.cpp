@@ -199,3 +199,34 @@ TEST(CompanionVerdicts, NoCompanionPassesOffAnUnknownOrAFlaggedValueAsASoundOne)
 }
 
 }  // namespace
+
+namespace {
+
+// Each companion's --help: its usage line first, as a wrong command line
+// shows it, then a line for every option that the usage names, on standard
+// output with status 0.
+TEST(CompanionHelp, NamesEveryOptionOfTheUsage) {
+  for (const std::string& program : {SUMMARY, COMPARE, TRANSITION}) {
+    SCOPED_TRACE(program);
+    RunOptions o;
+    o.program = program;
+    o.args = {"--help"};
+    const RunResult help = run_program(o);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    o.args = {"--no-such-option"};
+    const RunResult wrong = run_program(o);
+    const std::string usage = wrong.err.substr(wrong.err.find('\n') + 1);
+    ASSERT_EQ(help.out.substr(0, usage.size()), usage);
+    std::vector<std::string> options;
+    for (size_t at = usage.find("[-"); at != std::string::npos; at = usage.find("[-", at + 1))
+      options.push_back(usage.substr(at + 1, usage.find_first_of(" ]", at) - at - 1));
+    ASSERT_GE(options.size(), 2u) << usage;
+    for (const std::string& option : options) {
+      const std::string opt = option.substr(0, option.find('='));
+      EXPECT_NE(help.out.find("\n  " + opt + " "), std::string::npos) << opt << "\n" << help.out;
+    }
+  }
+}
+
+}  // namespace
