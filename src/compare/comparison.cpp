@@ -83,6 +83,25 @@ bool compare_tables(Table* a, Table* b, const AtomCounts* counts, Comparison* co
   return true;
 }
 
+double cell_factor(const Comparison& c, const Table& a, const Table& b, uint32_t* example) {
+  double factor = 0.0;
+  for (const ComparedSystem& pair : c.systems) {
+    const double ratio = a.rows[pair.a].curve.v0 / b.rows[pair.b].curve.v0;
+    const bool a_larger = ratio >= 1.0;
+    const double r = a_larger ? ratio : 1.0 / ratio;
+    const double k = std::round(r);
+    if (!(k >= 2.0) || !(std::fabs(r / k - 1.0) <= CELL_FACTOR_TOLERANCE)) return 0.0;
+    const double signed_k = a_larger ? k : 1.0 / k;
+    if (factor == 0.0) {
+      factor = signed_k;
+      *example = pair.a;
+    } else if (factor != signed_k) {
+      return 0.0;
+    }
+  }
+  return factor;
+}
+
 MeasureStatistics measure_statistics(const std::vector<ComparedSystem>& systems) {
   MeasureStatistics s;
   std::vector<double> values;

@@ -42,6 +42,16 @@ struct Comparison {
 bool compare_tables(Table* a, Table* b, const AtomCounts* counts, Comparison* comparison, int* failed_side,
                     TableError* error);
 
+// Whether the two tables' cells look of different sizes: every system
+// compared has its V0 in one table about the same whole number of times
+// (2 or more) its V0 in the other, within CELL_FACTOR_TOLERANCE, as when one
+// table is per cell and the other per atom, which no two codes' fits of one
+// crystal differ by. Returns that factor, A's over B's (below 1 when B's V0
+// is the larger), and in *example the first system; 0 when the cells agree
+// or nothing was compared.
+double cell_factor(const Comparison& c, const Table& a, const Table& b, uint32_t* example);
+constexpr double CELL_FACTOR_TOLERANCE = 0.1;
+
 // The mean, the median (of an even number, the mean of the two middle
 // ones) and the largest of each measure over the systems where it is
 // defined, each measure on its own, so that the worst Delta and the worst

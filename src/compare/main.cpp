@@ -19,6 +19,7 @@
 #include "compare/table.h"
 #include "escape.h"
 #include "io.h"
+#include "json_text.h"
 
 namespace {
 
@@ -182,6 +183,13 @@ void complain_of_systems(const Comparison& comparison, const Side side[2]) {
   }
 }
 
+// A volume of a message, as the tables write numbers.
+std::string volume_text(double v) {
+  char buf[32];
+  shortest_number(v, buf);
+  return buf;
+}
+
 // Hands text to standard output and empties it.
 bool to_standard_output(std::string& text) {
   if (!write_all(1, text.data(), text.size())) return false;
@@ -208,6 +216,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Table &a = o.side[0].table, &b = o.side[1].table;
+  uint32_t example = 0;
+  if (const double factor = cell_factor(comparison, a, b, &example)) {
+    const bool a_larger = factor > 1.0;
+    const TableRow& row = a.rows[example];
+    const TableRow* other = nullptr;
+    for (const ComparedSystem& pair : comparison.systems)
+      if (pair.a == example) other = &b.rows[pair.b];
+    complain("the cells differ: every system's V0 in " + shown(o.side[a_larger ? 0 : 1].file) + " is about " +
+             std::to_string(static_cast<int>(a_larger ? factor : 1.0 / factor)) + " times its V0 in " +
+             shown(o.side[a_larger ? 1 : 0].file) + " (" + shown(a.system(row)) + ": " +
+             volume_text(a_larger ? row.curve.v0 : other->curve.v0) + " against " +
+             volume_text(a_larger ? other->curve.v0 : row.curve.v0) + " A^3): give the atoms in each cell with --atoms" +
+             (a.kind == TableKind::reference || b.kind == TableKind::reference
+                  ? ", or a reference table's units with --units-a or --units-b"
+                  : ""));
+    return 2;
+  }
   for (uint32_t row : comparison.only_in_a) complain("only in " + shown(o.side[0].file) + ": " + shown(a.system(a.rows[row])));
   for (uint32_t row : comparison.only_in_b) complain("only in " + shown(o.side[1].file) + ": " + shown(b.system(b.rows[row])));
   if (comparison.systems.empty()) complain("no system is in both tables");

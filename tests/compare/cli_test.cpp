@@ -309,9 +309,13 @@ TEST(CompareCli, ReferenceTablesInTheirUnits) {
   EXPECT_EQ(x[8], "11");
   EXPECT_EQ(x[9], "160.2177");
   EXPECT_EQ(x[10], "4");
-  // Without the units, B's V0 is taken for cubic angstrom.
+  // Without the units, B's V0 is taken for cubic angstrom: 7.4 times A's,
+  // as no two codes differ.
   r = compare({a, b});
-  EXPECT_EQ(fields_of(lines_of(r.out)[1])[8], "74.23168");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, PROG + "the cells differ: every system's V0 in " + b + " is about 7 times its V0 in " + a +
+                       " (X: 74.23167944060413 against 10.0 A^3): give the atoms in each cell with --atoms, or a "
+                       "reference table's units with --units-a or --units-b\n");
 }
 
 TEST(CompareCli, CountsOfAtomsBringCellsToAtoms) {
@@ -356,6 +360,32 @@ TEST(CompareCli, CountsOfAtomsBringCellsToAtoms) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, PROG + a + ":3: no count of atoms for \"nacl\"\n");
+}
+
+TEST(CompareCli, CellsOfDifferentSizesAreRefusedNamingTheCounts) {
+  TempDir dir;
+  // Si in a cell of two atoms against per atom, and C likewise: about the
+  // same factor 2 for every system, as no two codes differ by.
+  std::string head = "file\tV0[A^3]\tB0[GPa]\tBP\tunits\n";
+  std::string cells = dir.write("cells.tsv", head + "si.res\t81.84\t90\t4.2\teV,A^3,GPa\nc.res\t11.4\t430\t3.6\teV,A^3,GPa\n");
+  std::string atoms = dir.write("atoms.txt", "si 40.92 89 4.3\nc 5.69 433 3.7\n");
+  const std::string why = PROG + "the cells differ: every system's V0 in " + cells + " is about 2 times its V0 in " +
+                          atoms + " (si: 81.84 against 40.92 A^3): give the atoms in each cell with --atoms, or a reference "
+                          "table's units with --units-a or --units-b\n";
+  for (const auto& args : {std::vector<std::string>{cells, atoms}, std::vector<std::string>{atoms, cells}}) {
+    RunResult r = compare(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, why);
+  }
+  // The counts bring the cells to atoms, and the tables compare.
+  std::string counts = dir.write("counts", "si 2\nc 2\n");
+  EXPECT_EQ(compare({"--atoms", counts, cells, atoms}).status, 0);
+  // One system off the factor, or factors that differ: a comparison like any other.
+  for (const char* b : {"si 40.92 89 4.3\nc 11.2 433 3.7\n", "si 40.92 89 4.3\nc 2.85 433 3.7\n"}) {
+    RunResult r = compare({cells, dir.write("other.txt", b)});
+    EXPECT_EQ(r.status, 0) << b << r.err;
+  }
 }
 
 TEST(CompareCli, SystemsInOneTableOnly) {
