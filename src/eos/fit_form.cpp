@@ -9,7 +9,7 @@
 #include "eos/held_fit.h"
 #include "eos/murnaghan.h"
 #include "eos/refine.h"
-#include "results_format.h"
+#include "results/results_format.h"
 #include "units.h"
 
 namespace {

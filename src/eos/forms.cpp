@@ -11,7 +11,7 @@
 #include "eos/exponential_forms.h"
 #include "eos/murnaghan.h"
 #include "eos/strain_forms.h"
-#include "results_format.h"
+#include "results/results_format.h"
 #include "units.h"
 
 namespace {

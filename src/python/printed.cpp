@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "eos/fp_environment.h"
-#include "report/report.h"
-#include "report/results_file.h"
-#include "summary/results_text.h"
+#include "results/report.h"
+#include "results/results_file.h"
+#include "results/results_text.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
 

@@ -1,5 +1,5 @@
 // The P(V) results file, block by block.
-#include "report/pv_report.h"
+#include "results/pv_report.h"
 
 #include <cmath>
 
@@ -9,8 +9,8 @@
 #include "eos/pv_forms.h"
 #include "json_text.h"
 #include "pv_data.h"
-#include "pv_results_format.h"
-#include "report/lines.h"
+#include "results/lines.h"
+#include "results/pv_results_format.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #pragma once
 #include <cstddef>
 
-#include "results_format.h"
+#include "results/results_format.h"
 #include "run_limits.h"
 
 constexpr char PV_TITLE_LINE[] = "#  murnaghan-fit P(V) fit: V in A^3, P in GPa";

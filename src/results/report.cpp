@@ -2,15 +2,15 @@
 // buffer from its literals and number fields and handed over as soon as it
 // is complete, so the lines of the rough estimate are in the file while the
 // fit runs.
-#include "report/report.h"
+#include "results/report.h"
 
 #include <cstring>
 
 #include "eos/fit_form.h"
 #include "eos/forms.h"
-#include "report/fields.h"
-#include "report/lines.h"
-#include "results_format.h"
+#include "results/fields.h"
+#include "results/lines.h"
+#include "results/results_format.h"
 #include "units.h"
 
 namespace {

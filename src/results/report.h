@@ -11,7 +11,7 @@
 // line that failed; what to do about a failure is the caller's.
 #pragma once
 #include "eos/default_fit.h"
-#include "report/line_output.h"
+#include "results/line_output.h"
 
 struct EosForm;      // eos/forms.h
 struct FormOutcome;  // eos/fit_form.h

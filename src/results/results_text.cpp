@@ -6,7 +6,7 @@
 // reason. The curve's 1604 fields are only checked; the numbers the summary
 // uses (the parameter blocks, the data volumes and residuals) are converted
 // with std::from_chars, which gives the double nearest to the decimal text.
-#include "summary/results_text.h"
+#include "results/results_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "line_cursor.h"
-#include "results_format.h"
+#include "results/results_format.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "eos/fit_form.h"
+#include "results/results_text.h"
 #include "summary/output.h"
-#include "summary/results_text.h"
 
 struct EosForm;  // eos/forms.h
 

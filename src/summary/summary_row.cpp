@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "eos/pv_analysis.h"
-#include "pv_results_format.h"
-#include "summary/pv_results_text.h"
+#include "results/pv_results_format.h"
+#include "results/pv_results_text.h"
 #include "units.h"
 
 void fitted_parameters(const ResultsText& r, double* x) {

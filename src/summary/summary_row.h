@@ -3,7 +3,7 @@
 #pragma once
 #include "eos/fit_analysis.h"
 #include "eos/fit_record.h"
-#include "summary/results_text.h"
+#include "results/results_text.h"
 
 // A number of the row; not known when it comes from a field of asterisks.
 struct RowValue {

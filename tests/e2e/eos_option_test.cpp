@@ -14,8 +14,8 @@
 #include "fit_arrays.h"
 #include "harness.h"
 #include "io.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/report.h"
+#include "results/results_file.h"
 
 namespace {
 

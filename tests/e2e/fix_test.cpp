@@ -19,8 +19,8 @@
 #include "eos/fp_environment.h"
 #include "harness.h"
 #include "io.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/report.h"
+#include "results/results_file.h"
 #include "units.h"
 
 namespace {

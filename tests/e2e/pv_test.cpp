@@ -19,9 +19,9 @@
 #include "harness.h"
 #include "io.h"
 #include "pv_data_file.h"
-#include "pv_results_format.h"
-#include "report/pv_report.h"
-#include "report/results_file.h"
+#include "results/pv_report.h"
+#include "results/pv_results_format.h"
+#include "results/results_file.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "fuzz_check.h"
 #include "eos/forms.h"
-#include "summary/results_text.h"
+#include "results/results_text.h"
 
 namespace {
 

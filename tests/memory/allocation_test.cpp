@@ -22,8 +22,8 @@
 #include "eos/murnaghan.h"
 #include "fit_arrays.h"
 #include "io.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/report.h"
+#include "results/results_file.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "eos/forms.h"
-#include "report/line_output.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/line_output.h"
+#include "results/report.h"
+#include "results/results_file.h"
 #include "scratch_dir.h"
 #include "units.h"
 

@@ -13,9 +13,9 @@
 #include "../eos/real_curves.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
-#include "report/report.h"
-#include "report/results_file.h"
-#include "summary/results_text.h"
+#include "results/report.h"
+#include "results/results_file.h"
+#include "results/results_text.h"
 #include "summary/summary_row.h"
 
 namespace {

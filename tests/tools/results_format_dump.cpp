@@ -7,7 +7,7 @@
 
 #include "eos/forms.h"
 #include "json_text.h"
-#include "results_format.h"
+#include "results/results_format.h"
 #include "units.h"
 
 namespace {
