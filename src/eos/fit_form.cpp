@@ -9,7 +9,6 @@
 #include "eos/held_fit.h"
 #include "eos/murnaghan.h"
 #include "eos/refine.h"
-#include "results/results_format.h"
 #include "units.h"
 
 namespace {
@@ -66,7 +65,7 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
     return;
   }
   form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
-  if (options.refine && form.refined_start_title) polish(form, n, vol, ene, out, work);
+  if (options.refine && form.fit_end == FitEnd::at_tolerance) polish(form, n, vol, ene, out, work);
   out.failure = fit_verdict(form, n, vol, out);
 }
 

@@ -46,8 +46,8 @@ struct HeldParameters {
 // How fit_form fits, beyond what the form itself says.
 struct FitOptions {
   // Polishes a form's fit that can end short of the least-squares minimum
-  // (one with a refined_start_title: the default form, whose lmdif
-  // tolerances stop it early on absolute energies and wide curves) by lmder
+  // (FitEnd::at_tolerance: the default form, whose lmdif tolerances stop
+  // it early on absolute energies and wide curves) by lmder
   // with the form's analytic gradient, from the fit's own end. A fit that
   // failed is not polished, and a polish that does not converge (info 1 to
   // 4) to a fit that stands leaves the fit as it was. Other forms' fits end

@@ -39,7 +39,7 @@ void result_of_text(const ResultsText& text, bool atomic, CurveResult* out) {
   out->info = row.info;
   out->nfev = 0;
   fitted_parameters(text, out->x);
-  out->extra = text.form->extra_label ? text.extra.value : NOT_KNOWN;
+  out->extra = text.form->extra_name ? text.extra.value : NOT_KNOWN;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "eos/forms.h"
 #include "line_cursor.h"
 #include "pv_data_file.h"
+#include "results/form_texts.h"
 #include "results/pv_results_format.h"
 #include "results/results_text.h"
 
