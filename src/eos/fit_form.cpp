@@ -75,6 +75,6 @@ const char* fit_verdict(const EosForm& form, int n, const double* vol, const For
   if (!all_finite(out.x, form.nparams)) return FIT_FAILURE_TEXT;
   if (!all_finite(out.y, n)) return FIT_RESIDUAL_FAILURE_TEXT;
   if (!(out.x[1] > 0.0)) return FIT_V0_FAILURE_TEXT;
-  if (!(out.x[2] * RY_BOHR3_TO_GPA >= B0_HALF_STEP_GPA)) return FIT_B0_FAILURE_TEXT;
+  if (!(out.x[2] * RY_BOHR3_TO_GPA >= SMALLEST_STANDING_B0_GPA)) return FIT_B0_FAILURE_TEXT;
   return nullptr;
 }
