@@ -129,7 +129,7 @@ const int registered = [] {
     benchmark::RegisterBenchmark((std::string("fit/") + EOS_FORMS[k].name + "/1000x7").c_str(), BM_fit,
                                  &EOS_FORMS[k], false)
         ->Unit(benchmark::kMillisecond);
-    if (EOS_FORMS[k].refined_start_title)
+    if (EOS_FORMS[k].fit_end == FitEnd::at_tolerance)
       benchmark::RegisterBenchmark((std::string("fit/") + EOS_FORMS[k].name + "+refine/1000x7").c_str(), BM_fit,
                                    &EOS_FORMS[k], true)
           ->Unit(benchmark::kMillisecond);

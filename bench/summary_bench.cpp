@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "summary/results_text.h"
+#include "results/results_text.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
 

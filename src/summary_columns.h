@@ -1,11 +1,12 @@
 // The columns of the summary's table (murnaghan-fit-summary), declared once
 // for every program that writes or reads one: the summary writes them, the
-// comparison finds its columns among them by name, the binding names a
-// row's values after them. In the order of the TSV fields and the JSON keys:
+// comparison finds its columns among them by name. In the order of the TSV
+// fields and the JSON keys:
 //   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units eos
 // (eos, the form's canonical name, last, so that the others keep their
-// places). In the TSV header each number column with a unit is followed by
-// it in brackets: "E0[eV]", "V0[A^3]", "B0[GPa]".
+// places; a JSON row of a form with a parameter of its own has one key
+// more after it, form_parameters). In the TSV header each number column
+// with a unit is followed by it in brackets: "E0[eV]", "V0[A^3]", "B0[GPa]".
 #pragma once
 
 enum SummaryColumn {

@@ -30,9 +30,9 @@
 #include "escape.h"
 #include "io.h"
 #include "pv_data_file.h"
-#include "report/pv_report.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/pv_report.h"
+#include "results/report.h"
+#include "results/results_file.h"
 #include "run_limits.h"
 #include "words.h"
 

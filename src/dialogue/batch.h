@@ -40,7 +40,7 @@ struct PvFixed;  // eos/pv_fit.h
 // of clashes, one line on standard error for each file that fails
 // ("murnaghan-fit: NAME: line 7: a sigma must be greater than 0"), and the
 // same exit status. Each results file has the P(V) layout
-// (pv_results_format.h).
+// (results/pv_results_format.h).
 int run_pv_batch(int count, char* const names[], const PvForm& form, const PvFixed& fixed);
 
 // What ended one file of a batch, for a caller that fits files one by one.

@@ -16,8 +16,8 @@
 #include "eos/forms.h"
 #include "eos/fp_environment.h"
 #include "io.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/report.h"
+#include "results/results_file.h"
 
 RunState RUN_STATE;
 

@@ -5,7 +5,7 @@
 #pragma once
 #include "data_set.h"
 #include "eos/fit_form.h"
-#include "report/results_file.h"
+#include "results/results_file.h"
 #include "run_limits.h"
 
 struct RunState {

@@ -104,7 +104,7 @@ unsigned flags_of(const FitRecord& r, const FitAnalysis& a, const GaussNewtonSte
   for (int k = 0; k < NPARAM; ++k)
     if (a.errors_known && !std::isfinite(a.err[k])) set(FLAG_NONFINITE);
   if (a.rms_known && !std::isfinite(a.rms)) set(FLAG_NONFINITE);
-  if (r.form->extra_label && !r.x_overflow[4] && !std::isfinite(r.extra)) set(FLAG_NONFINITE);
+  if (r.form->extra_name && !r.x_overflow[4] && !std::isfinite(r.extra)) set(FLAG_NONFINITE);
   for (int k = 0; k < MAX_FORM_PARAMS; ++k)
     if (r.x_overflow[k]) set(FLAG_OVERFLOW);
   if (r.table_overflow) set(FLAG_OVERFLOW);

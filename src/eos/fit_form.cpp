@@ -9,7 +9,6 @@
 #include "eos/held_fit.h"
 #include "eos/murnaghan.h"
 #include "eos/refine.h"
-#include "results_format.h"
 #include "units.h"
 
 namespace {
@@ -66,7 +65,7 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
     return;
   }
   form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
-  if (options.refine && form.refined_start_title) polish(form, n, vol, ene, out, work);
+  if (options.refine && form.fit_end == FitEnd::at_tolerance) polish(form, n, vol, ene, out, work);
   out.failure = fit_verdict(form, n, vol, out);
 }
 
@@ -76,6 +75,6 @@ const char* fit_verdict(const EosForm& form, int n, const double* vol, const For
   if (!all_finite(out.x, form.nparams)) return FIT_FAILURE_TEXT;
   if (!all_finite(out.y, n)) return FIT_RESIDUAL_FAILURE_TEXT;
   if (!(out.x[1] > 0.0)) return FIT_V0_FAILURE_TEXT;
-  if (!(out.x[2] * RY_BOHR3_TO_GPA >= B0_HALF_STEP_GPA)) return FIT_B0_FAILURE_TEXT;
+  if (!(out.x[2] * RY_BOHR3_TO_GPA >= SMALLEST_STANDING_B0_GPA)) return FIT_B0_FAILURE_TEXT;
   return nullptr;
 }

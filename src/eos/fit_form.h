@@ -46,8 +46,8 @@ struct HeldParameters {
 // How fit_form fits, beyond what the form itself says.
 struct FitOptions {
   // Polishes a form's fit that can end short of the least-squares minimum
-  // (one with a refined_start_title: the default form, whose lmdif
-  // tolerances stop it early on absolute energies and wide curves) by lmder
+  // (FitEnd::at_tolerance: the default form, whose lmdif tolerances stop
+  // it early on absolute energies and wide curves) by lmder
   // with the form's analytic gradient, from the fit's own end. A fit that
   // failed is not polished, and a polish that does not converge (info 1 to
   // 4) to a fit that stands leaves the fit as it was. Other forms' fits end
@@ -79,9 +79,9 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
 // else the message of the failure, a console text. A fit fails, in this
 // order, when the data hold fewer distinct volumes than form.fewest_volumes,
 // a fitted parameter (of form.nparams) or a residual is not finite, the
-// fitted V0 is not positive, or the fitted B0 is zero or negative as the
-// results file shows it (below half its last digit, B0_HALF_STEP_GPA: a
-// flat curve's B0 of 1e-43 Ry/bohr^3 is no bulk modulus).
+// fitted V0 is not positive, or the fitted B0 is below the smallest that
+// stands, SMALLEST_STANDING_B0_GPA (a flat curve's B0 of 1e-43 Ry/bohr^3 is
+// no bulk modulus).
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out);
 
 // The number of different values among vol(1..n) (n <= MAXPTS), at most
@@ -92,8 +92,11 @@ int distinct_volumes(int n, const double* vol, int limit);
 constexpr const char* FIT_RESIDUAL_FAILURE_TEXT = "Fit failed: a residual is NaN or infinite";
 constexpr const char* FIT_V0_FAILURE_TEXT = "Fit failed: the fitted V0 is not positive";
 constexpr const char* FIT_B0_FAILURE_TEXT = "Fit failed: the fitted B0 is zero or negative";
-// Half the last digit of B0 in the results file (GPa).
-constexpr double B0_HALF_STEP_GPA = 5e-7;
+// The smallest B0 of a fit that stands, in GPa: half a millionth, below
+// which the curve is flat rather than bound (a flat curve's fit gives a B0
+// of 1e-43 Ry/bohr^3), so that every B0 that stands reads as more than zero
+// in the six decimals that B0 is given in.
+constexpr double SMALLEST_STANDING_B0_GPA = 5e-7;
 // [k]: fewer than k distinct volumes for a form of k parameters.
 constexpr const char* FIT_VOLUMES_FAILURE_TEXT[MAX_FORM_PARAMS + 1] = {
     nullptr,

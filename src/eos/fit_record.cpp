@@ -21,7 +21,7 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
   // As the results file's writer multiplies them.
   r.b0_gpa = r.x[2] * RY_BOHR3_TO_GPA;
   r.start_b0_gpa = r.start[2] * RY_BOHR3_TO_GPA;
-  r.extra = form.extra_label ? form.extra_value(r.x) : 0.0;
+  r.extra = form.extra_name ? form.extra_value(r.x) : 0.0;
   r.info = outcome.info;
   r.nfev = outcome.nfev;
   r.start_kind = outcome.start_kind;

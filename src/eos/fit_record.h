@@ -35,8 +35,8 @@ struct FitRecord {
   // way round).
   double b0_gpa = 0.0;
   double start_b0_gpa = 0.0;
-  // The value of the form's own line after BP (EosForm::extra_label);
-  // 0 for a form without one.
+  // The value of the form's own parameter, shown after BP
+  // (EosForm::extra_name); 0 for a form without one.
   double extra = 0.0;
   int info = 0;  // the fit's result code
   int nfev = 0;  // its evaluations of the residuals; 0 when read from a file, which does not say

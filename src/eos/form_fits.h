@@ -1,8 +1,8 @@
 // How each form is fitted: its starting point and its whole fit, in a
 // table of its own beside the table of forms (eos/forms.h), entry for
 // entry in the same order. The table of forms holds what a reader of
-// results files needs too (names, texts, models); this one what only a fit
-// needs, and with it the solvers.
+// results files needs too (names, models); this one what only a fit needs,
+// and with it the solvers.
 #pragma once
 #include "eos/forms.h"
 

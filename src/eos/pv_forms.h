@@ -1,6 +1,6 @@
 // The equations of state that P(V) data are fitted with: the pressure of
 // each form of the table of forms (forms.h) that has a P(V) fit, with its
-// derivatives. The forms' names, titles and formulas stay in that table;
+// derivatives. The forms' names and formulas stay in that table;
 // this one adds to each the pressure in the parameters a P(V) fit has.
 //
 // Parameters q, in the user's units: q(1) V0 (A^3), q(2) B0 (GPa), q(3)

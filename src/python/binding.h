@@ -146,9 +146,6 @@ double b0_ev_per_angs3(const Result& r);
 py::object at_volumes(py::handle v, const std::function<double(double)>& f);
 // The fitted energy (pressure when pressure) at v, a number or an array.
 py::object evaluate(const Result& r, py::handle v, bool pressure);
-// The name of a form's own parameter, from the label of its line: B'' of
-// birch-murnaghan-4, n of anton-schmidt.
-std::string extra_name(const EosForm& form);
 // The flags' names, in the order of their bits.
 py::tuple flag_names();
 void bind_result(py::module_& m);

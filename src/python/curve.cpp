@@ -161,7 +161,7 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   out->nfev = outcome.nfev;
   // A fifth parameter (B'', 1/pressure) in 1/GPa; what a form's own line
   // shows of the first four (anton-schmidt's n) as it is.
-  out->extra = !form.extra_label ? NOT_KNOWN : form.nparams == 5 ? out->x[4] / u.pressure : form.extra_value(out->x);
+  out->extra = !form.extra_name ? NOT_KNOWN : form.nparams == 5 ? out->x[4] / u.pressure : form.extra_value(out->x);
 }
 
 // fit_points in the fit's environment, which it leaves as the summary's

@@ -112,7 +112,7 @@ struct CurveResult {
   // (Ry/bohr^3), BP and a form's fifth: the fit's own, or as printed and
   // read back; NaN for a field of asterisks.
   double x[MAX_FORM_PARAMS] = {};
-  // The value of the form's own line (EosForm::extra_label) in the
+  // The value of the form's own parameter (EosForm::extra_name) in the
   // result's units: the fifth parameter (B'' in 1/GPa) or what the line
   // shows (anton-schmidt's n); NaN when the form has none.
   double extra = 0.0;

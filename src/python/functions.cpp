@@ -113,7 +113,7 @@ class ColumnSink final : public FitManySink {
       numbers_[q] = py::array_t<double>(count);
       number_[q] = numbers_[q].mutable_data();
     }
-    if (form.extra_label) {
+    if (form.extra_name) {
       extra_array_ = py::array_t<double>(count);
       extra_ = extra_array_.mutable_data();
     }
@@ -159,7 +159,7 @@ class ColumnSink final : public FitManySink {
     // own parameter by its name.
     py::dict params;
     for (int k = 0; k < NPARAM; ++k) params[PARAM_NAMES[k]] = numbers_[QTY_E0 + k];
-    if (form_.extra_label) params[py::str(extra_name(form_))] = extra_array_;
+    if (form_.extra_name) params[py::str(form_.extra_name)] = extra_array_;
     d["params"] = params;
     d["n"] = n_array_;
     d["info"] = info_array_;

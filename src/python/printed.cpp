@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "eos/fp_environment.h"
-#include "report/report.h"
-#include "report/results_file.h"
-#include "summary/results_text.h"
+#include "results/report.h"
+#include "results/results_file.h"
+#include "results/results_text.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
 
@@ -39,7 +39,7 @@ void result_of_text(const ResultsText& text, bool atomic, CurveResult* out) {
   out->info = row.info;
   out->nfev = 0;
   fitted_parameters(text, out->x);
-  out->extra = text.form->extra_label ? text.extra.value : NOT_KNOWN;
+  out->extra = text.form->extra_name ? text.extra.value : NOT_KNOWN;
 }
 
 }  // namespace

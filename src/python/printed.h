@@ -1,7 +1,7 @@
 // The printed numbers of a fit: those of its results file, as the summary
 // reads them and makes its row. The one part of the module that renders a
-// results file's lines and reads them back (the report's writer and the
-// summary's reader); a full-precision result needs neither.
+// results file's lines and reads them back (the writer and the reader of
+// results/); a full-precision result needs neither.
 #pragma once
 #include <string>
 

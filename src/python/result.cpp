@@ -23,12 +23,6 @@ const CurveResult& analysed(const Result& r) {
 
 double quantity(const Result& r, Quantity q) { return q < QTY_E0_ERR ? r.curve.q[q] : analysed(r).q[q]; }
 
-std::string extra_name(const EosForm& form) {
-  // "#  B'' (1/GPa)   :" gives "B''", "#  n    :" gives "n".
-  std::string label = form.extra_label + 3;
-  return label.substr(0, label.find_first_of(" (:"));
-}
-
 py::tuple flag_names() {
   py::tuple names(static_cast<size_t>(FLAG_COUNT));
   for (int f = 0; f < FLAG_COUNT; ++f) names[f] = flag_name(f);
@@ -57,7 +51,7 @@ py::object error_of(const Result& r) {
 py::dict params_of(const Result& r) {
   py::dict d;
   for (int k = 0; k < NPARAM; ++k) d[PARAM_NAMES[k]] = quantity(r, static_cast<Quantity>(QTY_E0 + k));
-  if (r.curve.form->extra_label) d[py::str(extra_name(*r.curve.form))] = r.curve.extra;
+  if (const char* name = r.curve.form->extra_name) d[py::str(name)] = r.curve.extra;
   return d;
 }
 

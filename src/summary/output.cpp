@@ -13,14 +13,6 @@ namespace {
 
 static_assert(Q_COUNT == QUANTITY_COLUMN_COUNT, "a row's quantities are the columns E0 to rms");
 
-// The name of a form's own parameter: the name its line in the results
-// file gives it, without the unit ("#  B'' (1/GPa)   :" gives B'').
-std::string extra_name(const char* label) {
-  std::string key = label;
-  key.erase(0, key.find_first_not_of("# "));
-  return key.substr(0, key.find_first_of(" :"));
-}
-
 void append_int(int k, std::string& out) {
   char buf[16];
   std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, k);
@@ -126,10 +118,10 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
   out += '"';
   // A form with a parameter of its own has it after eos, so that every
   // other key keeps its place, in an object of its own: its name is the
-  // results file's, and may be a row's key too (Anton-Schmidt's n).
-  if (row.extra_label) {
+  // form's, and may be a row's key too (Anton-Schmidt's n).
+  if (row.extra_name) {
     out += ", \"form_parameters\": {";
-    append_json_string(extra_name(row.extra_label), out);
+    append_json_string(row.extra_name, out);
     out += ": ";
     append_value(format, row.extra, out);
     out += '}';

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "summary/pv_results_text.h"
-#include "summary/results_text.h"
+#include "results/pv_results_text.h"
+#include "results/results_text.h"
 #include "summary/summary_row.h"
 
 namespace {

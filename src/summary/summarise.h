@@ -5,8 +5,8 @@
 #include <string>
 
 #include "eos/fit_form.h"
+#include "results/results_text.h"
 #include "summary/output.h"
-#include "summary/results_text.h"
 
 struct EosForm;  // eos/forms.h
 

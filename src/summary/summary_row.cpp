@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "eos/pv_analysis.h"
-#include "pv_results_format.h"
-#include "summary/pv_results_text.h"
+#include "eos/pv_forms.h"
+#include "results/pv_results_text.h"
 #include "units.h"
 
 void fitted_parameters(const ResultsText& r, double* x) {
@@ -39,8 +39,8 @@ void record_of_results(const ResultsText& r, FitRecord* record) {
   out.start[4] = 0.0;
   out.b0_gpa = r.fitted[2].value;
   out.start_b0_gpa = r.estimate[2].value;
-  out.extra = r.form->extra_label ? r.extra.value : 0.0;
-  out.x_overflow[4] = r.form->extra_label && r.extra.overflow;
+  out.extra = r.form->extra_name ? r.extra.value : 0.0;
+  out.x_overflow[4] = r.form->extra_name && r.extra.overflow;
   out.info = r.info;
   out.nfev = 0;
   out.start_kind = r.second_start ? FitStart::all_points : FitStart::three_points;
@@ -87,8 +87,8 @@ void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row) {
     // A value beyond the doubles in the user's units.
     if (s.v.known && !std::isfinite(row->q[s.q].value)) row->flags |= 1u << FLAG_NONFINITE;
   }
-  if (record.form->extra_label) {
-    row->extra_label = record.form->extra_label;
+  if (record.form->extra_name) {
+    row->extra_name = record.form->extra_name;
     row->extra = {record.extra, !record.x_overflow[4]};
   }
 }
@@ -116,7 +116,7 @@ void summarise_pv(const PvResultsText& r, bool atomic, SummaryRow* row) {
   row->q[Q_B0_ERR] = {fit.err[PV_B0], true};
   row->q[Q_BP_ERR] = {fit.err[PV_BP], true};
   if (r.form->nparams > PV_B2) {
-    row->extra_label = PV_PARAMETER_LABELS[PV_B2];
+    row->extra_name = pv_parameter_name(PV_B2);
     row->extra = {fit.q[PV_B2], true};
   }
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include "eos/fit_analysis.h"
 #include "eos/fit_record.h"
-#include "summary/results_text.h"
+#include "results/results_text.h"
 
 // A number of the row; not known when it comes from a field of asterisks.
 struct RowValue {
@@ -21,10 +21,10 @@ struct SummaryRow {
   int info = 0;
   RowValue q[Q_COUNT];
   unsigned flags = 0;  // bit (1 << flag) for each FitFlag set
-  // The value of the form's own line after BP (the fourth order's B'' in
-  // 1/GPa, Anton-Schmidt's n) and that line's label; null for a form with
-  // none. No unit of it changes with the row's units.
-  const char* extra_label = nullptr;
+  // The value of the form's own parameter (the fourth order's B'' in
+  // 1/GPa, Anton-Schmidt's n) and its name, "B''" or "n"; null for a form
+  // with none. No unit of it changes with the row's units.
+  const char* extra_name = nullptr;
   RowValue extra;
 };
 

@@ -14,8 +14,9 @@
 #include "fit_arrays.h"
 #include "harness.h"
 #include "io.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/form_texts.h"
+#include "results/report.h"
+#include "results/results_file.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ TEST(EosOption, EveryFormOnEitherSideOfBatchAndInTheDialogue) {
       if (first.empty()) first = text;
       EXPECT_EQ(text, first) << r.results << " differs from " << runs[0].results;
     }
-    EXPECT_EQ(lines_of(first), 419 + 15 + (f.extra_label ? 1 : 0));
-    const std::string title = std::string("#  Fit to ") + f.title + " equation of state, info code=";
+    EXPECT_EQ(lines_of(first), 419 + 15 + (f.extra_name ? 1 : 0));
+    const std::string title = std::string("#  Fit to ") + form_texts(f).title + " equation of state, info code=";
     EXPECT_NE(first.find("\n" + title), std::string::npos) << title;
 
     RunOptions summary;
@@ -88,7 +89,7 @@ TEST(EosOption, AFitWithoutAMinimumFails) {
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(batch.err, "murnaghan-fit: fall.dat: Fit failed: a fitted parameter is NaN or infinite\n");
     const std::string text = read_file(dir.file("fall.res"));
-    EXPECT_EQ(lines_of(text), 419 + 6 + (f.extra_label ? 1 : 0));
+    EXPECT_EQ(lines_of(text), 419 + 6 + (f.extra_name ? 1 : 0));
     // NaN from the polynomial forms; Vinet and Anton-Schmidt start from
     // the parabola, whose vertex lies at infinity, and stay there.
     EXPECT_TRUE(text.find("#  Equilibrium volume, A0^3 :         NaN\n") != std::string::npos ||

@@ -19,8 +19,8 @@
 #include "eos/fp_environment.h"
 #include "harness.h"
 #include "io.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/report.h"
+#include "results/results_file.h"
 #include "units.h"
 
 namespace {
@@ -203,7 +203,7 @@ TEST(Fix, TheBatchAndTheDialogueWriteTheHeldFitOfTheLibrary) {
       const std::vector<std::string> lines = split(text, '\n');
       ASSERT_GT(lines.size(), 2u);
       EXPECT_EQ(lines[1], c.title);
-      EXPECT_EQ(static_cast<int>(lines.size()), 419 + p.n + (find_form(c.form)->extra_label ? 1 : 0));
+      EXPECT_EQ(static_cast<int>(lines.size()), 419 + p.n + (find_form(c.form)->extra_name ? 1 : 0));
       for (const std::string& line : lines) EXPECT_LE(line.size(), 72u) << line;
       // The held value stands in the start's block and in the fit's.
       if (c.bp_line) {

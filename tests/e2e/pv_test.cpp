@@ -19,9 +19,10 @@
 #include "harness.h"
 #include "io.h"
 #include "pv_data_file.h"
-#include "pv_results_format.h"
-#include "report/pv_report.h"
-#include "report/results_file.h"
+#include "results/form_texts.h"
+#include "results/pv_report.h"
+#include "results/pv_results_format.h"
+#include "results/results_file.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(PvBatch, EveryFormWritesTheFitOfTheLibrary) {
       const std::vector<std::string> lines = lines_of(text);
       EXPECT_EQ(static_cast<int>(lines.size()), pv_results_lines(12, f.nparams));
       for (const std::string& line : lines) EXPECT_LE(static_cast<int>(line.size()), LONGEST_RESULTS_LINE) << line;
-      EXPECT_EQ(lines[1].find(eos_form_of(f).title) != std::string::npos, true) << lines[1];
+      EXPECT_EQ(lines[1].find(form_texts(eos_form_of(f)).title) != std::string::npos, true) << lines[1];
       EXPECT_EQ(lines[2].rfind(PV_WEIGHTS_TEXT[2], 0), 0u) << lines[2];
       const bool says_fixed = text.find(std::string(PV_PARAMETER_LABELS[PV_BP]) + " 4.0" + PV_FIXED_TEXT + "\n") !=
                               std::string::npos;

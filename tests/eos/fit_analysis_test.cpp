@@ -119,7 +119,7 @@ TEST(FitRecord, HoldsTheFitsOwnDoubles) {
     for (int k = 0; k < form.nparams; ++k) EXPECT_EQ(bits(r->x[k]), bits(out->x[k])) << k;
     for (int k = 0; k < NPARAM; ++k) EXPECT_EQ(bits(r->start[k]), bits(out->start[k])) << k;
     EXPECT_EQ(bits(r->b0_gpa), bits(out->x[2] * RY_BOHR3_TO_GPA));
-    EXPECT_EQ(bits(r->extra), bits(form.extra_label ? form.extra_value(out->x) : 0.0));
+    EXPECT_EQ(bits(r->extra), bits(form.extra_name ? form.extra_value(out->x) : 0.0));
     for (bool o : r->x_overflow) EXPECT_FALSE(o);
     EXPECT_FALSE(r->vol_overflow || r->residual_overflow || r->table_overflow);
   }

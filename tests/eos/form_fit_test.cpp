@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -53,16 +52,15 @@ TEST(FormTable, EveryNameAndAlias) {
     const EosForm* f = find_form(c.name);
     ASSERT_NE(f, nullptr) << c.name;
     EXPECT_STREQ(f->name, c.canonical) << c.name;
-    EXPECT_EQ(form_by_title(f->title, static_cast<int>(std::strlen(f->title))), f) << c.name;
   }
   for (const char* bad : {"", "Vinet", "birch-murnaghan-3", "numerical_eos", "murnaghan "})
     EXPECT_EQ(find_form(bad), nullptr) << '"' << bad << '"';
   EXPECT_STREQ(default_form().name, "murnaghan");
+  // A parameter of its own has its value, and a fifth is read back from it.
   for (int i = 0; i < EOS_FORM_COUNT; ++i) {
     const EosForm& f = EOS_FORMS[i];
-    if (f.extra_label) {
-      EXPECT_EQ(std::strlen(f.extra_label), 31u) << f.name;
-    }
+    EXPECT_EQ(f.extra_name != nullptr, f.extra_value != nullptr) << f.name;
+    EXPECT_EQ(f.nparams == 5, f.extra_read != nullptr) << f.name;
   }
 }
 

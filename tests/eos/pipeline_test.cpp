@@ -270,7 +270,7 @@ TEST_F(Pipeline, RefineLeavesAloneWhatIsNotShortOfTheMinimum) {
     for (const Points* p : {&curve, static_cast<const Points*>(&flat)}) {
       auto plain = fit(form, *p);
       auto refined = fit(form, *p, FitOptions{true, {}});
-      if (form.refined_start_title && !plain->out.failure) continue;  // polished: the test above
+      if (form.fit_end == FitEnd::at_tolerance && !plain->out.failure) continue;  // polished: the test above
       SCOPED_TRACE(std::string(form.name) + (p == &flat ? ", flat" : ""));
       EXPECT_FALSE(refined->out.refined);
       EXPECT_EQ(refined->out.info, plain->out.info);

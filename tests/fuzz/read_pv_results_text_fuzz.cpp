@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "pv_results_format.h"
-#include "summary/pv_results_text.h"
+#include "results/pv_results_format.h"
+#include "results/pv_results_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);

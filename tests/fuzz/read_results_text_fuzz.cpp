@@ -16,7 +16,7 @@
 
 #include "fuzz_check.h"
 #include "eos/forms.h"
-#include "summary/results_text.h"
+#include "results/results_text.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t lines = 0;
   for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
   FUZZ_CHECK(out.form != nullptr);
-  FUZZ_CHECK(lines == 419u + static_cast<size_t>(out.n) + (out.form->extra_label ? 1u : 0u));
+  FUZZ_CHECK(lines == 419u + static_cast<size_t>(out.n) + (out.form->extra_name ? 1u : 0u));
 
   // A copy of exactly the shorter length, so that a read past its end is caught.
   std::unique_ptr<char[]> shorter(new char[size - 1]);

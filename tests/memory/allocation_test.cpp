@@ -22,8 +22,9 @@
 #include "eos/murnaghan.h"
 #include "fit_arrays.h"
 #include "io.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/form_texts.h"
+#include "results/report.h"
+#include "results/results_file.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   ASSERT_GE(file.fd, 0);
   int written = -1;
   EXPECT_EQ(allocations_of([&] {
-              written = report_estimate(file, default_form().start_title, X);
+              written = report_estimate(file, form_texts(default_form()).start_title, X);
               if (written == 0) written = report_fit(file, default_form(), info, npts, vol, ene, Y, X);
             }),
             0)

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """The include graph of src/: which folder may include which.
 
-    ground (src/ itself)  <-  eos  <-  report  <-  dialogue
-    summary (the results-file summary tool)  ->  ground, eos
-    compare (the comparison of two tables of results)  ->  ground, eos
-    transition (the phase-transition tool)  ->  summary, compare, eos, ground
-    python (the Python module)  ->  transition, dialogue, compare, eos, ground
-        and python/printed.cpp alone  ->  report, summary
+    ground (src/ itself)  <-  eos (the fitting core)  <-  results (the file formats)
+    dialogue (murnaghan-fit's run flow and batch)  ->  results, eos, ground
+    summary (the results-file summary tool)  ->  results, eos, ground
+    compare (the comparison of two tables of results)  ->  results, eos, ground
+    transition (the phase-transition tool)  ->  summary, compare, results, eos, ground
+    python (the Python module)  ->  transition, dialogue, compare, results, eos, ground
+        and python/printed.cpp alone  ->  summary
 
-Each folder may include its own headers and those of the folders it
+The fitting core includes no file format: results owns the results file's
+and the P(V) results file's layout, the titles and labels each form
+prints, the writer and the reader, and every tool and the module may use
+it. Each folder may include its own headers and those of the folders it
 points to, nothing else; nothing includes python, nothing but python
 and transition includes summary, nothing but them compare, and nothing
 but python transition. A file in a folder of
@@ -31,23 +35,23 @@ import tempfile
 MAY_INCLUDE = {
     "ground": {"ground"},
     "eos": {"eos", "ground"},
-    "report": {"report", "eos", "ground"},
-    "dialogue": {"dialogue", "report", "eos", "ground"},
-    "summary": {"summary", "eos", "ground"},
-    "compare": {"compare", "eos", "ground"},
-    "transition": {"transition", "summary", "compare", "eos", "ground"},
-    "python": {"python", "transition", "dialogue", "compare", "eos", "ground"},
+    "results": {"results", "eos", "ground"},
+    "dialogue": {"dialogue", "results", "eos", "ground"},
+    "summary": {"summary", "results", "eos", "ground"},
+    "compare": {"compare", "results", "eos", "ground"},
+    "transition": {"transition", "summary", "compare", "results", "eos", "ground"},
+    "python": {"python", "transition", "dialogue", "compare", "results", "eos", "ground"},
 }
 # Files that may include more than their folder: the module's printed
-# numbers, on request, render a results file's lines with the report's
-# writer and read them back with the summary's reader; every other file of
-# the module has its numbers from the fit and its analysis.
+# numbers, on request, are a results file's lines read back and summarised
+# as the summary does; every other file of the module has its numbers from
+# the fit and its analysis.
 FILE_MAY_INCLUDE = {
-    "python/printed.cpp": {"report", "summary"},
+    "python/printed.cpp": {"summary"},
 }
 # And the libraries that their folder's library links for them.
 LINK_FOR_FILES = {
-    "python": {"report", "summary"},
+    "python": {"summary"},
 }
 
 LINK = re.compile(r"target_link_libraries\s*\(\s*murnaghan_(\w+)([^)]*)\)")
@@ -139,36 +143,39 @@ def self_test():
         "io.h": '#include "eos/model.h"\n',                   # ground -> eos
         "eos/model.h": '#include "run_limits.h"\n#include "missing.h"\n',
         "eos/fit.cpp": '#include "model.h"\n'                 # beside the file
-                       '#include "report/out.h"\n'           # eos -> report
+                       '#include "results/out.h"\n'          # eos -> results
                        '  #  include <dialogue/run.h>\n'     # eos -> dialogue
-                       '#include "../report/out.h"\n',        # eos -> report
-        "report/out.h": '#include "eos/model.h"\n#include "io.h"\n',
-        "report/out.cpp": '#include "dialogue/run.h"\n'      # report -> dialogue
-                          '#include "summary/sum.h"\n',       # report -> summary
-        "dialogue/run.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "run_limits.h"\n',
+                       '#include "../results/out.h"\n',       # eos -> results
+        "results/out.h": '#include "eos/model.h"\n#include "io.h"\n',
+        "results/out.cpp": '#include "dialogue/run.h"\n'     # results -> dialogue
+                           '#include "summary/sum.h"\n'      # results -> summary
+                           '#include "compare/measures.h"\n',  # results -> compare
+        "dialogue/run.h": '#include "results/out.h"\n#include "eos/model.h"\n#include "run_limits.h"\n',
         "dialogue/run.cpp": '#include "summary/sum.h"\n',     # dialogue -> summary
-        "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n',
-        "summary/sum.cpp": '#include "report/out.h"\n'       # summary -> report
+        "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n#include "results/out.h"\n',
+        "summary/sum.cpp": '#include "transition/phase.h"\n'  # summary -> transition
                            '#include "dialogue/run.h"\n'      # summary -> dialogue
                            '#include "../../outside.h"\n'     # summary -> outside
                            '#include "python/curve.h"\n',      # summary -> python
+        "transition/phase.h": '#include "results/out.h"\n#include "summary/sum.h"\n',
         "python/curve.h": "",
         "python/curve.cpp": '#include "summary/sum.h"\n'     # python -> summary, but from printed.cpp
-                            '#include "dialogue/run.h"\n#include "compare/measures.h"\n',
-        "python/printed.cpp": '#include "summary/sum.h"\n#include "report/out.h"\n',
+                            '#include "dialogue/run.h"\n#include "compare/measures.h"\n#include "results/out.h"\n',
+        "python/printed.cpp": '#include "summary/sum.h"\n#include "results/out.h"\n',
         "python/CMakeLists.txt": "target_link_libraries(murnaghan_python PRIVATE murnaghan_summary murnaghan_dialogue)\n",
         "compare/measures.h": '#include "eos/model.h"\n#include "units.h"\n',
         "compare/table.cpp": '#include "measures.h"\n'       # beside the file
                              '#include "summary/sum.h"\n'    # compare -> summary
-                             '#include "report/out.h"\n',    # compare -> report
+                             '#include "results/out.h"\n',   # the file formats, as every tool
         "dialogue/main.cpp": '#include "compare/measures.h"\n',  # dialogue -> compare
         "compare/CMakeLists.txt": "target_link_libraries(murnaghan_compare PUBLIC murnaghan_ground)\n"
                                   "target_link_libraries(murnaghan_compare PRIVATE murnaghan_summary)\n",
         "misc/new.h": '#include "run_limits.h"\n',               # no place yet
-        "eos/CMakeLists.txt": '#include "report/out.h"\n'     # not a source file
+        "eos/CMakeLists.txt": '#include "results/out.h"\n'    # not a source file
                               "target_link_libraries(murnaghan_eos PUBLIC murnaghan_ground\n"
-                              "  PRIVATE minpack murnaghan_report m)\n",  # eos -> report
-        "report/CMakeLists.txt": "target_link_libraries(murnaghan_report PRIVATE murnaghan_eos)\n",
+                              "  PRIVATE minpack murnaghan_results m)\n",  # eos -> results
+        "results/CMakeLists.txt": "target_link_libraries(murnaghan_results PUBLIC murnaghan_eos\n"
+                                  "  PRIVATE murnaghan_summary)\n",  # results -> summary
         "CMakeLists.txt": "target_link_libraries(murnaghan_ground PRIVATE murnaghan_dialogue)\n"
                           "target_link_libraries(murnaghan_summary_tool murnaghan_summary)\n",
     }
@@ -176,18 +183,19 @@ def self_test():
         "CMakeLists.txt:1: murnaghan_ground links murnaghan_dialogue",
         "compare/CMakeLists.txt:2: murnaghan_compare links murnaghan_summary",
         'compare/table.cpp:2: compare -> summary ("summary/sum.h")',
-        'compare/table.cpp:3: compare -> report ("report/out.h")',
         'dialogue/main.cpp:1: dialogue -> compare ("compare/measures.h")',
-        "eos/CMakeLists.txt:2: murnaghan_eos links murnaghan_report",
+        "eos/CMakeLists.txt:2: murnaghan_eos links murnaghan_results",
         'dialogue/run.cpp:1: dialogue -> summary ("summary/sum.h")',
-        'eos/fit.cpp:2: eos -> report ("report/out.h")',
+        'eos/fit.cpp:2: eos -> results ("results/out.h")',
         'eos/fit.cpp:3: eos -> dialogue ("dialogue/run.h")',
-        'eos/fit.cpp:4: eos -> report ("../report/out.h")',
+        'eos/fit.cpp:4: eos -> results ("../results/out.h")',
         'io.h:1: ground -> eos ("eos/model.h")',
         "misc/new.h: folder misc is not in the graph",
-        'report/out.cpp:1: report -> dialogue ("dialogue/run.h")',
-        'report/out.cpp:2: report -> summary ("summary/sum.h")',
-        'summary/sum.cpp:1: summary -> report ("report/out.h")',
+        "results/CMakeLists.txt:1: murnaghan_results links murnaghan_summary",
+        'results/out.cpp:1: results -> dialogue ("dialogue/run.h")',
+        'results/out.cpp:2: results -> summary ("summary/sum.h")',
+        'results/out.cpp:3: results -> compare ("compare/measures.h")',
+        'summary/sum.cpp:1: summary -> transition ("transition/phase.h")',
         'summary/sum.cpp:2: summary -> dialogue ("dialogue/run.h")',
         'summary/sum.cpp:3: summary -> outside src ("../../outside.h")',
         'summary/sum.cpp:4: summary -> python ("python/curve.h")',

@@ -13,9 +13,9 @@
 #include "../eos/real_curves.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
-#include "report/report.h"
-#include "report/results_file.h"
-#include "summary/results_text.h"
+#include "results/report.h"
+#include "results/results_file.h"
+#include "results/results_text.h"
 #include "summary/summary_row.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST(SummaryForms, EveryFormsResultsFile) {
       EXPECT_NEAR(f.row.q[Q_V0].value, f.out.x[1], 5e-7);
       EXPECT_NEAR(f.row.q[Q_B0].value, f.out.x[2] * RY_BOHR3_TO_GPA, 5e-7);
       EXPECT_NEAR(f.row.q[Q_BP].value, f.out.x[3], 5e-7);
-      if (form.extra_label) {
+      if (form.extra_name) {
         EXPECT_NEAR(f.text.extra.value, form.extra_value(f.out.x), 5e-7);
       }
 

@@ -113,27 +113,27 @@ TEST(Output, JsonRows) {
             "]\n");
 }
 
-// A form's own parameter follows eos, in an object under the name its line
-// gives it (Anton-Schmidt's n is not the row's n); TSV rows keep their 15
+// A form's own parameter follows eos, in an object under the form's name
+// of it (Anton-Schmidt's n is not the row's n); TSV rows keep their 15
 // fields.
 TEST(Output, AFormsOwnParameterEndsItsJsonRow) {
   struct Case {
-    const char* label;
+    const char* name;
     RowValue value;
     const char* json;
   };
-  for (const Case& c : {Case{"#  B'' (1/GPa)                :", {-0.042658, true}, "{\"B''\": -0.042658}}"},
-                        Case{"#  n                          :", {-2.5, true}, "{\"n\": -2.5}}"},
-                        Case{"#  n                          :", {0.0, false}, "{\"n\": null}}"},
-                        Case{"#  n                          :", {NAN, true}, "{\"n\": null}}"}}) {
+  for (const Case& c : {Case{"B''", {-0.042658, true}, "{\"B''\": -0.042658}}"},
+                        Case{"n", {-2.5, true}, "{\"n\": -2.5}}"},
+                        Case{"n", {0.0, false}, "{\"n\": null}}"},
+                        Case{"n", {NAN, true}, "{\"n\": null}}"}}) {
     SummaryRow row = example_row();
-    row.extra_label = c.label;
+    row.extra_name = c.name;
     row.extra = c.value;
     std::string json, tsv;
     append_row(OutputFormat::json, false, "a.res", row, true, json);
     append_row(OutputFormat::tsv, false, "a.res", row, true, tsv);
-    EXPECT_EQ(json.substr(json.find("\"eos\"")), std::string("\"eos\": \"murnaghan\", \"form_parameters\": ") + c.json) << c.label;
-    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), 14) << c.label;
+    EXPECT_EQ(json.substr(json.find("\"eos\"")), std::string("\"eos\": \"murnaghan\", \"form_parameters\": ") + c.json) << c.name;
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), 14) << c.name;
   }
 }
 

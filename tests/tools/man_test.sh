@@ -75,7 +75,8 @@ forms=$(sed -n 's/^    {"\([a-z0-9-]*\)", {\([^}]*\)}.*/\1 \2/p' "$SOURCE/src/eo
 [ "$(echo "$forms" | wc -l)" -eq 9 ] || fail "not 9 forms in the table: $forms"
 for name in $forms; do expect "$name"; done
 expect "This product includes software developed by the University of Chicago, as Operator of Argonne National Laboratory."
-# The summary: its usage, fields, flags and reasons for refusing a file.
+# The summary: its usage, fields, flags and reasons for refusing a file (the
+# results file's reader, in src/results, gives the reasons of a file's text).
 summary=$SOURCE/src/summary
 page=$(groff -man -Tascii -rHY=0 -dAD=l -rLL=250n -P-cbou "$SOURCE/doc/murnaghan-fit-summary.1" 2>/dev/null | squeeze)
 quoted_in() { sed -n "/$1/,/};/p" "$2" | grep -o '"[^"]*"' | tr -d '"'; }
@@ -90,7 +91,8 @@ flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$SOURCE/src/eos/fit_analysis.c
 for flag in $flags; do expect "$flag"; done
 # Each reason as the sources write it and as the page shows it.
 while IFS='|' read -r source shown; do
-  grep -qF -- "$source" "$summary"/*.cpp || fail "the summary's sources no longer say: '$source'"
+  grep -qF -- "$source" "$summary"/*.cpp "$SOURCE"/src/results/*.cpp ||
+    fail "the sources of the summary and of the results file's reader no longer say: '$source'"
   expect "$shown"
 done <<'EOF'
 "no such file"|no such file

@@ -1,13 +1,14 @@
-// Prints the layout of a results file, as src/results_format.h and the
-// table of forms declare it, as one JSON object: the constants that the
-// tests' generator of results files (make_results.py) lays its files out
-// by, so that it holds no copy of its own.
+// Prints the layout of a results file, as src/results/results_format.h and
+// the table of form_texts.h declare it, as one JSON object: the constants
+// that the tests' generator of results files (make_results.py) lays its
+// files out by, so that it holds no copy of its own.
 #include <cstdio>
 #include <string>
 
 #include "eos/forms.h"
 #include "json_text.h"
-#include "results_format.h"
+#include "results/form_texts.h"
+#include "results/results_format.h"
 #include "units.h"
 
 namespace {
@@ -43,14 +44,14 @@ void shape(const char* name, FieldShape f, std::string& out) {
 int main() {
   std::string out = "{";
   text("hash_line", RESULTS_HASH_LINE, out);
-  text("start_title", default_form().start_title, out);
+  text("start_title", form_texts(default_form()).start_title, out);
   text("info_before", INFO_BEFORE, out);
-  text("title", default_form().title, out);
+  text("title", form_texts(default_form()).title, out);
   text("info_after", INFO_AFTER, out);
   integer("info_width", INFO_WIDTH, out);
   text("data_header", DATA_HEADER, out);
   text("curve_before", CURVE_BEFORE, out);
-  text("curve_title", default_form().curve_title, out);
+  text("curve_title", form_texts(default_form()).curve_title, out);
   text("curve_after", CURVE_AFTER, out);
   text("curve_header", CURVE_HEADER, out);
   integer("curve_rows", CURVE_ROWS, out);

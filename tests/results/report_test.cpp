@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "eos/forms.h"
-#include "report/line_output.h"
-#include "report/report.h"
-#include "report/results_file.h"
+#include "results/form_texts.h"
+#include "results/line_output.h"
+#include "results/report.h"
+#include "results/results_file.h"
 #include "scratch_dir.h"
 #include "units.h"
 
@@ -97,7 +98,7 @@ const double FITTED[4] = {-15.125, 149.75, 0.005, 4.25};
 // Writes a whole results file to out; both calls must succeed.
 void write_report(LineOutput& out, const DataSet& d, const double estimate[4] = ESTIMATE,
                   const double fitted[4] = FITTED, int info = 1) {
-  EXPECT_EQ(report_estimate(out, default_form().start_title, estimate), 0);
+  EXPECT_EQ(report_estimate(out, form_texts(default_form()).start_title, estimate), 0);
   EXPECT_EQ(report_fit(out, default_form(), info, d.n, d.vol, d.ene, d.y, fitted), 0);
 }
 
@@ -347,7 +348,7 @@ TEST(Report, AFailedLineEndsTheCallWithItsErrno) {
   };
   const Call calls[] = {
       {"parameter_block", [](LineOutput& out) { return parameter_block(out, FITTED); }},
-      {"report_estimate", [](LineOutput& out) { return report_estimate(out, default_form().start_title, ESTIMATE); }},
+      {"report_estimate", [](LineOutput& out) { return report_estimate(out, form_texts(default_form()).start_title, ESTIMATE); }},
       {"report_fit", [&](LineOutput& out) { return report_fit(out, default_form(), 1, d.n, d.vol, d.ene, d.y, FITTED); }},
   };
   const size_t counts[] = {5, 7, 412 + 5};

@@ -3,7 +3,7 @@
 // parameters with their standard errors, chi2_w and the largest |dP|, the
 // data with the fitted pressure's deviation, and the F-f table.
 #pragma once
-#include "report/line_output.h"
+#include "results/line_output.h"
 
 struct PvForm;     // eos/pv_forms.h
 struct PvDataSet;  // pv_data.h

@@ -1,5 +1,5 @@
 // Reading a P(V) results file, line by line in the order it is written.
-#include "summary/pv_results_text.h"
+#include "results/pv_results_text.h"
 
 #include <charconv>
 #include <cstring>
@@ -9,8 +9,9 @@
 #include "eos/forms.h"
 #include "line_cursor.h"
 #include "pv_data_file.h"
-#include "pv_results_format.h"
-#include "summary/results_text.h"
+#include "results/form_texts.h"
+#include "results/pv_results_format.h"
+#include "results/results_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The layout of the results file of a P(V) fit (murnaghan-fit --pv),
-// declared once for its writer (report/pv_report) and its reader
-// (summary/pv_results_text). Numbers in the user's units: A^3 and GPa.
+// declared once for its writer (pv_report.h) and its reader
+// (pv_results_text.h). Numbers in the user's units: A^3 and GPa.
 //
 // For n data points (5 to 401), a form of p parameters (3, or 4 with the
 // fourth order Birch-Murnaghan's B''):
@@ -27,7 +27,7 @@
 #pragma once
 #include <cstddef>
 
-#include "results_format.h"
+#include "results/results_format.h"
 #include "run_limits.h"
 
 constexpr char PV_TITLE_LINE[] = "#  murnaghan-fit P(V) fit: V in A^3, P in GPa";

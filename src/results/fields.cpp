@@ -7,7 +7,7 @@
 // minus sign of a value that rounds to zero is removed, a leading "0" gives
 // way when the text is one character too wide, a text that is still too
 // wide becomes asterisks, and the rest is right-justified.
-#include "report/fields.h"
+#include "results/fields.h"
 
 #include <charconv>
 #include <cmath>

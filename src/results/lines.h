@@ -4,8 +4,8 @@
 #pragma once
 #include <cstring>
 
-#include "report/fields.h"
-#include "report/line_output.h"
+#include "results/fields.h"
+#include "results/line_output.h"
 
 // One line under construction, at most MAXLINE characters.
 class Line {

@@ -13,7 +13,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "report/results_file.h"
+#include "results/results_file.h"
 #include "scratch_dir.h"
 
 namespace {

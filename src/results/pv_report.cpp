@@ -1,5 +1,5 @@
 // The P(V) results file, block by block.
-#include "report/pv_report.h"
+#include "results/pv_report.h"
 
 #include <cmath>
 
@@ -9,8 +9,9 @@
 #include "eos/pv_forms.h"
 #include "json_text.h"
 #include "pv_data.h"
-#include "pv_results_format.h"
-#include "report/lines.h"
+#include "results/form_texts.h"
+#include "results/lines.h"
+#include "results/pv_results_format.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ Line& sigma(Line& line, bool given, double x) {
 
 void head(Lines& lines, const PvForm& form, const PvDataSet& data, const PvOutcome& fit) {
   lines.put(PV_TITLE_LINE);
-  lines.put(Line().text(PV_FORM_BEFORE).text(eos_form_of(form).title).text(PV_FORM_AFTER).integer(fit.info, PV_INFO_WIDTH));
+  const char* title = form_texts(eos_form_of(form)).title;
+  lines.put(Line().text(PV_FORM_BEFORE).text(title).text(PV_FORM_AFTER).integer(fit.info, PV_INFO_WIDTH));
   lines.put(Line()
                 .text(PV_WEIGHTS_TEXT[data.columns - 2])
                 .text(PV_FITS_TEXT)

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-#include "report/line_output.h"
+#include "results/line_output.h"
 #include "run_limits.h"
 
 struct ResultsFile final : LineOutput {

@@ -2,7 +2,7 @@
 // in a test. The report hands each line over once it is complete and stops
 // at the first line that fails, passing the failure up to its caller.
 #pragma once
-#include "results_format.h"
+#include "results/results_format.h"
 
 // The longest line of the results file, without its line feed.
 constexpr int MAXLINE = LONGEST_RESULTS_LINE;

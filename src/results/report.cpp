@@ -2,15 +2,16 @@
 // buffer from its literals and number fields and handed over as soon as it
 // is complete, so the lines of the rough estimate are in the file while the
 // fit runs.
-#include "report/report.h"
+#include "results/report.h"
 
 #include <cstring>
 
 #include "eos/fit_form.h"
 #include "eos/forms.h"
-#include "report/fields.h"
-#include "report/lines.h"
-#include "results_format.h"
+#include "results/form_texts.h"
+#include "results/fields.h"
+#include "results/lines.h"
+#include "results/results_format.h"
 #include "units.h"
 
 namespace {
@@ -57,7 +58,7 @@ int report_fit(LineOutput& out, const EosForm& form, int info, int n, const doub
 int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, const double* vol, const double* ene,
                      const double* y, const double* x) {
   Lines lines(out);
-  lines.put(framed(INFO_BEFORE, form.title, INFO_AFTER).integer(info, INFO_WIDTH));
+  lines.put(framed(INFO_BEFORE, form_texts(form).title, INFO_AFTER).integer(info, INFO_WIDTH));
   lines.put(RESULTS_HASH_LINE);
   lines.put(DATA_HEADER);
   for (int i = 0; i < n && lines.ok(); ++i) {
@@ -65,14 +66,14 @@ int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, cons
   }
 
   parameter_lines(lines, x);
-  if (form.extra_label) lines.put(Line().text(form.extra_label).parameter(form.extra_value(x)));
+  if (const char* label = form_texts(form).extra_label) lines.put(Line().text(label).parameter(form.extra_value(x)));
   return lines.result();
 }
 
 int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol, const double* x) {
   Lines lines(out);
   lines.put(RESULTS_HASH_LINE);
-  lines.put(framed(CURVE_BEFORE, form.curve_title, CURVE_AFTER));
+  lines.put(framed(CURVE_BEFORE, form_texts(form).curve_title, CURVE_AFTER));
   lines.put(CURVE_HEADER);
   // Each volume is computed afresh from j rather than summed step by step,
   // so the grid carries no accumulated rounding: row 1 is vol(1) exactly.

@@ -4,7 +4,7 @@
 // right after the first line is on it: from then on it holds exactly what
 // this run writes, and a run that ends early still leaves every line it
 // completed, and nothing of a line it could not complete.
-#include "report/results_file.h"
+#include "results/results_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // say; number fields read as written or are refused; a file cut short at any
 // line or inside any line, a line of the wrong shape and other files are
 // refused with the line that is wrong.
-#include "summary/results_text.h"
+#include "results/results_text.h"
 
 #include <gtest/gtest.h>
 

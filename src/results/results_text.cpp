@@ -6,7 +6,7 @@
 // reason. The curve's 1604 fields are only checked; the numbers the summary
 // uses (the parameter blocks, the data volumes and residuals) are converted
 // with std::from_chars, which gives the double nearest to the decimal text.
-#include "summary/results_text.h"
+#include "results/results_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +16,8 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "line_cursor.h"
-#include "results_format.h"
+#include "results/form_texts.h"
+#include "results/results_format.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ const EosForm* framed_form(const char* line, int len, const char* before, const 
     return nullptr;
   if (!curve) return form_by_title(line + b, len - b - a);
   for (int k = 0; k < EOS_FORM_COUNT; ++k)
-    if (same(line + b, len - b - a, EOS_FORMS[k].curve_title)) return &EOS_FORMS[k];
+    if (same(line + b, len - b - a, FORM_TEXTS[k].curve_title)) return &EOS_FORMS[k];
   return nullptr;
 }
 
@@ -384,7 +385,7 @@ namespace {
 
 // The line of the form's own parameter after BP, when it has one.
 bool extra_line(LineReader& in, ResultsText* out) {
-  const EosForm& f = *out->form;
+  const FormTexts& f = form_texts(*out->form);
   out->extra = Field();
   if (!f.extra_label) return true;
   const std::string expected = std::string("the line of the ") + f.title + " form's own parameter";
@@ -411,14 +412,15 @@ bool head(LineReader& in, ResultsText* out) {
   if (title == HELD_TITLE_BEFORE) {
     for (int k = out->form->nparams; k < MAX_FORM_PARAMS; ++k)
       if (out->held[k]) {
-        *in.why() = std::string("line 2 holds ") + HELD_NAMES[k] + ", which the " + out->form->title +
+        *in.why() = std::string("line 2 holds ") + HELD_NAMES[k] + ", which the " + form_texts(*out->form).title +
                     " form does not have";
         return false;
       }
   } else if (!start_of(*out->form, title, &out->second_start, &out->refined) ||
       (out->second_start && out->form != &default_form())) {
     // The second start is the default fit's alone.
-    *in.why() = std::string("line 2 is not the title of the ") + out->form->title + " form's starting point";
+    *in.why() =
+        std::string("line 2 is not the title of the ") + form_texts(*out->form).title + " form's starting point";
     return false;
   }
   if (!in.literal(RESULTS_HASH_LINE, "the \"#\" before the data table")) return false;

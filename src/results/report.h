@@ -3,7 +3,7 @@
 // residuals, the fitted parameters and the 401-point curve of energy,
 // pressure and enthalpy. Every form has the same layout: its name stands
 // where the default's says "Murnaghan", and a form with a parameter of its
-// own (EosForm::extra_label) has one line more after BP, so that file is
+// own (EosForm::extra_name) has one line more after BP, so that file is
 // 420 + n lines long instead of 419 + n.
 //
 // Each function hands its lines to out one by one and stops at the first
@@ -11,7 +11,7 @@
 // line that failed; what to do about a failure is the caller's.
 #pragma once
 #include "eos/default_fit.h"
-#include "report/line_output.h"
+#include "results/line_output.h"
 
 struct EosForm;      // eos/forms.h
 struct FormOutcome;  // eos/fit_form.h

@@ -1,10 +1,10 @@
-// The layout of a results file, declared once for its writer (report), its
-// reader (summary) and the tests' generator of results files (which takes
-// these values from tests/tools/results_format_dump): the literal lines,
-// the frames of the title lines, the labels of the parameter lines, the
-// shapes of the number fields, the line counts and the size bounds. What
-// belongs to one form (its titles, its start's title, the label of its own
-// line) stands with the form in eos/forms.cpp.
+// The layout of a results file, declared once for its writer (report.h),
+// its reader (results_text.h) and the tests' generator of results files
+// (which takes these values from tests/tools/results_format_dump): the
+// literal lines, the frames of the title lines, the labels of the parameter
+// lines, the shapes of the number fields, the line counts and the size
+// bounds. What belongs to one form (its titles, its start's title, the
+// label of its own line) stands in the table of form_texts.h.
 //
 // For n data points (5 to 401), line by line:
 //   1                "#"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bits.h"
-#include "report/fields.h"
+#include "results/fields.h"
 
 namespace {
 

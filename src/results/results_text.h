@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string>
 
-#include "results_format.h"
+#include "results/results_format.h"
 #include "run_limits.h"
 
 struct EosForm;  // eos/forms.h
