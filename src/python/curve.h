@@ -168,11 +168,14 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
 // it takes them.
 std::string points_refusal(int n, const double* volumes, const double* energies);
 
-// fit_points: the fit of fit_curve on points already converted as a data
-// file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
-// positive).
-void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
-                CurveWork& work, CurveResult* out);
+// result_of_outcome: the result that fit_curve makes of its own fit, made
+// of a fit already made: outcome, fit_form's of n points already converted
+// as a data file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401), with
+// the options that the result's were (options.refine and options.held).
+// The result is made in the summary's floating-point environment, the
+// calling thread's back after.
+void result_of_outcome(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
+                       const CurveOptions& options, CurveWork& work, CurveResult* out);
 
 // The fitted curve at one volume V in the result's units (A^3, or bohr^3
 // with atomic): energy (eV, or Ry) and pressure (GPa by CODATA 2018's factor)

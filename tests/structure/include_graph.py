@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """The include graph of src/: which folder may include which.
 
-    ground (src/ itself)  <-  eos  <-  report  <-  dialogue
-    summary (the results-file summary tool)  ->  ground, eos
-    compare (the comparison of two tables of results)  ->  ground, eos
-    transition (the phase-transition tool)  ->  summary, compare, eos, ground
-    python (the Python module)  ->  transition, dialogue, compare, eos, ground
+    ground (src/ itself)  <-  eos  <-  report  <-  fitting  <-  dialogue
+    summary (the results-file summary tool)  ->  fitting, eos, ground
+    compare (the comparison of two tables of results)  ->  fitting, eos, ground
+    transition (the phase-transition tool)  ->  summary, compare, fitting, eos, ground
+    python (the Python module)  ->  transition, dialogue, compare, fitting, eos, ground
         and python/printed.cpp alone  ->  report, summary
 
-Each folder may include its own headers and those of the folders it
-points to, nothing else; nothing includes python, nothing but python
-and transition includes summary, nothing but them compare, and nothing
-but python transition. A file in a folder of
+The ground (text tools, input readers, units), the fitting core (eos),
+the results file's format (report), the fitting in memory (fitting: one
+data file into its results file), then the tools and
+the binding. Each folder may include its own headers and those of the
+folders it points to, nothing else; nothing includes python, nothing but
+python and transition includes summary, nothing but them compare, and
+nothing but python transition; fitting includes no tool. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -32,11 +35,12 @@ MAY_INCLUDE = {
     "ground": {"ground"},
     "eos": {"eos", "ground"},
     "report": {"report", "eos", "ground"},
-    "dialogue": {"dialogue", "report", "eos", "ground"},
-    "summary": {"summary", "eos", "ground"},
-    "compare": {"compare", "eos", "ground"},
-    "transition": {"transition", "summary", "compare", "eos", "ground"},
-    "python": {"python", "transition", "dialogue", "compare", "eos", "ground"},
+    "fitting": {"fitting", "report", "eos", "ground"},
+    "dialogue": {"dialogue", "fitting", "report", "eos", "ground"},
+    "summary": {"summary", "fitting", "eos", "ground"},
+    "compare": {"compare", "fitting", "eos", "ground"},
+    "transition": {"transition", "summary", "compare", "fitting", "eos", "ground"},
+    "python": {"python", "transition", "dialogue", "compare", "fitting", "eos", "ground"},
 }
 # Files that may include more than their folder: the module's printed
 # numbers, on request, render a results file's lines with the report's
@@ -145,7 +149,15 @@ def self_test():
         "report/out.h": '#include "eos/model.h"\n#include "io.h"\n',
         "report/out.cpp": '#include "dialogue/run.h"\n'      # report -> dialogue
                           '#include "summary/sum.h"\n',       # report -> summary
-        "dialogue/run.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "run_limits.h"\n',
+        "dialogue/run.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "run_limits.h"\n'
+                          '#include "fitting/file.h"\n',
+        "fitting/file.h": '#include "report/out.h"\n#include "eos/model.h"\n#include "io.h"\n',
+        "fitting/file.cpp": '#include "file.h"\n'              # beside the file
+                            '#include "dialogue/run.h"\n'      # fitting -> dialogue
+                            '#include "summary/sum.h"\n',      # fitting -> summary
+        "fitting/CMakeLists.txt": "target_link_libraries(murnaghan_fitting PUBLIC murnaghan_eos PRIVATE murnaghan_report\n"
+                                  "  murnaghan_dialogue)\n",      # fitting -> dialogue
+        "report/pool.h": '#include "fitting/file.h"\n',         # report -> fitting
         "dialogue/run.cpp": '#include "summary/sum.h"\n',     # dialogue -> summary
         "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n',
         "summary/sum.cpp": '#include "report/out.h"\n'       # summary -> report
@@ -178,6 +190,10 @@ def self_test():
         'compare/table.cpp:2: compare -> summary ("summary/sum.h")',
         'compare/table.cpp:3: compare -> report ("report/out.h")',
         'dialogue/main.cpp:1: dialogue -> compare ("compare/measures.h")',
+        'fitting/file.cpp:2: fitting -> dialogue ("dialogue/run.h")',
+        'fitting/file.cpp:3: fitting -> summary ("summary/sum.h")',
+        "fitting/CMakeLists.txt:1: murnaghan_fitting links murnaghan_dialogue",
+        'report/pool.h:1: report -> fitting ("fitting/file.h")',
         "eos/CMakeLists.txt:2: murnaghan_eos links murnaghan_report",
         'dialogue/run.cpp:1: dialogue -> summary ("summary/sum.h")',
         'eos/fit.cpp:2: eos -> report ("report/out.h")',
