@@ -18,7 +18,7 @@
 #include "eos/fit_record.h"
 #include "eos/forms.h"
 #include "eos/held_fit.h"
-#include "python/worker_pool.h"
+#include "fitting/worker_pool.h"
 #include "run_limits.h"
 
 // GPa per eV/A^3 by CODATA 2018 (the elementary charge, exact since 2019,
@@ -182,6 +182,9 @@ void result_of_outcome(const EosForm& form, int n, const double* vol, const doub
 // from the result's parameters.
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P);
 
+// The workers that fit batches of curves, each in a CurveWork of its own.
+using CurvePool = WorkerPool<CurveWork>;
+
 // One curve of a batch: n points of the caller's memory.
 struct Curve {
   int n;
@@ -216,13 +219,13 @@ class ResultSink {
 // caller fits every curve. The workers sleep on a condition variable while
 // there is nothing to fit. A result does not depend on the number of
 // threads.
-class CurveBatch : private PoolJob {
+class CurveBatch : private PoolJob<CurveWork> {
  public:
   static constexpr size_t CHUNK = 32;
 
   // threads: how many threads fit, the calling thread among them; borrows
   // threads - 1 workers of pool, or as many as it can have.
-  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, WorkerPool& pool,
+  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, CurvePool& pool,
              ResultSink& sink);
   // Abandons the batch: the workers stop after the chunks they are
   // fitting, and it waits until every one has left it.

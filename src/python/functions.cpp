@@ -193,9 +193,9 @@ class ColumnSink final : public FitManySink {
 // its own, its parent's threads being gone; the parent's is let be, never
 // destroyed, as the pool is: its workers sleep until the process ends.
 // Reached with the interpreter's lock held.
-WorkerPool& module_pool() {
-  static WorkerPool* pool = new WorkerPool();
-  if (pool->inherited()) pool = new WorkerPool();
+CurvePool& module_pool() {
+  static CurvePool* pool = new CurvePool();
+  if (pool->inherited()) pool = new CurvePool();
   return *pool;
 }
 

@@ -10,7 +10,7 @@
 
 The ground (text tools, input readers, units), the fitting core (eos),
 the results file's format (report), the fitting in memory (fitting: one
-data file into its results file), then the tools and
+data file into its results file, the workers' pool), then the tools and
 the binding. Each folder may include its own headers and those of the
 folders it points to, nothing else; nothing includes python, nothing but
 python and transition includes summary, nothing but them compare, and
