@@ -76,14 +76,14 @@ class ErrorLine {
   int words_ = 0;
 };
 
-void open_failure(ErrorLine& line, const char* opened) {
+void say_open_failure(ErrorLine& line, const char* opened) {
   line.item(text_item(OPEN_FAILURE_TEXT));
   line.raw(" ");
   line.name(opened);  // as given: its blanks are part of the name
 }
 
 // A diagnostic of the run's, "severe (N): ...", naming file.
-void diagnostic(ErrorLine& line, int number, int unit, const char* file) {
+void say_diagnostic(ErrorLine& line, int number, int unit, const char* file) {
   char escaped[ESCAPE_MAX * MAXPATH + 1];
   escaped[escape_name(file, std::strlen(file), escaped, sizeof escaped - 1)] = '\0';
   char text[sizeof escaped + 128];
@@ -92,31 +92,31 @@ void diagnostic(ErrorLine& line, int number, int unit, const char* file) {
 }
 
 // The message of fit's failure, the line begun.
-void failure_message(ErrorLine& line, const char* name, const FileFitEnd& fit) {
+void say_failure(ErrorLine& line, const char* name, const FileFitEnd& fit) {
   const FileFailure& f = fit.failure;
   switch (f.kind) {
     case FileFailure::none:
       break;
     case FileFailure::open_data:
-      open_failure(line, name);
+      say_open_failure(line, name);
       break;
     case FileFailure::open_results:
-      open_failure(line, fit.results);
+      say_open_failure(line, fit.results);
       break;
     case FileFailure::short_line:
-      diagnostic(line, DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
+      say_diagnostic(line, DIAG_EOF, UNIT_DATA_LINE, DATA_LINE_NAME);
       break;
     case FileFailure::read:
-      diagnostic(line, DIAG_READ, UNIT_DATA_FILE, fit.data_path);
+      say_diagnostic(line, DIAG_READ, UNIT_DATA_FILE, fit.data_path);
       break;
     case FileFailure::bad_data:
       line.raw(f.detail);
       break;
     case FileFailure::write:
-      diagnostic(line, DIAG_WRITE, UNIT_RESULTS, fit.results_path);
+      say_diagnostic(line, DIAG_WRITE, UNIT_RESULTS, fit.results_path);
       break;
     case FileFailure::read_only:
-      diagnostic(line, DIAG_READONLY, UNIT_RESULTS, fit.results_path);
+      say_diagnostic(line, DIAG_READONLY, UNIT_RESULTS, fit.results_path);
       break;
     case FileFailure::fit:
       line.item(text_item(f.detail));
@@ -130,7 +130,7 @@ void write_file_failure(const char* name, const FileFitEnd& fit) {
   if (fit.failure.kind == FileFailure::none) return;
   ErrorLine line;
   line.begin(name);
-  failure_message(line, name, fit);
+  say_failure(line, name, fit);
   line.send();
 }
 
@@ -139,7 +139,7 @@ std::string file_failure_message(const char* name, const FileFitEnd& fit) {
   // message is cut where the line would be.
   ErrorLine line;
   line.begin(name);
-  failure_message(line, name, fit);
+  say_failure(line, name, fit);
   return line.message();
 }
 

@@ -34,7 +34,7 @@ struct DataFileWork : FileWork {
   FormWork fit;
 };
 
-void fail(FileFitEnd& end, FileFailure::Kind kind, int err) {
+void set_failure(FileFitEnd& end, FileFailure::Kind kind, int err) {
   end.failure.kind = kind;
   end.failure.err = err;
 }
@@ -49,7 +49,7 @@ void set_detail(FileFailure& failure, const char* text, size_t len) {
 int open_data(const char* name, FileFitEnd& end) {
   errno = 0;
   int fd = full_path(name, end.data_path) ? open_data_file(end.data_path) : -1;
-  if (fd < 0) fail(end, FileFailure::open_data, errno);
+  if (fd < 0) set_failure(end, FileFailure::open_data, errno);
   return fd;
 }
 
@@ -61,18 +61,18 @@ bool read_points(InputStream& in, DataFileFit& f, DataLayout layout) {
     case DataReadResult::ok:
       return true;
     case DataReadResult::end_of_record:
-      fail(f, FileFailure::short_line, 0);
+      set_failure(f, FileFailure::short_line, 0);
       f.failure.line = r.count;
       return false;
     case DataReadResult::read_error:
-      fail(f, FileFailure::read, r.err);
+      set_failure(f, FileFailure::read, r.err);
       return false;
     case DataReadResult::bad_value:
     case DataReadResult::too_many:
     case DataReadResult::too_few:
       break;
   }
-  fail(f, FileFailure::bad_data, 0);
+  set_failure(f, FileFailure::bad_data, 0);
   if (r.kind == DataReadResult::bad_value) f.failure.line = r.count;
   char text[FileFailure::DETAIL_SIZE];
   set_detail(f.failure, text, data_failure_text(r, text, sizeof text));
@@ -84,10 +84,10 @@ bool read_points(InputStream& in, PvFileFit& f) {
   const PvReadResult r = read_pv_lines(in, f.data);
   if (r.kind == PvReadResult::ok) return true;
   if (r.kind == PvReadResult::read_error) {
-    fail(f, FileFailure::read, r.err);
+    set_failure(f, FileFailure::read, r.err);
     return false;
   }
-  fail(f, FileFailure::bad_data, 0);
+  set_failure(f, FileFailure::bad_data, 0);
   if (r.kind != PvReadResult::too_many && r.kind != PvReadResult::too_few) f.failure.line = r.line;
   char text[FileFailure::DETAIL_SIZE];
   set_detail(f.failure, text, pv_failure_text(r, text, sizeof text));
@@ -110,7 +110,7 @@ bool open_results(const char* name, int data_fd, FileFitEnd& end, ResultsFile& f
   }
   ::close(data_fd);
   if (file.fd < 0) {
-    fail(end, FileFailure::open_results, open_err);
+    set_failure(end, FileFailure::open_results, open_err);
     return false;
   }
   return true;
@@ -118,12 +118,12 @@ bool open_results(const char* name, int data_fd, FileFitEnd& end, ResultsFile& f
 
 // After the results were written (err 0) or not: closes the file, and the
 // failure of the write or, the file complete, of the fit (verdict).
-void finish(FileFitEnd& end, ResultsFile& file, int err, const char* verdict) {
+void close_results(FileFitEnd& end, ResultsFile& file, int err, const char* verdict) {
   ::close(file.fd);
   if (err != 0) {
-    fail(end, file.read_only ? FileFailure::read_only : FileFailure::write, err);
+    set_failure(end, file.read_only ? FileFailure::read_only : FileFailure::write, err);
   } else if (verdict) {
-    fail(end, FileFailure::fit, 0);
+    set_failure(end, FileFailure::fit, 0);
     set_detail(end.failure, verdict, std::strlen(verdict));
   }
 }
@@ -133,6 +133,9 @@ void finish(FileFitEnd& end, ResultsFile& file, int err, const char* verdict) {
 template <class Work, class Fit, class Read, class FitAndReport>
 void fit_one_file(const char* name, Fit& f, Read read, FitAndReport fit) {
   FitEnvironment environment;
+  // Before any file is open, so that none is left open by a failure to
+  // get the memory.
+  std::unique_ptr<Work> work(new Work());
   const int data_fd = open_data(name, f);
   if (data_fd < 0) return;
   bool read_whole;
@@ -144,11 +147,9 @@ void fit_one_file(const char* name, Fit& f, Read read, FitAndReport fit) {
     ::close(data_fd);
     return;
   }
-  std::unique_ptr<Work> work(new Work());
   if (!open_results(name, data_fd, f, work->file)) return;
-  work->report.size = 0;
   fit(*work);
-  finish(f, work->file, write_results(work->file, work->report), f.outcome.failure);
+  close_results(f, work->file, write_results(work->file, work->report), f.outcome.failure);
 }
 
 }  // namespace

@@ -299,9 +299,10 @@ Result read_results(py::handle path_object, bool atomic) {
   return r;
 }
 
-// A file that blocks (a pipe with no writer) holds up only its own caller:
-// the interpreter's lock is let go while the file is read, fitted and
-// written, and the fit's value keeps nothing that another call touches.
+// A file that blocks (a named pipe with no one at its other end) holds up
+// only its own caller: the interpreter's lock is let go while the file is
+// read, fitted and written, and the fit's value keeps nothing that another
+// call touches.
 Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed, bool refine,
                 bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
