@@ -138,7 +138,7 @@ void pool(benchmark::State& state, const EosForm* form, const Curves* c, bool de
   CurveOptions options;
   options.defer_analysis = deferred;
   // Kept from one batch to the next, as the module keeps its own.
-  static WorkerPool workers;
+  static CurvePool workers;
   // The results in a vector, as fit_many's columns keep numbers.
   struct Kept final : ResultSink {
     explicit Kept(size_t count) : out(count) {}

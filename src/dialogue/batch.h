@@ -8,7 +8,8 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 
-// run_batch: fits the data files names[0..count), in order.
+// run_batch: fits the data files names[0..count), in order, each by
+// fit_data_file (fitting/file_fit.h).
 //   names  in  the data files' paths, as the command line gives them; a
 //              relative path is taken from the working directory.
 // For each file, a clean state of its own is made, the data set is read
@@ -42,32 +43,3 @@ struct PvFixed;  // eos/pv_fit.h
 // same exit status. Each results file has the P(V) layout
 // (results/pv_results_format.h).
 int run_pv_batch(int count, char* const names[], const PvForm& form, const PvFixed& fixed);
-
-// What ended one file of a batch, for a caller that fits files one by one.
-enum class BatchFailure {
-  none,   // fitted: the results file is complete
-  open,   // the data file or the results file could not be opened
-  read,   // the system reported an error while reading the data file
-  data,   // the data file holds a bad line, or too few or too many points
-  write,  // the results file could not be written
-  fit,    // the results file is complete, but the fit failed: a parameter is not finite
-};
-
-// fit_batch_file: one data file exactly as run_batch fits it, in the
-// floating-point environment that the caller has set (set_fp_environment's),
-// with nothing written to standard error.
-//   name     in   the data file's path, as for run_batch.
-//   results  out  when fitted, and when the fit failed (BatchFailure::fit,
-//                 its file complete): the results file's name, as named
-//                 after name.
-//   message  out  on a failure: the message of the line run_batch would
-//                 write, without "murnaghan-fit: NAME: " and the line feed.
-//   err      out  on a failure: the errno behind it, 0 when there is none.
-// The texts stay valid until the next call, so one call at a time.
-// form is the equation of state fitted, the default's unless given, with
-// options; points, when not null, receives the data set as read (whenever
-// it was read); layout is where the data file's values stand.
-BatchFailure fit_batch_file(const char* name, const char** results, const char** message, int* err,
-                            const EosForm& form = default_form(), DataSet* points = nullptr,
-                            const FitOptions& options = FitOptions(),
-                            DataLayout layout = DataLayout::from_column_2);

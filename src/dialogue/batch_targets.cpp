@@ -10,7 +10,7 @@
 #include <tuple>
 #include <unistd.h>
 
-#include "dialogue/paths.h"
+#include "fitting/file_opens.h"
 
 namespace {
 
@@ -70,14 +70,6 @@ bool key_of_name(const char* name, FileKey* key) {
 }
 
 }  // namespace
-
-void results_name(const char* data, char out[RESULTS_NAME_SIZE]) {
-  size_t len = std::strlen(data);
-  if (len > MAXPATH) len = MAXPATH;  // too long to open either way
-  std::memcpy(out, data, len);
-  if (len >= 4 && std::memcmp(data + len - 4, ".dat", 4) == 0) len -= 4;
-  std::memcpy(out + len, ".res", 5);
-}
 
 std::vector<TargetClash> find_target_clashes(int count, char* const names[]) {
   std::vector<TargetClash> clashes(static_cast<size_t>(count), TargetClash{TargetClash::none, 0});

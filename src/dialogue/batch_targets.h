@@ -4,14 +4,6 @@
 #pragma once
 #include <vector>
 
-#include "run_limits.h"
-
-// The results file's name from the data file's: a final ".dat" made ".res",
-// or ".res" appended. A name longer than MAXPATH, too long to open either
-// way, is cut to MAXPATH first.
-constexpr int RESULTS_NAME_SIZE = MAXPATH + 5;
-void results_name(const char* data, char out[RESULTS_NAME_SIZE]);
-
 // What stands in the way of a file's results file.
 struct TargetClash {
   enum Kind {

@@ -15,6 +15,7 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/fp_environment.h"
+#include "fitting/file_opens.h"
 #include "io.h"
 #include "results/report.h"
 #include "results/results_file.h"

@@ -164,20 +164,14 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   out->extra = !form.extra_name ? NOT_KNOWN : form.nparams == 5 ? out->x[4] / u.pressure : form.extra_value(out->x);
 }
 
-// fit_points in the fit's environment, which it leaves as the summary's
-// (the caller's scope brings the caller's back).
-void fit_in_environment(const EosForm& form, int n, const double* vol, const double* ene,
-                        const CurveOptions& options, CurveWork& work, CurveResult* out) {
+// The result of a fit's outcome (fit_form's of the n points vol, ene), made
+// as a summary makes its own: in the summary's environment, which the
+// caller has set.
+void outcome_result(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
+                    const CurveOptions& options, CurveWork& work, CurveResult* out) {
   out->n = n;
   out->form = &form;
   out->options = options;
-  const FormOutcome& outcome = work.outcome;
-  FitOptions fitting;
-  fitting.refine = options.refine;
-  if (options.holds()) fit_form_held(form, n, vol, ene, options.held, work.outcome, work.fit);
-  else fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
-  // The result's numbers made as a summary makes its own.
-  set_default_fp_environment();
   out->status = CurveResult::fitted;
   out->error.clear();
   out->refined = outcome.refined;
@@ -196,6 +190,19 @@ void fit_in_environment(const EosForm& form, int n, const double* vol, const dou
     out->status = CurveResult::failed;
     out->error = outcome.failure;
   }
+}
+
+// The fit of n points converted as a data file's are, in the fit's
+// environment, which it leaves as the summary's for the result (the
+// caller's scope brings the caller's back).
+void fit_in_environment(const EosForm& form, int n, const double* vol, const double* ene,
+                        const CurveOptions& options, CurveWork& work, CurveResult* out) {
+  FitOptions fitting;
+  fitting.refine = options.refine;
+  if (options.holds()) fit_form_held(form, n, vol, ene, options.held, work.outcome, work.fit);
+  else fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
+  set_default_fp_environment();
+  outcome_result(form, n, vol, ene, work.outcome, options, work, out);
 }
 
 }  // namespace
@@ -232,10 +239,10 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
   fit_in_environment(form, n, vol, ene, options, work, out);
 }
 
-void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
-                CurveWork& work, CurveResult* out) {
-  FitEnvironment environment;
-  fit_in_environment(form, n, vol, ene, options, work, out);
+void result_of_outcome(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
+                       const CurveOptions& options, CurveWork& work, CurveResult* out) {
+  SummaryEnvironment environment;
+  outcome_result(form, n, vol, ene, outcome, options, work, out);
 }
 
 void complete_analysis(CurveResult* result) {

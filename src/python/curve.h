@@ -18,7 +18,7 @@
 #include "eos/fit_record.h"
 #include "eos/forms.h"
 #include "eos/held_fit.h"
-#include "python/worker_pool.h"
+#include "fitting/worker_pool.h"
 #include "run_limits.h"
 
 // GPa per eV/A^3 by CODATA 2018 (the elementary charge, exact since 2019,
@@ -168,16 +168,22 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
 // it takes them.
 std::string points_refusal(int n, const double* volumes, const double* energies);
 
-// fit_points: the fit of fit_curve on points already converted as a data
-// file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401, each volume
-// positive).
-void fit_points(const EosForm& form, int n, const double* vol, const double* ene, const CurveOptions& options,
-                CurveWork& work, CurveResult* out);
+// result_of_outcome: the result that fit_curve makes of its own fit, made
+// of a fit already made: outcome, fit_form's of n points already converted
+// as a data file's are, vol in bohr^3 and ene in Ry (5 <= n <= 401), with
+// the options that the result's were (options.refine and options.held).
+// The result is made in the summary's floating-point environment, the
+// calling thread's back after.
+void result_of_outcome(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
+                       const CurveOptions& options, CurveWork& work, CurveResult* out);
 
 // The fitted curve at one volume V in the result's units (A^3, or bohr^3
 // with atomic): energy (eV, or Ry) and pressure (GPa by CODATA 2018's factor)
 // from the result's parameters.
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P);
+
+// The workers that fit batches of curves, each in a CurveWork of its own.
+using CurvePool = WorkerPool<CurveWork>;
 
 // One curve of a batch: n points of the caller's memory.
 struct Curve {
@@ -213,13 +219,13 @@ class ResultSink {
 // caller fits every curve. The workers sleep on a condition variable while
 // there is nothing to fit. A result does not depend on the number of
 // threads.
-class CurveBatch : private PoolJob {
+class CurveBatch : private PoolJob<CurveWork> {
  public:
   static constexpr size_t CHUNK = 32;
 
   // threads: how many threads fit, the calling thread among them; borrows
   // threads - 1 workers of pool, or as many as it can have.
-  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, WorkerPool& pool,
+  CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads, CurvePool& pool,
              ResultSink& sink);
   // Abandons the batch: the workers stop after the chunks they are
   // fitting, and it waits until every one has left it.

@@ -11,7 +11,7 @@
 #include "run_limits.h"
 
 CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads,
-                       WorkerPool& pool, ResultSink& sink)
+                       CurvePool& pool, ResultSink& sink)
     : form_(form), options_(options), sink_(sink), count_(count), chunks_((count + CHUNK - 1) / CHUNK), curves_(count),
       blocks_(options.defer_analysis ? chunks_ : 0), complete_(chunks_, 0) {
   // Counted as staying before any of them runs, so that none can leave

@@ -7,12 +7,11 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "data_file.h"
 #include "data_set.h"
-#include "dialogue/batch.h"
-#include "eos/fp_environment.h"
+#include "dialogue/batch_messages.h"
+#include "fitting/file_fit.h"
 #include "python/printed.h"
 
 namespace binding {
@@ -194,9 +193,9 @@ class ColumnSink final : public FitManySink {
 // its own, its parent's threads being gone; the parent's is let be, never
 // destroyed, as the pool is: its workers sleep until the process ends.
 // Reached with the interpreter's lock held.
-WorkerPool& module_pool() {
-  static WorkerPool* pool = new WorkerPool();
-  if (pool->inherited()) pool = new WorkerPool();
+CurvePool& module_pool() {
+  static CurvePool* pool = new CurvePool();
+  if (pool->inherited()) pool = new CurvePool();
   return *pool;
 }
 
@@ -300,57 +299,55 @@ Result read_results(py::handle path_object, bool atomic) {
   return r;
 }
 
-// The batch keeps the text of a file's failure in storage of its own, one
-// file at a time: taken with the interpreter's lock let go, so that a file
-// that blocks (a pipe with no reader) holds up only the callers of
-// fit_file.
-std::mutex BATCH_STORAGE;
-
+// A file that blocks (a named pipe with no one at its other end) holds up
+// only its own caller: the interpreter's lock is let go while the file is
+// read, fitted and written, and the fit's value keeps nothing that another
+// call touches.
 Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed, bool refine,
                 bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
   options.held = held_of(fix, form, options);
   PathName path = path_of(path_object);
-  const char* results = nullptr;
-  const char* message = nullptr;
   std::string text;
-  int err = 0;
-  BatchFailure failure;
-  DataSet points;  // the points the batch read
+  FileFailure::Kind failure;
+  int err;
   Result r;
   {
     py::gil_scoped_release unlocked;
-    std::lock_guard<std::mutex> one_at_a_time(BATCH_STORAGE);
-    {
-      FitEnvironment environment;
-      FitOptions fitting;
-      fitting.refine = refine;
-      fitting.held = options.held;
-      failure = fit_batch_file(path.bytes.c_str(), &results, &message, &err, form, &points, fitting,
-                               columns ? DataLayout::columns : DataLayout::from_column_2);
+    FitOptions fitting;
+    fitting.refine = refine;
+    fitting.held = options.held;
+    const DataFileFit fit = fit_data_file(path.bytes.c_str(), form, fitting,
+                                          columns ? DataLayout::columns : DataLayout::from_column_2);
+    failure = fit.failure.kind;
+    err = fit.failure.err;
+    if (failure != FileFailure::none) text = file_failure_message(path.bytes.c_str(), fit);
+    // The result of the very fit that the results file was written from:
+    // the file itself is not read back (it may be a pipe).
+    if (fit.written()) {
+      const DataSet& points = fit.data;
+      result_of_outcome(form, points.npts, points.vol, points.ene, fit.outcome, options,
+                        *std::make_unique<CurveWork>(), &r.curve);
     }
-    if (message) text = message;
-    // The points the batch read, fitted again in memory as they were for
-    // its results file: the file itself is not read back (it may be a
-    // pipe).
-    if (failure == BatchFailure::none || failure == BatchFailure::fit)
-      fit_points(form, points.npts, points.vol, points.ene, options, *std::make_unique<CurveWork>(), &r.curve);
   }
   switch (failure) {
-    case BatchFailure::none:
+    case FileFailure::none:
       return r;
-    case BatchFailure::fit:
+    case FileFailure::fit:
       // Its results file is complete: what it shows, NaN and all, with the
       // message the batch gives for it.
       r.curve.status = CurveResult::failed;
       r.curve.error = text;
       return r;
-    case BatchFailure::data:
+    case FileFailure::short_line:
+    case FileFailure::bad_data:
       raise_value_error(path, text);
-    case BatchFailure::open:
-    case BatchFailure::read:
-    case BatchFailure::write:
+    case FileFailure::open_data:
+    case FileFailure::open_results:
+    case FileFailure::read:
+    case FileFailure::write:
+    case FileFailure::read_only:
       break;
   }
   raise_file_error(err, err != 0 ? text + ": " + std::strerror(err) : text, path);

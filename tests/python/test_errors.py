@@ -170,8 +170,9 @@ def test_no_points_at_all_is_refused_in_every_form(eos):
 
 
 # A thread waits on a named pipe while the interpreter's other thread goes
-# on, then feeds or drains the pipe; run in a process of its own, so that a
-# lock held while waiting fails the test by its timeout instead of hanging it.
+# on (and fits a file of its own meanwhile), then feeds or drains the pipe;
+# run in a process of its own, so that a lock held while waiting fails the
+# test by its timeout instead of hanging it.
 PIPE_SCRIPT = r"""
 import os, sys, threading, murnaghan_fit
 data, results, which = sys.argv[1:]
@@ -183,6 +184,8 @@ waiting = threading.Thread(target=lambda: got.update(r=call[which]()))
 waiting.start()
 waiting.join(0.3)
 assert waiting.is_alive() and sum(range(10 ** 5)) > 0  # this thread runs while the other waits
+if which == "fit_file":
+    assert murnaghan_fit.fit_file(os.path.join(os.path.dirname(data), "other.dat")).ok
 if which == "read_results":
     with open(pipe, "wb") as w:
         w.write(open(results, "rb").read())
@@ -201,6 +204,7 @@ def test_a_pipe_with_no_one_at_its_other_end_blocks_no_other_thread(which, tmp_p
     data = tmp_path / "piped" / "x.dat"
     data.parent.mkdir()
     shutil.copyfile(source, data)
+    shutil.copyfile(source, data.parent / "other.dat")
     run = subprocess.run([sys.executable, "-c", PIPE_SCRIPT, str(data), str(results), which], timeout=60,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=os.environ)
     assert run.returncode == 0, run.stderr

@@ -1,13 +1,18 @@
 """fit_many's pool of threads in a process of its own: the calling thread
 fits when the system starts no thread, and Ctrl-C stops a long fit_many with
-KeyboardInterrupt while it runs."""
+KeyboardInterrupt while it runs; and fit_file on several threads at once."""
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
+import murnaghan_fit
 import pytest
+
+from conftest import real_files, same
 
 SCRIPT = r"""
 import sys, numpy as np, murnaghan_fit
@@ -94,3 +99,44 @@ def test_the_workers_serve_later_batches_two_callers_at_once_and_a_forked_child(
     env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
     done = subprocess.run([sys.executable, "-c", POOL_SCRIPT], env=env, capture_output=True, text=True, timeout=120)
     assert (done.returncode, done.stdout) == (0, "served\n"), done.stderr
+
+
+def test_threads_fit_their_own_files_at_once(tmp_path):
+    """fit_file on threads at once, none waiting for another: each gets the
+    result, the results file and the failure that its own file gets alone
+    (good data, a bad line, a results file that cannot be opened)."""
+    files = []
+    for k, source in enumerate(real_files()):
+        files.append(tmp_path / f"good{k}.dat")
+        shutil.copyfile(source, files[-1])
+    files.append(tmp_path / "bad.dat")
+    files[-1].write_text(open(real_files()[0]).read() + "    21.0 FAILED\n")
+    files.append(tmp_path / "blocked.dat")
+    shutil.copyfile(real_files()[0], files[-1])
+    (tmp_path / "blocked.res").mkdir()
+
+    def outcome(path, eos):
+        try:
+            return murnaghan_fit.fit_file(path, eos).as_dict(), path.with_suffix(".res").read_bytes()
+        except (OSError, ValueError) as e:
+            return type(e), str(e)
+    eos = ["murnaghan", "vinet", "birch-murnaghan", "murnaghan", "vinet", "murnaghan"]
+    alone = [outcome(path, form) for path, form in zip(files, eos)]
+    assert alone[-2][0] is ValueError and "Error reading data in data line" in alone[-2][1]
+    assert alone[-1][0] is IsADirectoryError and "blocked.res" in alone[-1][1]
+    wrong = []
+    start = threading.Barrier(len(files))
+
+    def fit_again(k):
+        start.wait()
+        for round in range(40):
+            got = outcome(files[k], eos[k])
+            if not same(got[0], alone[k][0]) or got[1] != alone[k][1]:
+                wrong.append((files[k].name, round, got))
+                return
+    threads = [threading.Thread(target=fit_again, args=(k,)) for k in range(len(files))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert wrong == []

@@ -2,20 +2,23 @@
 """The include graph of src/: which folder may include which.
 
     ground (src/ itself)  <-  eos (the fitting core)  <-  results (the file formats)
-    dialogue (murnaghan-fit's run flow and batch)  ->  results, eos, ground
-    summary (the results-file summary tool)  ->  results, eos, ground
-    compare (the comparison of two tables of results)  ->  results, eos, ground
-    transition (the phase-transition tool)  ->  summary, compare, results, eos, ground
-    python (the Python module)  ->  transition, dialogue, compare, results, eos, ground
+        <-  fitting (the fitting in memory)
+    dialogue (murnaghan-fit's run flow and batch)  ->  fitting, results, eos, ground
+    summary (the results-file summary tool)  ->  fitting, results, eos, ground
+    compare (the comparison of two tables of results)  ->  fitting, results, eos, ground
+    transition (the phase-transition tool)  ->  summary, compare, fitting, results, eos, ground
+    python (the Python module)  ->  transition, dialogue, compare, fitting, results, eos, ground
         and python/printed.cpp alone  ->  summary
 
 The fitting core includes no file format: results owns the results file's
 and the P(V) results file's layout, the titles and labels each form
 prints, the writer and the reader, and every tool and the module may use
-it. Each folder may include its own headers and those of the folders it
-points to, nothing else; nothing includes python, nothing but python
-and transition includes summary, nothing but them compare, and nothing
-but python transition. A file in a folder of
+it. fitting (one data file read, fitted and written as a value; the
+workers' pool) stands on them and includes no tool. Each folder may
+include its own headers and those of the folders it points to, nothing
+else; nothing includes python, nothing but python and transition
+includes summary, nothing but them compare, and nothing but python
+transition. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -36,11 +39,12 @@ MAY_INCLUDE = {
     "ground": {"ground"},
     "eos": {"eos", "ground"},
     "results": {"results", "eos", "ground"},
-    "dialogue": {"dialogue", "results", "eos", "ground"},
-    "summary": {"summary", "results", "eos", "ground"},
-    "compare": {"compare", "results", "eos", "ground"},
-    "transition": {"transition", "summary", "compare", "results", "eos", "ground"},
-    "python": {"python", "transition", "dialogue", "compare", "results", "eos", "ground"},
+    "fitting": {"fitting", "results", "eos", "ground"},
+    "dialogue": {"dialogue", "fitting", "results", "eos", "ground"},
+    "summary": {"summary", "fitting", "results", "eos", "ground"},
+    "compare": {"compare", "fitting", "results", "eos", "ground"},
+    "transition": {"transition", "summary", "compare", "fitting", "results", "eos", "ground"},
+    "python": {"python", "transition", "dialogue", "compare", "fitting", "results", "eos", "ground"},
 }
 # Files that may include more than their folder: the module's printed
 # numbers, on request, are a results file's lines read back and summarised
@@ -150,7 +154,15 @@ def self_test():
         "results/out.cpp": '#include "dialogue/run.h"\n'     # results -> dialogue
                            '#include "summary/sum.h"\n'      # results -> summary
                            '#include "compare/measures.h"\n',  # results -> compare
-        "dialogue/run.h": '#include "results/out.h"\n#include "eos/model.h"\n#include "run_limits.h"\n',
+        "dialogue/run.h": '#include "results/out.h"\n#include "eos/model.h"\n#include "run_limits.h"\n'
+                          '#include "fitting/file.h"\n',
+        "fitting/file.h": '#include "results/out.h"\n#include "eos/model.h"\n#include "io.h"\n',
+        "fitting/file.cpp": '#include "file.h"\n'              # beside the file
+                            '#include "dialogue/run.h"\n'      # fitting -> dialogue
+                            '#include "summary/sum.h"\n',      # fitting -> summary
+        "fitting/CMakeLists.txt": "target_link_libraries(murnaghan_fitting PUBLIC murnaghan_eos PRIVATE murnaghan_results\n"
+                                  "  murnaghan_dialogue)\n",      # fitting -> dialogue
+        "results/pool.h": '#include "fitting/file.h"\n',         # results -> fitting
         "dialogue/run.cpp": '#include "summary/sum.h"\n',     # dialogue -> summary
         "summary/sum.h": '#include "eos/model.h"\n#include "units.h"\n#include "results/out.h"\n',
         "summary/sum.cpp": '#include "transition/phase.h"\n'  # summary -> transition
@@ -185,6 +197,10 @@ def self_test():
         'compare/table.cpp:2: compare -> summary ("summary/sum.h")',
         'dialogue/main.cpp:1: dialogue -> compare ("compare/measures.h")',
         "eos/CMakeLists.txt:2: murnaghan_eos links murnaghan_results",
+        'fitting/file.cpp:2: fitting -> dialogue ("dialogue/run.h")',
+        'fitting/file.cpp:3: fitting -> summary ("summary/sum.h")',
+        "fitting/CMakeLists.txt:1: murnaghan_fitting links murnaghan_dialogue",
+        'results/pool.h:1: results -> fitting ("fitting/file.h")',
         'dialogue/run.cpp:1: dialogue -> summary ("summary/sum.h")',
         'eos/fit.cpp:2: eos -> results ("results/out.h")',
         'eos/fit.cpp:3: eos -> dialogue ("dialogue/run.h")',
