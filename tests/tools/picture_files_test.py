@@ -150,7 +150,7 @@ class PictureFiles(unittest.TestCase):
         def fifo(d):
             os.mkfifo(os.path.join(d, "pipe.png"))
 
-        for tool in (transition,):
+        for tool in (transition, plot):
             if tool is transition:
                 mine = lambda name: "would overwrite %s, which the report is made from" % name
                 self.check("the first results file", tool, "bcc.res", 1, refused(tool, "bcc.res", mine("bcc.res")))
