@@ -117,6 +117,12 @@ struct AseModel {
   }
 };
 
+// ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
+// Einf.
+double ase_e0(const OptimumFit& f) {
+  return layout_of(*f.form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(f)) : f.e0();
+}
+
 constexpr const char* OUTSIDE_WARNING =
     "The minimum volume of your fit is not in your volumes.  You may not have a minimum in your dataset!";
 
@@ -144,12 +150,7 @@ struct AseEquationOfState {
   }
 
   py::object v0() const { return fitted ? py::object(py::float_(fitted->v0())) : py::object(py::none()); }
-  // ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
-  // Einf.
-  double e0() const {
-    return layout_of(*fitted->form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted))
-                                                                : fitted->e0();
-  }
+  double e0() const { return ase_e0(*fitted); }
   double B() const { return fitted->b0(); }
 
   py::object eos_parameters() const {
@@ -171,25 +172,30 @@ struct AseEquationOfState {
     return py::module_::import("numpy").attr("poly1d")(c);
   }
 
+  // getplotdata and plot work on a copy of the fit: what they call in
+  // Python (numpy, matplotlib, the caller's axes) may refit the object, from
+  // a callback or another thread, and free the fit it holds.
   py::tuple getplotdata() {
     require_fit();
+    const OptimumFit fit = *fitted;
     py::module_ np = py::module_::import("numpy");
-    py::object x = np.attr("linspace")(fitted->lowest_volume(), fitted->highest_volume(), 100);
-    return py::make_tuple(eos_string, e0(), fitted->v0(), B(), x, fitted->energies_at(x), v, e);
+    py::object x = np.attr("linspace")(fit.lowest_volume(), fit.highest_volume(), 100);
+    return py::make_tuple(eos_string, ase_e0(fit), fit.v0(), fit.b0(), x, fit.energies_at(x), v, e);
   }
 
   py::object plot(py::object filename, bool show, py::object ax) {
     py::module_ plt = pyplot("EquationOfState.plot");
     require_fit();
+    const OptimumFit fit = *fitted;
     PictureStyle style;
     style.name = eos_string;
     py::object fig;
     if (ax.is_none()) {
-      py::tuple made = fit_figure(*fitted, style, 0, 0, py::none());
+      py::tuple made = fit_figure(fit, style, 0, 0, py::none());
       fig = made[0];
       ax = made[1];
     } else {
-      draw_energies(*fitted, style, ax);
+      draw_energies(fit, style, ax);
       fig = ax.attr("get_figure")();
     }
     if (show) plt.attr("show")();
