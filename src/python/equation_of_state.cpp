@@ -2,6 +2,7 @@
 // getplotdata(), plot() and attributes, with ASE's names of the forms and
 // ASE's parameters (eos_parameters, func), each form fitted to its
 // least-squares optimum.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -212,6 +213,37 @@ struct AseEquationOfState {
   }
 };
 
+// An EquationOfState from its pickle's state, checked as the constructor
+// and fit() check what they are given: the name of a form, and a fit (when
+// there is one) of that form or sj's, to the points of the volumes and
+// energies given, that fit_optimum could have left. Anything else raises
+// ValueError.
+std::unique_ptr<AseEquationOfState> equation_of_state_from(const py::tuple& t) {
+  const char* not_a_state = "not the state of an EquationOfState";
+  if (t.size() != 4 || !py::isinstance<py::str>(t[2])) throw py::value_error(not_a_state);
+  auto s = std::make_unique<AseEquationOfState>();
+  py::module_ np = py::module_::import("numpy");
+  s->given_v = t[0];
+  s->given_e = t[1];
+  s->v = np.attr("array")(t[0]);
+  s->e = np.attr("array")(t[1]);
+  s->eos_string = t[2].cast<std::string>();
+  s->form = &ase_form(s->eos_string);
+  if (t[3].is_none()) return s;
+  OptimumFit fit = fit_from_state(t[3], PyExc_ValueError);
+  if (fit.form != s->form && fit.form != &ase_form("sj"))
+    throw py::value_error(std::string(not_a_state) + ": a fit of another form than " + s->eos_string);
+  PointStore store;
+  Curve points = take_curve(t[0], t[1], -1, store);
+  if (points.n < 0 || static_cast<size_t>(points.n) != fit.volumes.size() ||
+      !std::equal(fit.volumes.begin(), fit.volumes.end(), points.volumes) ||
+      !std::equal(fit.energies.begin(), fit.energies.end(), points.energies))
+    throw py::value_error(std::string(not_a_state) + ": a fit of other points than its volumes and energies");
+  s->form = fit.form;  // sj's after fit_sjeos
+  s->fitted = std::make_unique<OptimumFit>(std::move(fit));
+  return s;
+}
+
 }  // namespace
 
 void bind_equation_of_state(py::module_& m) {
@@ -284,21 +316,7 @@ void bind_equation_of_state(py::module_& m) {
             return py::make_tuple(s.given_v, s.given_e, s.eos_string,
                                   s.fitted ? py::object(fit_state(*s.fitted)) : py::object(py::none()));
           },
-          [](py::tuple t) {
-            auto s = std::make_unique<AseEquationOfState>();
-            py::module_ np = py::module_::import("numpy");
-            s->given_v = t[0];
-            s->given_e = t[1];
-            s->v = np.attr("array")(t[0]);
-            s->e = np.attr("array")(t[1]);
-            s->eos_string = t[2].cast<std::string>();
-            s->form = &ase_form(s->eos_string);
-            if (!t[3].is_none()) {
-              s->fitted = std::make_unique<OptimumFit>(fit_from_state(t[3]));
-              s->form = s->fitted->form;  // sj's after fit_sjeos
-            }
-            return s;
-          }));
+          [](py::tuple t) { return equation_of_state_from(t); }));
 }
 
 }  // namespace binding
