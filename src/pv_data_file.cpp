@@ -5,24 +5,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data_file.h"
 #include "number.h"
 
 namespace {
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
-enum class Got { line, long_line, end_of_file, read_error };
+enum class Got { line, long_line, endless, end_of_file, read_error };
 
 // The next line of in into line (its length into *len); a carriage return
 // before the line feed is not part of it, a last line without a line feed
-// still counts.
+// still counts. A line that has not ended within LINE_BOUND bytes, as the
+// energy reader bounds its lines, is endless, and nothing more of it is
+// read: a file that never ends a line (/dev/zero) is refused, not read on.
 Got next_line(InputStream& in, char line[PV_LINE_MAX], int* len) {
   int c = in.get();
   if (c == InputStream::END) return Got::end_of_file;
   *len = 0;
   bool long_line = false;
+  long long bytes = 0;
   for (; c != '\n' && c != InputStream::END; c = in.get()) {
     if (c == InputStream::ERROR) return Got::read_error;
+    if (++bytes > LINE_BOUND) return Got::endless;
     if (c == '\r' && in.peek() == '\n') continue;
     if (*len < PV_LINE_MAX) line[(*len)++] = static_cast<char>(c);
     else long_line = true;
@@ -76,6 +81,10 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
       return r;
     }
     ++r.line;
+    if (got == Got::endless) {
+      r.kind = PvReadResult::endless;
+      return r;
+    }
     if (got == Got::line && comment_or_blank(line, len)) continue;
     if (got == Got::long_line) {
       r.kind = PvReadResult::long_line;
@@ -128,6 +137,9 @@ size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
       break;
     case PvReadResult::long_line:
       n = std::snprintf(out, size, "longer than %d characters", PV_LINE_MAX);
+      break;
+    case PvReadResult::endless:
+      n = std::snprintf(out, size, "%s", ENDLESS_LINE_TEXT);
       break;
     case PvReadResult::one_value:
       n = std::snprintf(out, size, "a P(V) point needs V and P, this one holds one value");

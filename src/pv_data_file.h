@@ -21,6 +21,7 @@ struct PvReadResult {
     ok,
     bad_value,      // a value that is no number, or is not finite
     long_line,      // a line longer than PV_LINE_MAX characters
+    endless,        // a line, a comment or not, with no line end within LINE_BOUND bytes
     one_value,      // a data line with a single value
     too_many_values,  // more than four values on a line
     mixed_columns,  // a line with another count of values than the first data line

@@ -187,6 +187,22 @@ TEST(Refusals, DataThatNeverEndsALineEndsTheRunWithTheBadLineMessage) {
   });
 }
 
+// P(V) data that once ran on or was misread as other numbers, and names
+// whose characters once reached the terminal as they stand: each ends its
+// file with one line, as the energy reader's refusals do.
+TEST(Refusals, PvDataAndNamesThatOnceRanOnOrWereMisread) {
+  auto pv_line = [](const std::string& name, int k, const std::string& why) {
+    return "murnaghan-fit: " + name + ": line " + std::to_string(k) + ": " + why + "\n";
+  };
+  check_refusals({
+      {"P(V), /dev/zero", {"--pv", "--batch", "/dev/zero"}, "", {}, 1, "", pv_line("/dev/zero", 1, ENDLESS)},
+      {"P(V), blanks without a line end", {"--pv", "--batch", "n.dat"}, "", {}, 1, "", pv_line("n.dat", 3, ENDLESS),
+       {{"n.dat", "60 10\n62 8\n64 6.5" + std::string(2 << 20, ' ')}}},
+      {"P(V), a comment without a line end", {"--pv", "--batch", "n.dat"}, "", {}, 1, "",
+       pv_line("n.dat", 2, ENDLESS), {{"n.dat", "60 10\n#" + std::string(2 << 20, 'c')}}},
+  });
+}
+
 // The replies that the refusals above must not catch: what follows a comma
 // is discarded as it always was, blanks after the name are no more text,
 // and a quoted name holds its blanks and slashes.
