@@ -57,6 +57,28 @@ int line_values(const char* line, int len, double values[5]) {
   return count;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal comma splits a number in two, so that 72,99 3,77 would read as
+// V 72, P 99, sigmaP 3 and sigmaV 77. As the energy reader tells them, such
+// a line holds more than two values and a comma between two digits; and
+// since a P(V) point may hold four values, its values are also parted by a
+// blank or a tab somewhere, not by commas alone: 72.9,3.77,0.1 is read as
+// it always was.
+bool decimal_commas(const char* line, int len, int values) {
+  bool comma_in_number = false, blank_parts = false;
+  for (int i = 0; i < len; ++i) {
+    if (line[i] == ',' && i > 0 && i + 1 < len && is_digit(line[i - 1]) && is_digit(line[i + 1]))
+      comma_in_number = true;
+    if (is_blank(line[i]) && i > 0 && !is_blank(line[i - 1]) && line[i - 1] != ',') {
+      int next = i;
+      while (next < len && is_blank(line[next])) ++next;
+      if (next < len && line[next] != ',') blank_parts = true;
+    }
+  }
+  return values > 2 && comma_in_number && blank_parts;
+}
+
 bool comment_or_blank(const char* line, int len) {
   int i = 0;
   while (i < len && is_blank(line[i])) ++i;
@@ -92,7 +114,9 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
     }
     double v[5];
     int count = line_values(line, len, v);
-    r.kind = count < 0 ? PvReadResult::bad_value : pv_point_problem(v, count, data.columns);
+    r.kind = count < 0                          ? PvReadResult::bad_value
+             : decimal_commas(line, len, count) ? PvReadResult::decimal_comma
+                                                : pv_point_problem(v, count, data.columns);
     if (r.kind != PvReadResult::ok) {
       r.columns = data.columns;
       return r;
@@ -137,6 +161,9 @@ size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
       break;
     case PvReadResult::long_line:
       n = std::snprintf(out, size, "longer than %d characters", PV_LINE_MAX);
+      break;
+    case PvReadResult::decimal_comma:
+      n = std::snprintf(out, size, "%s", DECIMAL_COMMA_TEXT);
       break;
     case PvReadResult::endless:
       n = std::snprintf(out, size, "%s", ENDLESS_LINE_TEXT);

@@ -200,7 +200,27 @@ TEST(Refusals, PvDataAndNamesThatOnceRanOnOrWereMisread) {
        {{"n.dat", "60 10\n62 8\n64 6.5" + std::string(2 << 20, ' ')}}},
       {"P(V), a comment without a line end", {"--pv", "--batch", "n.dat"}, "", {}, 1, "",
        pv_line("n.dat", 2, ENDLESS), {{"n.dat", "60 10\n#" + std::string(2 << 20, 'c')}}},
+      {"P(V), decimal commas", {"--pv", "--batch", "dc.dat"}, "", {}, 1, "", pv_line("dc.dat", 2, DECIMAL_COMMA),
+       {{"dc.dat", "# V P\n72,99 3,77\n"}}},
+      {"P(V), decimal commas after a good line", {"--pv", "--batch", "dc.dat"}, "", {}, 1, "",
+       pv_line("dc.dat", 2, DECIMAL_COMMA), {{"dc.dat", "60 10\n72,99\t3,77\n"}}},
+      {"P(V), decimal commas in three values", {"--pv", "--batch", "dc.dat"}, "", {}, 1, "",
+       pv_line("dc.dat", 1, DECIMAL_COMMA), {{"dc.dat", "72,99 3,77 0,1\n"}}},
   });
+  // Values parted by commas alone, with blanks or without, are read as
+  // they always were.
+  for (const char* points : {"60.0,10.0,0.1\n62.0,8.0,0.1\n64,6.5,0.1\n66,5,0.1\n68,3.6,0.1\n",
+                                    "60.0, 10.0\n62.0 ,8.0\n64 , 6.5\n66,5\n68,3.6\n"}) {
+    SCOPED_TRACE(points);
+    TempDir dir;
+    dir.write("pv.dat", points);
+    RunOptions o;
+    o.args = {"--pv", "--batch", "pv.dat"};
+    o.cwd = dir.path();
+    RunResult r = run_program(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(file_exists(dir.file("pv.res")));
+  }
 }
 
 // The replies that the refusals above must not catch: what follows a comma
