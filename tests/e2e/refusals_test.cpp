@@ -206,6 +206,12 @@ TEST(Refusals, PvDataAndNamesThatOnceRanOnOrWereMisread) {
        pv_line("dc.dat", 2, DECIMAL_COMMA), {{"dc.dat", "60 10\n72,99\t3,77\n"}}},
       {"P(V), decimal commas in three values", {"--pv", "--batch", "dc.dat"}, "", {}, 1, "",
        pv_line("dc.dat", 1, DECIMAL_COMMA), {{"dc.dat", "72,99 3,77 0,1\n"}}},
+      {"a C1 control in a name", {"--batch", "c1\xc2\x9b" "31mX"}, "", {}, 1, "",
+       "murnaghan-fit: c1\\xc2\\x9b31mX: Error opening file c1\\xc2\\x9b31mX\n"},
+      {"a bidirectional override and a zero-width space in a name", {"--batch", "b\xe2\x80\xae" "c\xe2\x80\x8b.dat"},
+       "", {}, 1, "", "murnaghan-fit: b\\xe2\\x80\\xaec\\xe2\\x80\\x8b.dat: Error opening file b\\xe2\\x80\\xaec\\xe2\\x80\\x8b.dat\n"},
+      {"an isolate and a byte order mark in a name", {"--pv", "--batch", "\xe2\x81\xa6" "d\xef\xbb\xbf.dat"}, "", {},
+       1, "", "murnaghan-fit: \\xe2\\x81\\xa6d\\xef\\xbb\\xbf.dat: Error opening file \\xe2\\x81\\xa6d\\xef\\xbb\\xbf.dat\n"},
   });
   // Values parted by commas alone, with blanks or without, are read as
   // they always were.
