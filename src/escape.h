@@ -13,6 +13,16 @@
 // a code point above U+10FFFF or a sequence cut by the end.
 int utf8_sequence(const unsigned char* s, size_t len);
 
+// The code point of the valid UTF-8 sequence of n bytes at s.
+unsigned utf8_code_point(const unsigned char* s, int n);
+
+// Whether a character beyond ASCII drives a terminal or hides what a name
+// is: the C1 controls (U+009B is a terminal's CSI), the soft hyphen, the
+// marks and embeddings that reorder text (U+202E, U+2066..U+2069), the
+// characters of no width (U+200B, and U+FEFF, the byte order mark), the
+// line and paragraph separators, and the interlinear annotations.
+bool hides_text(unsigned code);
+
 // The most bytes that one byte of a name can become: "\xNN".
 constexpr size_t ESCAPE_MAX = 4;
 

@@ -125,6 +125,10 @@ TEST(GroundText, JsonStrings) {
       {"\xf0\x9f\x98", "\"\\ufffd\\ufffd\\ufffd\""},  // a cut sequence, byte by byte
       {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
       {"", "\"\""},
+      // Characters that drive a terminal or hide text, as their escapes.
+      {"c1\xc2\x9b" "31m", "\"c1\\u009b31m\""},
+      {"\xe2\x80\xae" "b\xe2\x80\x8b" "c\xef\xbb\xbf", "\"\\u202eb\\u200bc\\ufeff\""},
+      {"nb\xc2\xa0sp", "\"nb\xc2\xa0sp\""},
   };
   for (const Case& c : cases) {
     std::string out = "[";
@@ -137,6 +141,8 @@ TEST(GroundText, JsonStrings) {
     append_json_string(random_bytes(rng), json);
     ASSERT_TRUE(valid_utf8(json)) << json;
     for (unsigned char c : json) ASSERT_GE(c, 0x20) << json;
+    for (const char* hidden : {"\xc2\x9b", "\xc2\x85", "\xe2\x80\xae", "\xe2\x80\x8b", "\xef\xbb\xbf", "\xe2\x81\xa6"})
+      ASSERT_EQ(json.find(hidden), std::string::npos) << json;
   }
 }
 
