@@ -86,9 +86,9 @@ const char* reason(BadLine why) {
     case BadLine::long_line:
       return "text past the characters that are read of a data line (256, or 255 with --columns)";
     case BadLine::endless:
-      return "no line end within 1048576 bytes";
+      return ENDLESS_LINE_TEXT;
     case BadLine::decimal_comma:
-      return "a comma between two digits: write numbers with a decimal point, not a decimal comma";
+      return DECIMAL_COMMA_TEXT;
     case BadLine::volume:
       return "the volume is not above 0";
   }

@@ -22,6 +22,19 @@ int utf8_sequence(const unsigned char* s, size_t len) {
   return count;
 }
 
+unsigned utf8_code_point(const unsigned char* s, int n) {
+  unsigned code = n == 1 ? s[0] : s[0] & (0x7Fu >> n);
+  for (int k = 1; k < n; ++k) code = (code << 6) | (s[k] & 0x3F);
+  return code;
+}
+
+bool hides_text(unsigned code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0xAD || code == 0x061C || code == 0x180E ||
+         (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+         (code >= 0x2060 && code <= 0x2064) || (code >= 0x2066 && code <= 0x206F) || code == 0xFEFF ||
+         (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
 namespace {
 
 // The escape of the byte c, when it has one, into piece; returns its length
@@ -48,6 +61,8 @@ size_t escape_name(const char* name, size_t len, char* out, size_t size) {
   size_t written = 0;
   for (size_t i = 0; i < len;) {
     int n = utf8_sequence(p + i, len - i);
+    // A hidden character is escaped byte by byte, as a byte outside UTF-8 is.
+    if (n > 1 && hides_text(utf8_code_point(p + i, n))) n = 0;
     char piece[ESCAPE_MAX];
     size_t plen = escape_of(p[i], n > 0, piece);
     const char* from = piece;

@@ -13,13 +13,26 @@
 // a code point above U+10FFFF or a sequence cut by the end.
 int utf8_sequence(const unsigned char* s, size_t len);
 
+// The code point of the valid UTF-8 sequence of n bytes at s.
+unsigned utf8_code_point(const unsigned char* s, int n);
+
+// Whether a character beyond ASCII drives a terminal or hides what a name
+// is: the C1 controls (U+009B is a terminal's CSI), the soft hyphen, the
+// marks and embeddings that reorder text (U+202E, U+2066..U+2069), the
+// characters of no width (U+200B, and U+FEFF, the byte order mark), the
+// line and paragraph separators, and the interlinear annotations.
+bool hides_text(unsigned code);
+
 // The most bytes that one byte of a name can become: "\xNN".
 constexpr size_t ESCAPE_MAX = 4;
 
 // Writes name[0..len) into out[0..size) as it is, but for a backslash, tab,
 // line feed and carriage return (\\, \t, \n, \r), every other control
-// character (DEL among them) and every byte that is not part of valid
-// UTF-8 (\xNN, two lower-case hex digits). Writes whole characters and
+// character (DEL among them), every byte that is not part of valid UTF-8
+// and every byte of a character that drives a terminal or hides text (the
+// C1 controls U+0080..U+009F, the bidirectional marks and embeddings, the
+// characters of no width, U+FEFF among them, the line and paragraph
+// separators) (\xNN, two lower-case hex digits). Writes whole characters and
 // whole escapes only, stopping before the first that does not fit; returns
 // the number of bytes written. ESCAPE_MAX * len bytes always suffice.
 size_t escape_name(const char* name, size_t len, char* out, size_t size);

@@ -26,7 +26,16 @@ void append_json_string(std::string_view text, std::string& out) {
       out += hex[c >> 4];
       out += hex[c & 15];
     } else if (int length = utf8_sequence(p + i, text.size() - i)) {
-      out.append(text.data() + i, static_cast<size_t>(length));
+      // A character that drives a terminal or hides text is written as its
+      // escape, as the control characters are: the same string to a reader
+      // of JSON, and no raw CSI or override on a terminal.
+      const unsigned code = utf8_code_point(p + i, length);
+      if (length > 1 && hides_text(code)) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(code >> shift) & 15];
+      } else {
+        out.append(text.data() + i, static_cast<size_t>(length));
+      }
       i += static_cast<size_t>(length);
       continue;
     } else {

@@ -5,7 +5,9 @@
 #include <string_view>
 
 // Appends text as a JSON string, quotes included: \" and \\, \n, \t and \r,
-// \u00NN for the other control characters, valid UTF-8 as it is, and
+// \u00NN for the other control characters, \uNNNN for a character that
+// drives a terminal or hides text (escape.h's hides_text: U+009B, U+202E,
+// U+FEFF, ...), other valid UTF-8 as it is, and
 // \ufffd (U+FFFD, the replacement character) for each byte that is not
 // part of a valid UTF-8 sequence.
 void append_json_string(std::string_view text, std::string& out);

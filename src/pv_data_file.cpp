@@ -5,24 +5,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data_file.h"
 #include "number.h"
 
 namespace {
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
-enum class Got { line, long_line, end_of_file, read_error };
+enum class Got { line, long_line, endless, end_of_file, read_error };
 
 // The next line of in into line (its length into *len); a carriage return
 // before the line feed is not part of it, a last line without a line feed
-// still counts.
+// still counts. A line that has not ended within LINE_BOUND bytes, as the
+// energy reader bounds its lines, is endless, and nothing more of it is
+// read: a file that never ends a line (/dev/zero) is refused, not read on.
 Got next_line(InputStream& in, char line[PV_LINE_MAX], int* len) {
   int c = in.get();
   if (c == InputStream::END) return Got::end_of_file;
   *len = 0;
   bool long_line = false;
+  long long bytes = 0;
   for (; c != '\n' && c != InputStream::END; c = in.get()) {
     if (c == InputStream::ERROR) return Got::read_error;
+    if (++bytes > LINE_BOUND) return Got::endless;
     if (c == '\r' && in.peek() == '\n') continue;
     if (*len < PV_LINE_MAX) line[(*len)++] = static_cast<char>(c);
     else long_line = true;
@@ -52,6 +57,28 @@ int line_values(const char* line, int len, double values[5]) {
   return count;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal comma splits a number in two, so that 72,99 3,77 would read as
+// V 72, P 99, sigmaP 3 and sigmaV 77. As the energy reader tells them, such
+// a line holds more than two values and a comma between two digits; and
+// since a P(V) point may hold four values, its values are also parted by a
+// blank or a tab somewhere, not by commas alone: 72.9,3.77,0.1 is read as
+// it always was.
+bool decimal_commas(const char* line, int len, int values) {
+  bool comma_in_number = false, blank_parts = false;
+  for (int i = 0; i < len; ++i) {
+    if (line[i] == ',' && i > 0 && i + 1 < len && is_digit(line[i - 1]) && is_digit(line[i + 1]))
+      comma_in_number = true;
+    if (is_blank(line[i]) && i > 0 && !is_blank(line[i - 1]) && line[i - 1] != ',') {
+      int next = i;
+      while (next < len && is_blank(line[next])) ++next;
+      if (next < len && line[next] != ',') blank_parts = true;
+    }
+  }
+  return values > 2 && comma_in_number && blank_parts;
+}
+
 bool comment_or_blank(const char* line, int len) {
   int i = 0;
   while (i < len && is_blank(line[i])) ++i;
@@ -76,6 +103,10 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
       return r;
     }
     ++r.line;
+    if (got == Got::endless) {
+      r.kind = PvReadResult::endless;
+      return r;
+    }
     if (got == Got::line && comment_or_blank(line, len)) continue;
     if (got == Got::long_line) {
       r.kind = PvReadResult::long_line;
@@ -83,7 +114,9 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
     }
     double v[5];
     int count = line_values(line, len, v);
-    r.kind = count < 0 ? PvReadResult::bad_value : pv_point_problem(v, count, data.columns);
+    r.kind = count < 0                          ? PvReadResult::bad_value
+             : decimal_commas(line, len, count) ? PvReadResult::decimal_comma
+                                                : pv_point_problem(v, count, data.columns);
     if (r.kind != PvReadResult::ok) {
       r.columns = data.columns;
       return r;
@@ -128,6 +161,12 @@ size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
       break;
     case PvReadResult::long_line:
       n = std::snprintf(out, size, "longer than %d characters", PV_LINE_MAX);
+      break;
+    case PvReadResult::decimal_comma:
+      n = std::snprintf(out, size, "%s", DECIMAL_COMMA_TEXT);
+      break;
+    case PvReadResult::endless:
+      n = std::snprintf(out, size, "%s", ENDLESS_LINE_TEXT);
       break;
     case PvReadResult::one_value:
       n = std::snprintf(out, size, "a P(V) point needs V and P, this one holds one value");

@@ -7,7 +7,8 @@
 // comment, and a line of blanks is skipped. Every other line holds two,
 // three or four numbers, parted by blanks, tabs or one comma, each in the
 // data file's syntax of a number (number.h); every data line of a file
-// holds as many as the first. Unlike an energy-volume file, a P(V) line is
+// holds as many as the first, and none is written with decimal commas
+// (decimal_comma). Unlike an energy-volume file, a P(V) line is
 // read from its first character: columns written by any program are read
 // as they stand.
 #pragma once
@@ -21,6 +22,9 @@ struct PvReadResult {
     ok,
     bad_value,      // a value that is no number, or is not finite
     long_line,      // a line longer than PV_LINE_MAX characters
+    endless,        // a line, a comment or not, with no line end within LINE_BOUND bytes
+    decimal_comma,  // more than two values, a comma between two digits and a blank
+                    // parting values: 72,99 3,77 is no point of four values
     one_value,      // a data line with a single value
     too_many_values,  // more than four values on a line
     mixed_columns,  // a line with another count of values than the first data line

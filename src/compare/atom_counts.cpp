@@ -19,7 +19,7 @@ bool fail(int line, const std::string& message, TableError* error) {
 bool read_atom_counts(std::string_view text, AtomCounts* counts, TableError* error) {
   counts->clear();
   std::map<std::string, int, std::less<>> line_of;
-  LineCursor cursor(text);
+  LineCursor cursor(without_byte_order_mark(text));
   for (std::string_view line; next_table_line(cursor, &line);) {
     if (is_blank_or_comment(line)) continue;
     const int number_of_line = cursor.number();

@@ -8,6 +8,7 @@
 #include "compare/file_text.h"
 #include "compare/name_index.h"
 #include "compare/table_formats.h"
+#include "compare/text_fields.h"
 #include "escape.h"
 #include "line_cursor.h"
 #include "summary_columns.h"
@@ -112,6 +113,7 @@ bool read_table(std::string_view text, const ReferenceUnits& units, Table* table
   static_assert(MAX_TABLE_BYTES < std::numeric_limits<uint32_t>::max(), "a table's places fit 32 bits");
   if (text.size() > MAX_TABLE_BYTES)
     return fail(1, "longer than any table (" + std::to_string(MAX_TABLE_BYTES >> 20) + " MiB at most)", error);
+  text = without_byte_order_mark(text);
   table->kind = kind_of(text);
   // Room for the most rows the text can hold, so that the rows are not
   // moved as they grow: one a line, or one an object.

@@ -6,6 +6,12 @@
 
 #include "escape.h"
 
+std::string_view without_byte_order_mark(std::string_view text) {
+  constexpr std::string_view MARK = "\xEF\xBB\xBF";
+  if (text.substr(0, MARK.size()) == MARK) text.remove_prefix(MARK.size());
+  return text;
+}
+
 bool next_table_line(LineCursor& cursor, std::string_view* line) {
   if (!cursor.next(line)) return false;
   *line = without_carriage_return(*line, cursor.ended());

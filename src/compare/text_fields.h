@@ -8,6 +8,10 @@
 
 #include "line_cursor.h"
 
+// A table's text without the UTF-8 byte order mark (EF BB BF) that some
+// editors write at its start: the mark is no part of the first line's name.
+std::string_view without_byte_order_mark(std::string_view text);
+
 // Takes the next line of a table, without its line feed; a carriage return
 // before the line feed is dropped too, so that a table saved with CRLF line
 // ends reads the same. A last line without a line feed counts; an empty

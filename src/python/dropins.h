@@ -47,9 +47,11 @@ struct OptimumFit {
 OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energies, py::handle error);
 
 // The fit as a pickle's state, and back: the form's canonical name, the
-// points and the parameters, every double as it is.
+// points and the parameters, every double as it is. A state that no fit
+// leaves (a field of another kind, points that fit_optimum refuses,
+// parameters that its verdict fails) raises error with why.
 py::tuple fit_state(const OptimumFit& fit);
-OptimumFit fit_from_state(py::handle state);
+OptimumFit fit_from_state(py::handle state, py::handle error);
 
 // Raises error (a Python exception class) with text.
 [[noreturn]] void raise_error(py::handle error, const std::string& text);

@@ -2,6 +2,7 @@
 // getplotdata(), plot() and attributes, with ASE's names of the forms and
 // ASE's parameters (eos_parameters, func), each form fitted to its
 // least-squares optimum.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -117,6 +118,12 @@ struct AseModel {
   }
 };
 
+// ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
+// Einf.
+double ase_e0(const OptimumFit& f) {
+  return layout_of(*f.form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(f)) : f.e0();
+}
+
 constexpr const char* OUTSIDE_WARNING =
     "The minimum volume of your fit is not in your volumes.  You may not have a minimum in your dataset!";
 
@@ -144,12 +151,7 @@ struct AseEquationOfState {
   }
 
   py::object v0() const { return fitted ? py::object(py::float_(fitted->v0())) : py::object(py::none()); }
-  // ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
-  // Einf.
-  double e0() const {
-    return layout_of(*fitted->form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(*fitted))
-                                                                : fitted->e0();
-  }
+  double e0() const { return ase_e0(*fitted); }
   double B() const { return fitted->b0(); }
 
   py::object eos_parameters() const {
@@ -171,25 +173,30 @@ struct AseEquationOfState {
     return py::module_::import("numpy").attr("poly1d")(c);
   }
 
+  // getplotdata and plot work on a copy of the fit: what they call in
+  // Python (numpy, matplotlib, the caller's axes) may refit the object, from
+  // a callback or another thread, and free the fit it holds.
   py::tuple getplotdata() {
     require_fit();
+    const OptimumFit fit = *fitted;
     py::module_ np = py::module_::import("numpy");
-    py::object x = np.attr("linspace")(fitted->lowest_volume(), fitted->highest_volume(), 100);
-    return py::make_tuple(eos_string, e0(), fitted->v0(), B(), x, fitted->energies_at(x), v, e);
+    py::object x = np.attr("linspace")(fit.lowest_volume(), fit.highest_volume(), 100);
+    return py::make_tuple(eos_string, ase_e0(fit), fit.v0(), fit.b0(), x, fit.energies_at(x), v, e);
   }
 
   py::object plot(py::object filename, bool show, py::object ax) {
     py::module_ plt = pyplot("EquationOfState.plot");
     require_fit();
+    const OptimumFit fit = *fitted;
     PictureStyle style;
     style.name = eos_string;
     py::object fig;
     if (ax.is_none()) {
-      py::tuple made = fit_figure(*fitted, style, 0, 0, py::none());
+      py::tuple made = fit_figure(fit, style, 0, 0, py::none());
       fig = made[0];
       ax = made[1];
     } else {
-      draw_energies(*fitted, style, ax);
+      draw_energies(fit, style, ax);
       fig = ax.attr("get_figure")();
     }
     if (show) plt.attr("show")();
@@ -205,6 +212,37 @@ struct AseEquationOfState {
            " eV, B=" + num(B()) + " eV/A^3, BP=" + num(fitted->bp()) + ")";
   }
 };
+
+// An EquationOfState from its pickle's state, checked as the constructor
+// and fit() check what they are given: the name of a form, and a fit (when
+// there is one) of that form or sj's, to the points of the volumes and
+// energies given, that fit_optimum could have left. Anything else raises
+// ValueError.
+std::unique_ptr<AseEquationOfState> equation_of_state_from(const py::tuple& t) {
+  const char* not_a_state = "not the state of an EquationOfState";
+  if (t.size() != 4 || !py::isinstance<py::str>(t[2])) throw py::value_error(not_a_state);
+  auto s = std::make_unique<AseEquationOfState>();
+  py::module_ np = py::module_::import("numpy");
+  s->given_v = t[0];
+  s->given_e = t[1];
+  s->v = np.attr("array")(t[0]);
+  s->e = np.attr("array")(t[1]);
+  s->eos_string = t[2].cast<std::string>();
+  s->form = &ase_form(s->eos_string);
+  if (t[3].is_none()) return s;
+  OptimumFit fit = fit_from_state(t[3], PyExc_ValueError);
+  if (fit.form != s->form && fit.form != &ase_form("sj"))
+    throw py::value_error(std::string(not_a_state) + ": a fit of another form than " + s->eos_string);
+  PointStore store;
+  Curve points = take_curve(t[0], t[1], -1, store);
+  if (points.n < 0 || static_cast<size_t>(points.n) != fit.volumes.size() ||
+      !std::equal(fit.volumes.begin(), fit.volumes.end(), points.volumes) ||
+      !std::equal(fit.energies.begin(), fit.energies.end(), points.energies))
+    throw py::value_error(std::string(not_a_state) + ": a fit of other points than its volumes and energies");
+  s->form = fit.form;  // sj's after fit_sjeos
+  s->fitted = std::make_unique<OptimumFit>(std::move(fit));
+  return s;
+}
 
 }  // namespace
 
@@ -278,21 +316,7 @@ void bind_equation_of_state(py::module_& m) {
             return py::make_tuple(s.given_v, s.given_e, s.eos_string,
                                   s.fitted ? py::object(fit_state(*s.fitted)) : py::object(py::none()));
           },
-          [](py::tuple t) {
-            auto s = std::make_unique<AseEquationOfState>();
-            py::module_ np = py::module_::import("numpy");
-            s->given_v = t[0];
-            s->given_e = t[1];
-            s->v = np.attr("array")(t[0]);
-            s->e = np.attr("array")(t[1]);
-            s->eos_string = t[2].cast<std::string>();
-            s->form = &ase_form(s->eos_string);
-            if (!t[3].is_none()) {
-              s->fitted = std::make_unique<OptimumFit>(fit_from_state(t[3]));
-              s->form = s->fitted->form;  // sj's after fit_sjeos
-            }
-            return s;
-          }));
+          [](py::tuple t) { return equation_of_state_from(t); }));
 }
 
 }  // namespace binding

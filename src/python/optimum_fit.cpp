@@ -91,16 +91,55 @@ py::tuple fit_state(const OptimumFit& fit) {
   return py::make_tuple(fit.form->name, py::cast(fit.volumes), py::cast(fit.energies), x);
 }
 
-OptimumFit fit_from_state(py::handle state) {
+namespace {
+
+constexpr const char* NOT_A_STATE = "not the state of a fitted curve";
+
+// The fields of a state as they stand, or error with NOT_A_STATE when one
+// is not of its kind.
+void state_fields(py::handle state, py::handle error, OptimumFit* fit) {
+  if (!py::isinstance<py::tuple>(state) || py::len(state) != 4) raise_error(error, NOT_A_STATE);
   auto t = py::reinterpret_borrow<py::tuple>(state);
-  if (t.size() != 4) throw py::value_error("not the state of a fitted curve");
+  std::vector<double> x;
+  try {
+    fit->form = find_form(t[0].cast<std::string>().c_str());
+    fit->volumes = t[1].cast<std::vector<double>>();
+    fit->energies = t[2].cast<std::vector<double>>();
+    x = t[3].cast<std::vector<double>>();
+  } catch (py::cast_error&) {
+    raise_error(error, NOT_A_STATE);
+  }
+  if (!fit->form) raise_error(error, std::string(NOT_A_STATE) + ": no such form");
+  if (x.size() != MAX_FORM_PARAMS) raise_error(error, std::string(NOT_A_STATE) + ": not its parameters");
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) fit->x[k] = x[k];
+}
+
+}  // namespace
+
+OptimumFit fit_from_state(py::handle state, py::handle error) {
   OptimumFit fit;
-  fit.form = &form_of(t[0].cast<std::string>());
-  fit.volumes = t[1].cast<std::vector<double>>();
-  fit.energies = t[2].cast<std::vector<double>>();
-  auto x = t[3].cast<std::vector<double>>();
-  if (x.size() != MAX_FORM_PARAMS) throw py::value_error("not the state of a fitted curve");
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) fit.x[k] = x[k];
+  state_fields(state, error, &fit);
+  // The points as fit_optimum takes them, and the parameters as its
+  // verdict lets a fit stand: a state that no fit leaves is refused, so
+  // that nothing drawn or evaluated from it meets what a fit never holds
+  // (no points, arrays of two lengths, a value not finite).
+  const std::string not_a_state = std::string(NOT_A_STATE) + ": ";
+  if (fit.volumes.size() != fit.energies.size()) raise_error(error, not_a_state + "volumes and energies of two lengths");
+  const int n = fit.volumes.size() > static_cast<size_t>(MAXPTS) ? MAXPTS + 1 : static_cast<int>(fit.volumes.size());
+  std::string why = points_refusal(n, fit.volumes.data(), fit.energies.data());
+  if (!why.empty()) raise_error(error, not_a_state + why);
+  auto outcome = std::make_unique<FormOutcome>();
+  double vol[MAXPTS];
+  {
+    FitEnvironment environment;
+    for (int i = 0; i < n; ++i) vol[i] = fit.volumes[i] / BOHR3_IN_ANGS3;
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) outcome->x[k] = fit.x[k];
+  }
+  const EosForm& form = *fit.form;
+  if (distinct_volumes(n, vol, form.nparams) < form.nparams)
+    raise_error(error, not_a_state + FIT_VOLUMES_FAILURE_TEXT[form.nparams]);
+  for (int i = 0; i < n; ++i) outcome->y[i] = (fit.energy(fit.volumes[i]) - fit.energies[i]) / RY_IN_EV;
+  if (const char* failure = fit_verdict(form, n, vol, *outcome)) raise_error(error, not_a_state + failure);
   return fit;
 }
 

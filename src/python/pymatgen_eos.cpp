@@ -147,6 +147,19 @@ struct PymatgenEos {
   }
 };
 
+// An EOSFit from its pickle's state, checked as EOS(name).fit checks what
+// it is given: one of pymatgen's names, and a fit of its form that
+// fit_optimum could have left. Anything else raises EOSError.
+PymatgenFit eos_fit_from(const py::tuple& t) {
+  const char* not_a_state = "not the state of an EOSFit";
+  if (t.size() != 2 || !py::isinstance<py::str>(t[0])) raise_error(eos_error(), not_a_state);
+  const PymatgenName& name = pymatgen_name(t[0].cast<std::string>());
+  OptimumFit fit = fit_from_state(t[1], eos_error());
+  if (fit.form != &form_of(name.name))
+    raise_error(eos_error(), std::string(not_a_state) + ": a fit of another form than " + name.name);
+  return PymatgenFit{&name, std::move(fit)};
+}
+
 }  // namespace
 
 void bind_pymatgen_eos(py::module_& m) {
@@ -190,9 +203,7 @@ void bind_pymatgen_eos(py::module_& m) {
            "draws the fit into ax or a new figure; returns the figure")
       .def("__repr__", &PymatgenFit::repr)
       .def(py::pickle([](const PymatgenFit& f) { return py::make_tuple(f.name->name, fit_state(f.fit)); },
-                      [](py::tuple t) {
-                        return PymatgenFit{&pymatgen_name(t[0].cast<std::string>()), fit_from_state(t[1])};
-                      }));
+                      [](py::tuple t) { return eos_fit_from(t); }));
 
   py::class_<PymatgenEos>(m, "EOS",
                           "pymatgen's EOS(eos_name='murnaghan'): fit(volumes, energies) in A^3 and eV gives an "

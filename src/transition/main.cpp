@@ -5,8 +5,9 @@
 //                                 [--atoms FILE] [--pressure MIN:MAX] PHASE.res...
 // Exit status: 0 when the report was written (with or without a
 // transition), 1 when a results file or the file of counts cannot be used,
-// the picture cannot be drawn or standard output cannot be written, 2 for a
-// wrong command line.
+// the picture cannot be drawn or its file is refused (one of the inputs, a
+// directory, a link) or standard output cannot be written, 2 for a wrong
+// command line.
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "compare/file_text.h"
 #include "io.h"
 #include "transition/load_phases.h"
+#include "transition/picture_file.h"
 #include "transition/plot.h"
 #include "transition/shown.h"
 #include "transition/transition_output.h"
@@ -98,6 +100,10 @@ int parse(int argc, char** argv, Options* o, bool* help) {
       o->table = true;
     } else if (arg == "--plot") {
       o->plot = argv[++i];
+      if (o->plot.empty()) {
+        complain("--plot needs the name of the picture's file");
+        return 2;
+      }
     } else if (arg == "--atoms") {
       o->atoms = argv[++i];
     } else if (arg == "--pressure") {
@@ -145,6 +151,18 @@ int main(int argc, char** argv) {
     return status;
   }
   if (help) return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? 0 : 1;
+
+  // The picture's file is told before anything is read, so that a refused
+  // one leaves every file as it was and writes no report.
+  if (!o.plot.empty()) {
+    std::vector<std::string> inputs = o.files;
+    if (!o.atoms.empty()) inputs.push_back(o.atoms);
+    const std::string refusal = picture_refusal(o.plot, inputs);
+    if (!refusal.empty()) {
+      complain(shown_name(o.plot) + ": " + refusal);
+      return 1;
+    }
+  }
 
   AtomCounts counts;
   if (!o.atoms.empty() && !read_counts(o.atoms, &counts)) return 1;

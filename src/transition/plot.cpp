@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "io.h"
+#include "transition/picture_file.h"
 #include "transition/shown.h"
 #include "transition/transition_output.h"
 
@@ -135,6 +136,20 @@ std::string plot_script(const std::vector<Phase>& phases, const TransitionReport
 
 bool plot_png(const std::vector<Phase>& phases, const TransitionReport& report, const std::string& png,
               std::string* why) {
+  if (drawn_into(png)) {
+    // Never a link followed: what lstat saw is what is opened.
+    const int fd = open(png.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    const bool drawn = run_gnuplot(plot_script(phases, report), fd, why);
+    if (close(fd) != 0 && drawn) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    return drawn;
+  }
   std::string temp = png + ".XXXXXX";
   const int fd = mkstemp(&temp[0]);
   if (fd < 0) {

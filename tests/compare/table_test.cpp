@@ -163,6 +163,28 @@ TEST(CompareTable, SummaryTsvFileNamesAreUnescaped) {
   EXPECT_EQ(t.system(t.rows[0]), "a\tb\\c\x01");
 }
 
+// A byte order mark that an editor wrote at the start of a table or of a
+// file of counts is no part of the first name, and the rows' lines stay.
+TEST(CompareTable, AByteOrderMarkIsNoPartOfTheFirstName) {
+  const std::string mark = "\xEF\xBB\xBF";
+  Table reference = read_ok(mark + "Pd 14.5 160.21766208 5.0\nAl 16.5 80.10883104 4.5\n");
+  ASSERT_EQ(reference.rows.size(), 2u);
+  EXPECT_EQ(reference.kind, TableKind::reference);
+  EXPECT_EQ(reference.system(reference.rows[0]), "Pd");
+  EXPECT_EQ(reference.rows[1].line, 2);
+  Table tsv = read_ok(mark + "file\tV0[A^3]\tB0[GPa]\tBP\npd.res\t14.5\t100\t5\n");
+  EXPECT_EQ(tsv.kind, TableKind::summary_tsv);
+  ASSERT_EQ(tsv.rows.size(), 1u);
+  EXPECT_EQ(tsv.system(tsv.rows[0]), "pd");
+  AtomCounts counts;
+  TableError error;
+  ASSERT_TRUE(read_atom_counts(mark + "Pd 4\nAl 1\n", &counts, &error)) << error.message;
+  EXPECT_EQ(counts, (AtomCounts{{"Pd", 4}, {"Al", 1}}));
+  // Inside a name, or not at the start, the mark is a character of it.
+  ASSERT_TRUE(read_atom_counts("Pd 4\n" + mark + "Al 1\n", &counts, &error)) << error.message;
+  EXPECT_EQ(counts, (AtomCounts{{"Pd", 4}, {mark + "Al", 1}}));
+}
+
 TEST(CompareAtomCounts, ReadAndRefused) {
   AtomCounts counts;
   TableError error;

@@ -187,6 +187,48 @@ TEST(Refusals, DataThatNeverEndsALineEndsTheRunWithTheBadLineMessage) {
   });
 }
 
+// P(V) data that once ran on or was misread as other numbers, and names
+// whose characters once reached the terminal as they stand: each ends its
+// file with one line, as the energy reader's refusals do.
+TEST(Refusals, PvDataAndNamesThatOnceRanOnOrWereMisread) {
+  auto pv_line = [](const std::string& name, int k, const std::string& why) {
+    return "murnaghan-fit: " + name + ": line " + std::to_string(k) + ": " + why + "\n";
+  };
+  check_refusals({
+      {"P(V), /dev/zero", {"--pv", "--batch", "/dev/zero"}, "", {}, 1, "", pv_line("/dev/zero", 1, ENDLESS)},
+      {"P(V), blanks without a line end", {"--pv", "--batch", "n.dat"}, "", {}, 1, "", pv_line("n.dat", 3, ENDLESS),
+       {{"n.dat", "60 10\n62 8\n64 6.5" + std::string(2 << 20, ' ')}}},
+      {"P(V), a comment without a line end", {"--pv", "--batch", "n.dat"}, "", {}, 1, "",
+       pv_line("n.dat", 2, ENDLESS), {{"n.dat", "60 10\n#" + std::string(2 << 20, 'c')}}},
+      {"P(V), decimal commas", {"--pv", "--batch", "dc.dat"}, "", {}, 1, "", pv_line("dc.dat", 2, DECIMAL_COMMA),
+       {{"dc.dat", "# V P\n72,99 3,77\n"}}},
+      {"P(V), decimal commas after a good line", {"--pv", "--batch", "dc.dat"}, "", {}, 1, "",
+       pv_line("dc.dat", 2, DECIMAL_COMMA), {{"dc.dat", "60 10\n72,99\t3,77\n"}}},
+      {"P(V), decimal commas in three values", {"--pv", "--batch", "dc.dat"}, "", {}, 1, "",
+       pv_line("dc.dat", 1, DECIMAL_COMMA), {{"dc.dat", "72,99 3,77 0,1\n"}}},
+      {"a C1 control in a name", {"--batch", "c1\xc2\x9b" "31mX"}, "", {}, 1, "",
+       "murnaghan-fit: c1\\xc2\\x9b31mX: Error opening file c1\\xc2\\x9b31mX\n"},
+      {"a bidirectional override and a zero-width space in a name", {"--batch", "b\xe2\x80\xae" "c\xe2\x80\x8b.dat"},
+       "", {}, 1, "", "murnaghan-fit: b\\xe2\\x80\\xaec\\xe2\\x80\\x8b.dat: Error opening file b\\xe2\\x80\\xaec\\xe2\\x80\\x8b.dat\n"},
+      {"an isolate and a byte order mark in a name", {"--pv", "--batch", "\xe2\x81\xa6" "d\xef\xbb\xbf.dat"}, "", {},
+       1, "", "murnaghan-fit: \\xe2\\x81\\xa6d\\xef\\xbb\\xbf.dat: Error opening file \\xe2\\x81\\xa6d\\xef\\xbb\\xbf.dat\n"},
+  });
+  // Values parted by commas alone, with blanks or without, are read as
+  // they always were.
+  for (const char* points : {"60.0,10.0,0.1\n62.0,8.0,0.1\n64,6.5,0.1\n66,5,0.1\n68,3.6,0.1\n",
+                                    "60.0, 10.0\n62.0 ,8.0\n64 , 6.5\n66,5\n68,3.6\n"}) {
+    SCOPED_TRACE(points);
+    TempDir dir;
+    dir.write("pv.dat", points);
+    RunOptions o;
+    o.args = {"--pv", "--batch", "pv.dat"};
+    o.cwd = dir.path();
+    RunResult r = run_program(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(file_exists(dir.file("pv.res")));
+  }
+}
+
 // The replies that the refusals above must not catch: what follows a comma
 // is discarded as it always was, blanks after the name are no more text,
 // and a quoted name holds its blanks and slashes.

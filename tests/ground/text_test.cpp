@@ -35,6 +35,7 @@ std::string random_bytes(std::mt19937_64& rng) {
       "\\", "\\\\", "x", "\\x", "\\x4", "\\x41", "\\xg1", "\\X41", "\\t", "\\n", "\\r", "\\q", "a", "0", "f", "F",
       "\t", "\n", "\r", std::string(1, '\0'), "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xc3", "\xa9", "\xe2\x82\xac",
       "\xe2\x82", "\xf0\x9f\x98\x80", "\xf0\x9f\x98", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80", "\xff", "\"",
+      "\xc2\x9b", "\xc2\x85", "\xe2\x80\xae", "\xe2\x80\x8b", "\xef\xbb\xbf", "\xe2\x81\xa6", "\xc2\xa0",
   };
   std::uniform_int_distribution<int> length(0, 24), kind(0, 3), byte(0, 255);
   std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
@@ -56,6 +57,9 @@ TEST(GroundText, EveryEscapedNameReadsBackByteForByte) {
     // One line of UTF-8 text without a tab or another control character.
     ASSERT_TRUE(valid_utf8(text)) << text;
     for (unsigned char c : text) ASSERT_TRUE(c >= 0x20 && c != 0x7f) << text;
+    // Nor one that drives a terminal or hides text.
+    for (const char* hidden : {"\xc2\x9b", "\xc2\x85", "\xe2\x80\xae", "\xe2\x80\x8b", "\xef\xbb\xbf", "\xe2\x81\xa6"})
+      ASSERT_EQ(text.find(hidden), std::string::npos) << text;
     // The escape of an escape is the same text again read back.
     std::string twice;
     append_escaped(text, twice);
@@ -79,6 +83,17 @@ TEST(GroundText, EscapeAndItsInverse) {
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},   // a surrogate is not UTF-8
       {"\\x41", "\\\\x41"},                 // the text of an escape, escaped
       {"", ""},
+      // Characters that drive a terminal or hide text, each byte escaped:
+      // a C1 control (U+009B, a terminal's CSI), a bidirectional override
+      // and isolate, a zero-width space and joiner, a byte order mark, a
+      // line separator; a no-break space and an accented letter stay.
+      {"c1\xc2\x9b" "31mX", "c1\\xc2\\x9b31mX"},
+      {"\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
+      {"a\xe2\x80\xae" "b\xe2\x81\xa6" "c", "a\\xe2\\x80\\xaeb\\xe2\\x81\\xa6c"},
+      {"zw\xe2\x80\x8b" "j\xe2\x80\x8d", "zw\\xe2\\x80\\x8bj\\xe2\\x80\\x8d"},
+      {"\xef\xbb\xbf" "bom", "\\xef\\xbb\\xbfbom"},
+      {"line\xe2\x80\xa8", "line\\xe2\\x80\\xa8"},
+      {"nb\xc2\xa0sp \xc3\xa9", "nb\xc2\xa0sp \xc3\xa9"},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -110,6 +125,10 @@ TEST(GroundText, JsonStrings) {
       {"\xf0\x9f\x98", "\"\\ufffd\\ufffd\\ufffd\""},  // a cut sequence, byte by byte
       {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
       {"", "\"\""},
+      // Characters that drive a terminal or hide text, as their escapes.
+      {"c1\xc2\x9b" "31m", "\"c1\\u009b31m\""},
+      {"\xe2\x80\xae" "b\xe2\x80\x8b" "c\xef\xbb\xbf", "\"\\u202eb\\u200bc\\ufeff\""},
+      {"nb\xc2\xa0sp", "\"nb\xc2\xa0sp\""},
   };
   for (const Case& c : cases) {
     std::string out = "[";
@@ -122,6 +141,8 @@ TEST(GroundText, JsonStrings) {
     append_json_string(random_bytes(rng), json);
     ASSERT_TRUE(valid_utf8(json)) << json;
     for (unsigned char c : json) ASSERT_GE(c, 0x20) << json;
+    for (const char* hidden : {"\xc2\x9b", "\xc2\x85", "\xe2\x80\xae", "\xe2\x80\x8b", "\xef\xbb\xbf", "\xe2\x81\xa6"})
+      ASSERT_EQ(json.find(hidden), std::string::npos) << json;
   }
 }
 

@@ -191,6 +191,10 @@ done <<'EOF'
 " needs a value"|option name needs a value
 "unknown option '"|unknown option 'name'
 " failed ("|FILE.png: gnuplot failed (status N)
+", which the report is made from"|FILE.png: would overwrite file, which the report is made from
+"is a symbolic link, which the picture would replace: name the file it leads to"|FILE.png: is a symbolic link, which the picture would replace: name the file it leads to
+"is a block device or a socket, no place for a picture"|FILE.png: is a block device or a socket, no place for a picture
+"--plot needs the name of the picture's file"|--plot needs the name of the picture's file
 "P(V) turns over"|phase: P(V) turns over at V A^3 per atom: no volume above P GPa
 "P(V) ends"|P(V) ends
 "stable at "|stable at 0.0 GPa: bcc
