@@ -85,6 +85,22 @@ bool comment_or_blank(const char* line, int len) {
   return i == len || line[i] == '#';
 }
 
+// A comment line however long: its first character that is not a blank,
+// among those kept, is "#". A long line of blanks holds more after them.
+bool long_comment(const char* line, int len) {
+  int i = 0;
+  while (i < len && is_blank(line[i])) ++i;
+  return i < len && line[i] == '#';
+}
+
+// The length of a data line's values: up to a note, a "#" after a blank
+// (72.9 3.77 # run 4), as the comments of an energy file's columns.
+int values_length(const char* line, int len) {
+  for (int i = 1; i < len; ++i)
+    if (line[i] == '#' && is_blank(line[i - 1])) return i;
+  return len;
+}
+
 }  // namespace
 
 PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
@@ -108,10 +124,12 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
       return r;
     }
     if (got == Got::line && comment_or_blank(line, len)) continue;
+    if (got == Got::long_line && long_comment(line, len)) continue;
     if (got == Got::long_line) {
       r.kind = PvReadResult::long_line;
       return r;
     }
+    len = values_length(line, len);
     double v[5];
     int count = line_values(line, len, v);
     r.kind = count < 0                          ? PvReadResult::bad_value

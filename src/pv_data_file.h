@@ -4,7 +4,8 @@
 // rules.
 //
 // A line whose first character that is not a blank or a tab is "#" is a
-// comment, and a line of blanks is skipped. Every other line holds two,
+// comment, however long, and a line of blanks is skipped; a data line's
+// values end at a "#" after a blank, the start of a note. Every other line holds two,
 // three or four numbers, parted by blanks, tabs or one comma, each in the
 // data file's syntax of a number (number.h); every data line of a file
 // holds as many as the first, and none is written with decimal commas

@@ -106,6 +106,37 @@ TEST(PvBatch, EveryFormWritesTheFitOfTheLibrary) {
   }
 }
 
+TEST(PvBatch, CommentsOfAnyLengthAndNotesAfterTheValuesAreSkipped) {
+  // The same points with a comment of 3000 characters and notes after
+  // values: the same results file.
+  std::string noted = "#" + std::string(3000, '=') + "\n";
+  for (std::string line : lines_of(MGO)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    noted += line + (line.empty() || line[0] == '#' ? "" : "  # run 7, converged") + "\n";
+  }
+  TempDir dir;
+  dir.write("mgo.dat", MGO);
+  dir.write("noted.dat", noted);
+  RunResult r = run(dir, {"--pv", "--batch", "mgo.dat", "noted.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("noted.res")), read_file(dir.file("mgo.res")));
+  // A long line that is no comment, and a "#" that is part of a value, are
+  // still refused.
+  const struct {
+    std::string data;
+    const char* message;
+  } refused[] = {
+      {std::string(2000, ' ') + "40 1\n", "bad.dat: line 1: longer than 1024 characters\n"},
+      {"40 1#run\n", "bad.dat: line 1: a value that is not a finite number\n"},
+  };
+  for (const auto& c : refused) {
+    dir.write("bad.dat", c.data);
+    RunResult bad = run(dir, {"--pv", "--batch", "bad.dat"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, std::string("murnaghan-fit: ") + c.message);
+  }
+}
+
 TEST(PvBatch, BadDataIsRefusedAndLosesNothing) {
   const struct {
     const char* data;
