@@ -278,6 +278,7 @@ bool fit_file(const char* name, const EosForm& form, const FitOptions& options, 
 struct PvBatchFile {
   PvDataSet data;
   PvOutcome fit;
+  PvFitWork work;
   ResultsBuffer report;
   ResultsFile file;
 };
@@ -303,12 +304,12 @@ int read_pv_data(const char* name, PvDataSet& set) {
 }
 
 // One P(V) data file, from its own clean state to the closed results file.
-bool fit_pv_file(const char* name, const PvForm& form, const PvFixed& fixed) {
+bool fit_pv_file(const char* name, const PvForm& form, const HeldParameters& fixed) {
   std::unique_ptr<PvBatchFile> f(new PvBatchFile());
   int data_fd = read_pv_data(name, f->data);
   if (data_fd < 0) return false;
   if (!open_results(name, data_fd, f->file)) return false;
-  fit_pv(form, f->data, fixed, f->fit);
+  fit_pv(form, f->data, fixed, f->fit, f->work);
   f->report.size = 0;
   (void)report_pv(f->report, form, f->data, f->fit);
   int err = write_results(f->file, f->report);
@@ -361,6 +362,6 @@ int run_batch(int count, char* const names[], const EosForm& form, const FitOpti
   return run_files(count, names, [&](const char* name) { return fit_file(name, form, options, layout); });
 }
 
-int run_pv_batch(int count, char* const names[], const PvForm& form, const PvFixed& fixed) {
+int run_pv_batch(int count, char* const names[], const PvForm& form, const HeldParameters& fixed) {
   return run_files(count, names, [&](const char* name) { return fit_pv_file(name, form, fixed); });
 }

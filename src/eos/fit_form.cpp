@@ -1,5 +1,5 @@
-// The one entry of every fit: the form's own fit, the polish asked for, and
-// the verdict.
+// The one entry of every fit: the form's own fit, the polish or the hold
+// asked for, and the verdict.
 #include "eos/fit_form.h"
 
 #include <algorithm>
@@ -32,8 +32,7 @@ void polish(const EosForm& form, int n, const double* vol, const double* ene, Fo
   double x[MAX_FORM_PARAMS], y[MAXPTS];
   int info = 0, nfev = 0;
   std::copy(out.x, out.x + MAX_FORM_PARAMS, x);
-  FitStorage s = work.fit.storage(n, vol, ene, x, y, &info, &nfev);
-  refine(FormModel{form.energy, form.gradient}, s);
+  refine(FormModel{form.energy, form.gradient}, EosData{n, vol, ene}, x, y, &info, &nfev, work.solve);
   if (info < 1 || info > 4 || !standing(form, x) || !all_finite(y, n)) return;
   std::copy(x, x + MAX_FORM_PARAMS, out.x);
   std::copy(y, y + n, out.y);
@@ -61,12 +60,12 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
   out.energy_zero = 0.0;
   out.refined = false;
   for (bool& h : out.held) h = false;
-  if (options.held.any()) {
-    fit_form_held(form, n, vol, ene, options.held, out, work);
-    return;
-  }
+  const bool holds = options.held.any();
   form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
-  if (options.refine && form.refined_start_title) polish(form, n, vol, ene, out, work);
+  // A held fit ends at the least-squares minimum of its free parameters,
+  // and starts from the form's own fit, not a polished one.
+  if (options.refine && form.refined_start_title && !holds) polish(form, n, vol, ene, out, work);
+  if (holds) hold_parameters(form, n, vol, ene, options.held, fit_verdict(form, n, vol, out) != nullptr, out, work);
   out.failure = fit_verdict(form, n, vol, out);
 }
 

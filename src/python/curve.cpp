@@ -174,8 +174,8 @@ void fit_in_environment(const EosForm& form, int n, const double* vol, const dou
   const FormOutcome& outcome = work.outcome;
   FitOptions fitting;
   fitting.refine = options.refine;
-  if (options.holds()) fit_form_held(form, n, vol, ene, options.held, work.outcome, work.fit);
-  else fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
+  fitting.held = options.held;
+  fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
   // The result's numbers made as a summary makes its own.
   set_default_fp_environment();
   out->status = CurveResult::fitted;

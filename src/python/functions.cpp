@@ -14,6 +14,7 @@
 #include "dialogue/batch.h"
 #include "eos/fp_environment.h"
 #include "python/printed.h"
+#include "units.h"
 
 namespace binding {
 
@@ -206,7 +207,7 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
                     bool refine, bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
-  options.held = held_of(fix, form, options);
+  options.held = held_of(fix, form, unit_factors(atomic).pressure);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
   if (!items) throw py::error_already_set();
@@ -310,7 +311,8 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
                 bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
-  options.held = held_of(fix, form, options);
+  // The held values of the results file it writes, in its GPa.
+  options.held = held_of(fix, form, RY_BOHR3_TO_GPA);
   PathName path = path_of(path_object);
   const char* results = nullptr;
   const char* message = nullptr;
@@ -363,7 +365,7 @@ void bind_functions(py::module_& m) {
       "fit",
       [](py::handle v, py::handle e, const std::string& eos, bool atomic, bool printed, bool refine, py::handle fix) {
         CurveOptions options = options_of(atomic, printed, refine);
-        options.held = held_of(fix, form_of(eos), options);
+        options.held = held_of(fix, form_of(eos), unit_factors(atomic).pressure);
         return fit(v, e, eos, options);
       },
       py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(), py::arg("atomic") = false,

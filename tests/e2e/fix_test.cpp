@@ -160,15 +160,15 @@ struct HeldCase {
 
 std::vector<HeldCase> held_cases() {
   HeldParameters bp4, bp45, both, bpp;
-  bp4.held[3] = true;
-  bp4.value[3] = 4.0;
-  bp45.held[3] = true;
-  bp45.value[3] = 4.5;
+  bp4.held[PV_BP] = true;
+  bp4.value[PV_BP] = 4.0;
+  bp45.held[PV_BP] = true;
+  bp45.value[PV_BP] = 4.5;
   both = bp4;
-  both.held[4] = true;
-  both.value[4] = -0.05 * RY_BOHR3_TO_GPA;
-  bpp.held[4] = true;
-  bpp.value[4] = -0.05 * RY_BOHR3_TO_GPA;
+  both.held[PV_B2] = true;
+  both.value[PV_B2] = -0.05;
+  bpp.held[PV_B2] = true;
+  bpp.value[PV_B2] = -0.05;
   const char* bp = "#  BP                         :    4.000000";
   const char* bpp_shown = "#  B'' (1/GPa)                :   -0.050000";
   return {
@@ -225,7 +225,7 @@ TEST(Fix, TheBatchAndTheDialogueWriteTheHeldFitOfTheLibrary) {
       ASSERT_EQ(s.status, 0) << s.err;
       const std::vector<std::string> row = split(split(s.out, '\n').at(1), '\t');
       ASSERT_EQ(row.size(), 15u);
-      if (c.held.held[3]) {
+      if (c.held.held[PV_BP]) {
         EXPECT_EQ(row[10], "0.0");
       }
       EXPECT_EQ(row[12].find("not-at-minimum"), std::string::npos) << row[12];
