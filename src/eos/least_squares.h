@@ -56,7 +56,7 @@ struct LeastSquaresProblem {
   double residual_scale = 1.0;
   int nparams = 0;                     // x's entries, at most MAX_FORM_PARAMS
   const bool* held = nullptr;          // nparams entries: held(j) for x(j) at its value; null for none
-  double scale[MAX_FORM_PARAMS] = {};  // for each free parameter
+  double scale[MAX_FORM_PARAMS];       // for each free parameter (the others unread)
   EnergyZero zero = EnergyZero::none;
   double energy_zero = 0.0;
 };

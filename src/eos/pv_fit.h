@@ -44,9 +44,9 @@ struct PvOutcome {
 
 // The space one P(V) fit works in: the caller's, one per fit in progress.
 struct PvFitWork {
-  LeastSquaresWork solve;
   double root_w[MAXPTS];     // sqrt(w_i) of the weights fitted at
   double residuals[MAXPTS];  // lmder's
+  LeastSquaresWork solve;
 };
 
 // fit_pv: form fitted to data (5 <= n <= 401, the sigmas > 0 that the data
