@@ -52,10 +52,13 @@ struct FitOptions {
 
 // The space one fit works in: the default fit's, whose FitWork the linear
 // forms' fits use too, and lmder's (eos/least_squares.h) for the polish, the
-// lmder forms and the held fits.
-struct FormWork : DefaultFitWork {
+// lmder forms and the held fits. lmder's comes first: after the default
+// fit's it moved what follows a FormWork (a curve's record in the Python
+// module's CurveWork) onto cache sets that made a curve 1 % slower.
+struct FormSolveWork {
   LeastSquaresWork solve;
 };
+struct FormWork : FormSolveWork, DefaultFitWork {};
 
 // fit_form: one form fitted to n points (5 <= n <= 401) in bohr^3 and Ry,
 // exactly as a run of the program fits them: the form's own fit
