@@ -9,6 +9,7 @@
 #include "eos/held_fit.h"
 #include "eos/murnaghan.h"
 #include "eos/refine.h"
+#include "eos/std_errors.h"
 #include "results_format.h"
 #include "units.h"
 
@@ -23,6 +24,36 @@ bool all_finite(const double* v, int count) {
 // The fit's parameters stand as a fit: finite, with V0 and B0 positive.
 bool standing(const EosForm& form, const double* x) {
   return all_finite(x, form.nparams) && x[1] > 0.0 && x[2] > 0.0;
+}
+
+// A fit that held parameters has standard errors of its free ones.
+bool free_errors_finite(const EosForm& form, int n, const double* vol, const FormOutcome& out) {
+  double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
+  return free_parameter_covariance(form, n, vol, out.y, out.x, out.held, err, cov) && all_finite(err, form.nparams);
+}
+
+// A held fit's curve stands when it lies closer to the data than their
+// mean does: the sum of its squared residuals is no more than the data's
+// about their mean energy.
+bool held_curve_stands(int n, const double* ene, const FormOutcome& out) {
+  double mean = 0.0, spread = 0.0, missed = 0.0;
+  for (int i = 0; i < n; ++i) mean += ene[i];
+  mean /= n;
+  for (int i = 0; i < n; ++i) {
+    spread += (ene[i] - mean) * (ene[i] - mean);
+    missed += out.y[i] * out.y[i];
+  }
+  return missed <= spread;
+}
+
+// fit_verdict's, and for a fit that held parameters: its free parameters'
+// standard errors finite and its curve standing.
+const char* held_fit_verdict(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& out) {
+  const char* failure = fit_verdict(form, n, vol, out);
+  if (failure) return failure;
+  if (!free_errors_finite(form, n, vol, out)) return FIT_HELD_ERRORS_FAILURE_TEXT;
+  if (!held_curve_stands(n, ene, out)) return FIT_HELD_CURVE_FAILURE_TEXT;
+  return nullptr;
 }
 
 // lmder from the fit's end, with the form's analytic gradient; kept when it
@@ -65,8 +96,12 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
   // A held fit ends at the least-squares minimum of its free parameters,
   // and starts from the form's own fit, not a polished one.
   if (options.refine && form.refined_start_title && !holds) polish(form, n, vol, ene, out, work);
-  if (holds) hold_parameters(form, n, vol, ene, options.held, fit_verdict(form, n, vol, out) != nullptr, out, work);
-  out.failure = fit_verdict(form, n, vol, out);
+  if (!holds) {
+    out.failure = fit_verdict(form, n, vol, out);
+    return;
+  }
+  hold_parameters(form, n, vol, ene, options.held, fit_verdict(form, n, vol, out) != nullptr, out, work);
+  out.failure = held_fit_verdict(form, n, vol, ene, out);
 }
 
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out) {

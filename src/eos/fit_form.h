@@ -76,9 +76,14 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
 // else the message of the failure, a console text. A fit fails, in this
 // order, when the data hold fewer distinct volumes than form.fewest_volumes,
 // a fitted parameter (of form.nparams) or a residual is not finite, the
-// fitted V0 is not positive, or the fitted B0 is zero or negative as the
+// fitted V0 is not positive, the fitted B0 is zero or negative as the
 // results file shows it (below half its last digit, B0_HALF_STEP_GPA: a
-// flat curve's B0 of 1e-43 Ry/bohr^3 is no bulk modulus).
+// flat curve's B0 of 1e-43 Ry/bohr^3 is no bulk modulus). fit_form's
+// verdict on a fit that held parameters fails it besides when a standard
+// error of the free ones is not finite, or when its residuals' sum of squares
+// exceeds the data's about their mean: held values so far from the data
+// (BP = 1e-20, B'' = +-1e20) that the curve is flat in a free parameter, or
+// further from the points than a flat line.
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out);
 
 // The number of different values among vol(1..n) (n <= MAXPTS), at most
@@ -89,6 +94,10 @@ int distinct_volumes(int n, const double* vol, int limit);
 constexpr const char* FIT_RESIDUAL_FAILURE_TEXT = "Fit failed: a residual is NaN or infinite";
 constexpr const char* FIT_V0_FAILURE_TEXT = "Fit failed: the fitted V0 is not positive";
 constexpr const char* FIT_B0_FAILURE_TEXT = "Fit failed: the fitted B0 is zero or negative";
+constexpr const char* FIT_HELD_ERRORS_FAILURE_TEXT =
+    "Fit failed: a free parameter's standard error is NaN or infinite";
+constexpr const char* FIT_HELD_CURVE_FAILURE_TEXT =
+    "Fit failed: the held fit lies further from the data than their mean";
 // Half the last digit of B0 in the results file (GPa).
 constexpr double B0_HALF_STEP_GPA = 5e-7;
 // [k]: fewer than k distinct volumes for a form of k parameters.

@@ -334,4 +334,44 @@ TEST(Fix, BadHoldsAreUsageErrorsThatWriteNothing) {
   }
 }
 
+// Held values so far from the data that the fit has no standing: a curve
+// flat in a free parameter (BP near 0 for Murnaghan's form), or residuals of
+// 1e19 eV. Each fails as a fit fails: status 1, the failure's line, and the
+// results file written whole; in a batch and in the dialogue alike.
+TEST(Fix, HeldValuesThatLeaveNoStandingFitFailAsAFitFails) {
+  const std::string errors = "Fit failed: a free parameter's standard error is NaN or infinite";
+  const std::string curve = "Fit failed: the held fit lies further from the data than their mean";
+  const struct {
+    const char* form;
+    const char* fix;
+    const std::string& failure;
+  } cases[] = {
+      {"murnaghan", "BP=1e-20", errors},          {"murnaghan", "BP=-1e-20", errors},
+      {"murnaghan", "BP=1e-100", errors},         {"birch-murnaghan-4", "B''=1e20", errors},
+      {"birch-murnaghan-4", "B''=-1e20", curve},
+  };
+  for (const std::string& path : {PD_FCC, AL_FCC}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(path + ", " + c.form + " " + c.fix);
+      TempDir dir;
+      dir.write("x.dat", read_file(path));
+      RunResult r = run(dir, {"--eos", c.form, "--fix", c.fix, "--batch", "x.dat"});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "murnaghan-fit: x.dat: " + c.failure + "\n");
+      EXPECT_EQ(static_cast<int>(split(read_file(dir.file("x.res")), '\n').size()),
+                419 + points_of(read_file(path)).n + (find_form(c.form)->extra_label ? 1 : 0));
+      RunResult d = run(dir, {"--eos", c.form, "--fix", c.fix}, "x.dat\ny.res\n");
+      EXPECT_EQ(d.status, 1);
+      EXPECT_NE(d.out.find(c.failure), std::string::npos) << d.out;
+      EXPECT_EQ(read_file(dir.file("y.res")), read_file(dir.file("x.res")));
+    }
+  }
+  // Held values far from the fit's own that still give a curve stand.
+  for (const char* fix : {"BP=0.5", "BP=20"}) {
+    TempDir dir;
+    dir.write("x.dat", read_file(PD_FCC));
+    EXPECT_EQ(run(dir, {"--eos", "vinet", "--fix", fix, "--batch", "x.dat"}).status, 0) << fix;
+  }
+}
+
 }  // namespace

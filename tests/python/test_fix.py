@@ -138,3 +138,17 @@ def test_fit_file_writes_the_held_fit_of_the_command_line(eos, fix, options, tmp
         assert written == by_command.read_bytes(), data
         if "B''" in fix:
             assert b"#  B'' (1/GPa)                :   -0.050000\n" in written
+
+
+@pytest.mark.parametrize(
+    "eos, fix, message",
+    [
+        ("murnaghan", {"BP": 1e-20}, "standard error is NaN or infinite"),
+        ("birch-murnaghan-4", {"B''": 1e20}, "standard error is NaN or infinite"),
+        ("birch-murnaghan-4", {"B''": -1e20}, "further from the data than their mean"),
+    ],
+)
+def test_held_values_that_leave_no_standing_fit_fail(eos, fix, message):
+    v, e = noisy_curve(7)
+    for r in (murnaghan_fit.fit(v, e, eos, fix=fix), murnaghan_fit.fit_many([(v, e)], eos, fix=fix)[0]):
+        assert not r.ok and message in r.error
