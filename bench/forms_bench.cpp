@@ -12,6 +12,8 @@
 //   fit/murnaghan+refine: the default fit with fit_form's refine option,
 //     polished to the least-squares minimum; vs_default its time over the
 //     plain default fit's.
+//   fit/NAME+BP=4.5: the fit with BP held at 4.5 (--fix BP=4.5): the form's
+//     own fit, then the free parameters' from it; vs_default as above.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,7 +77,7 @@ std::vector<Curve> curves() {
   return all;
 }
 
-void BM_fit(benchmark::State& state, const EosForm* form, bool refine) {
+void BM_fit(benchmark::State& state, const EosForm* form, FitOptions options) {
   const std::vector<Curve> all = curves();
   FormOutcome out;
   FormWork work;
@@ -83,7 +85,7 @@ void BM_fit(benchmark::State& state, const EosForm* form, bool refine) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (const Curve& c : all) {
-      fit_form(*form, POINTS, c.vol, c.ene, out, work, FitOptions{refine, {}});
+      fit_form(*form, POINTS, c.vol, c.ene, out, work, options);
       benchmark::DoNotOptimize(out.x[1]);
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -91,7 +93,7 @@ void BM_fit(benchmark::State& state, const EosForm* form, bool refine) {
   state.SetItemsProcessed(state.iterations() * FILES);
   const double us_per_fit = seconds * 1e6 / (static_cast<double>(state.iterations()) * FILES);
   state.counters["us_per_fit"] = us_per_fit;
-  if (form == &default_form() && !refine) default_us_per_fit = us_per_fit;
+  if (form == &default_form() && !options.refine && !options.held.any()) default_us_per_fit = us_per_fit;
   else if (default_us_per_fit > 0.0) state.counters["vs_default"] = us_per_fit / default_us_per_fit;
 }
 
@@ -125,15 +127,23 @@ const int registered = [] {
                                  &EOS_FORMS[k])
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  FitOptions refined, held;
+  refined.refine = true;
+  held.held.held[PV_BP] = true;
+  held.held.value[PV_BP] = 4.5;
   for (int k = 0; k < EOS_FORM_COUNT; ++k) {
     benchmark::RegisterBenchmark((std::string("fit/") + EOS_FORMS[k].name + "/1000x7").c_str(), BM_fit,
-                                 &EOS_FORMS[k], false)
+                                 &EOS_FORMS[k], FitOptions())
         ->Unit(benchmark::kMillisecond);
     if (EOS_FORMS[k].fit_end == FitEnd::at_tolerance)
       benchmark::RegisterBenchmark((std::string("fit/") + EOS_FORMS[k].name + "+refine/1000x7").c_str(), BM_fit,
-                                   &EOS_FORMS[k], true)
+                                   &EOS_FORMS[k], refined)
           ->Unit(benchmark::kMillisecond);
   }
+  for (int k = 0; k < EOS_FORM_COUNT; ++k)
+    benchmark::RegisterBenchmark((std::string("fit/") + EOS_FORMS[k].name + "+BP=4.5/1000x7").c_str(), BM_fit,
+                                 &EOS_FORMS[k], held)
+        ->Unit(benchmark::kMillisecond);
   return 0;
 }();
 

@@ -4,6 +4,7 @@
 // weights' fixed point, with sigmaP alone, and with --fix BP=4.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "eos/forms.h"
@@ -27,14 +28,15 @@ const std::vector<PvDataSet>& sets(int columns) {
 void fits(benchmark::State& state, const char* form_name, int columns, bool fix_bp) {
   const PvForm& form = *pv_form_of(*find_form(form_name));
   const std::vector<PvDataSet>& data = sets(columns);
-  PvFixed fixed;
-  fixed.fixed[PV_BP] = fix_bp;
+  HeldParameters fixed;
+  fixed.held[PV_BP] = fix_bp;
   fixed.value[PV_BP] = 4.0;
   PvOutcome out;
+  auto work = std::make_unique<PvFitWork>();
   long refits = 0;
   for (auto _ : state) {
     for (const PvDataSet& d : data) {
-      fit_pv(form, d, fixed, out);
+      fit_pv(form, d, fixed, out, *work);
       benchmark::DoNotOptimize(out.q[PV_B0]);
       refits += out.iterations;
     }

@@ -59,6 +59,6 @@ int run_batch(int count, char* const names[], const EosForm& form, const FitOpti
                    [&](const char* name) { return fitted(name, fit_data_file(name, form, options, layout)); });
 }
 
-int run_pv_batch(int count, char* const names[], const PvForm& form, const PvFixed& fixed) {
+int run_pv_batch(int count, char* const names[], const PvForm& form, const HeldParameters& fixed) {
   return run_files(count, names, [&](const char* name) { return fitted(name, fit_pv_data_file(name, form, fixed)); });
 }

@@ -33,7 +33,7 @@ int run_batch(int count, char* const names[], const EosForm& form, const FitOpti
               DataLayout layout = DataLayout::from_column_2);
 
 struct PvForm;   // eos/pv_forms.h
-struct PvFixed;  // eos/pv_fit.h
+struct HeldParameters;  // eos/held_parameters.h
 
 // run_pv_batch: fits the P(V) data files names[0..count) by form's
 // pressure with fixed's parameters held (eos/pv_fit.h), as run_batch fits
@@ -42,4 +42,4 @@ struct PvFixed;  // eos/pv_fit.h
 // ("murnaghan-fit: NAME: line 7: a sigma must be greater than 0"), and the
 // same exit status. Each results file has the P(V) layout
 // (results/pv_results_format.h).
-int run_pv_batch(int count, char* const names[], const PvForm& form, const PvFixed& fixed);
+int run_pv_batch(int count, char* const names[], const PvForm& form, const HeldParameters& fixed);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "eos/fix_option.h"
+#include "eos/held_parameters.h"
 #include "eos/pv_forms.h"
 #include "escape.h"
 #include "io.h"
@@ -72,10 +72,12 @@ Command refused(Command c, Command::Kind kind, const char* arg);
 // fourth order's B'' in 1/GPa, which the fit holds in atomic units.
 Command checked_energy_fix(Command c) {
   int k = 0;
-  switch (energy_hold(*c.form, c.fixed, &c.options.held, &k)) {
-    case EnergyHold::held: return c;
-    case EnergyHold::not_energy: return refused(c, Command::fix_not_energy, pv_parameter_name(k));
-    case EnergyHold::not_in_form: break;
+  switch (energy_hold_refusal(*c.form, c.fixed, &k)) {
+    case HoldRefusal::none:
+      c.options.held = c.fixed;
+      return c;
+    case HoldRefusal::not_energy: return refused(c, Command::fix_not_energy, pv_parameter_name(k));
+    case HoldRefusal::not_in_form: break;
   }
   return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
 }
@@ -92,8 +94,9 @@ Command checked_pv(Command c, bool form_given) {
   if (!form_given) c.form = find_form("birch-murnaghan");
   const PvForm* f = pv_form_of(*c.form);
   if (!f) return refused(c, Command::no_pv_form, c.form->name);
-  for (int k = f->nparams; k < PV_PARAMS; ++k)
-    if (c.fixed.fixed[k]) return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
+  int k = 0;
+  if (pv_hold_refusal(*f, c.fixed, &k) != HoldRefusal::none)
+    return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
   return c;
 }
 

@@ -65,7 +65,7 @@ struct Command {
   const char* bad_name = nullptr; // bad_form: the name that is no form; the
                                   // other failures: the argument refused
   bool pv = false;                // --pv: the data files are P(V) data
-  PvFixed fixed;                  // --fix: the parameters held, as the command line gives them
+  HeldParameters fixed;           // --fix: the parameters held, as the command line gives them
 };
 
 Command parse_command_line(int argc, char* const argv[]);

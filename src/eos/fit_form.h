@@ -5,6 +5,8 @@
 #include "eos/default_fit.h"
 #include "eos/fit.h"
 #include "eos/forms.h"
+#include "eos/held_parameters.h"
+#include "eos/least_squares.h"
 
 // What one fit of a form gives: the fit's own doubles, and the facts of how
 // it went, from which its results file and its record are made.
@@ -31,18 +33,6 @@ struct FormOutcome {
   bool held[MAX_FORM_PARAMS] = {};
 };
 
-// Parameters of X held: held(k) for x(k), in the order of X (E0, V0, B0,
-// BP, and a fifth), at value(k) in atomic units (B'' in bohr^3/Ry).
-struct HeldParameters {
-  bool held[MAX_FORM_PARAMS] = {};
-  double value[MAX_FORM_PARAMS] = {};
-  bool any() const {
-    for (bool h : held)
-      if (h) return true;
-    return false;
-  }
-};
-
 // How fit_form fits, beyond what the form itself says.
 struct FitOptions {
   // Polishes a form's fit that can end short of the least-squares minimum
@@ -54,22 +44,29 @@ struct FitOptions {
   // at the minimum already and are left alone.
   bool refine = false;
   // Parameters held at given values (--fix BP=4): the free ones are then
-  // fitted from the form's own fit, as fit_form_held does (eos/held_fit.h),
-  // and refine changes nothing, that fit ending at the least-squares
-  // minimum of the free parameters.
+  // fitted from the form's own fit, as hold_parameters does
+  // (eos/held_fit.h), and refine changes nothing, that fit ending at the
+  // least-squares minimum of the free parameters.
   HeldParameters held;
 };
 
-// The space one fit works in: the default fit's, which holds every other
-// form's (its FitWork) too.
-using FormWork = DefaultFitWork;
+// The space one fit works in: the default fit's, whose FitWork the linear
+// forms' fits use too, and lmder's (eos/least_squares.h) for the polish, the
+// lmder forms and the held fits. lmder's comes first: after the default
+// fit's it moved what follows a FormWork (a curve's record in the Python
+// module's CurveWork) onto cache sets that made a curve 1 % slower.
+struct FormSolveWork {
+  LeastSquaresWork solve;
+};
+struct FormWork : FormSolveWork, DefaultFitWork {};
 
 // fit_form: one form fitted to n points (5 <= n <= 401) in bohr^3 and Ry,
 // exactly as a run of the program fits them: the form's own fit
 // (EosForm::fit; the default form's is default_fit, with its energy zero
-// and its second start), the polish that options ask for, then the
-// verdict, fit_verdict; or, with parameters held, fit_form_held. work is
-// the solvers' space. Reads and writes
+// and its second start), the polish that options ask for, the fit with
+// options' held parameters started from the form's own fit
+// (hold_parameters), then the verdict, fit_verdict. work is the solvers'
+// space. Reads and writes
 // nothing else: fits in several threads, each with its own out and work,
 // share nothing.
 void fit_form(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work,
@@ -81,7 +78,11 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
 // a fitted parameter (of form.nparams) or a residual is not finite, the
 // fitted V0 is not positive, or the fitted B0 is below the smallest that
 // stands, SMALLEST_STANDING_B0_GPA (a flat curve's B0 of 1e-43 Ry/bohr^3 is
-// no bulk modulus).
+// no bulk modulus). fit_form's verdict on a fit that held parameters fails
+// it besides when a standard error of the free ones is not finite, or when
+// its residuals' sum of squares exceeds the data's about their mean: held
+// values so far from the data (BP = 1e-20, B'' = +-1e20) that the curve is
+// flat in a free parameter, or further from the points than a flat line.
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out);
 
 // The number of different values among vol(1..n) (n <= MAXPTS), at most
@@ -97,6 +98,10 @@ constexpr const char* FIT_B0_FAILURE_TEXT = "Fit failed: the fitted B0 is zero o
 // of 1e-43 Ry/bohr^3), so that every B0 that stands reads as more than zero
 // in the six decimals that B0 is given in.
 constexpr double SMALLEST_STANDING_B0_GPA = 5e-7;
+constexpr const char* FIT_HELD_ERRORS_FAILURE_TEXT =
+    "Fit failed: a free parameter's standard error is NaN or infinite";
+constexpr const char* FIT_HELD_CURVE_FAILURE_TEXT =
+    "Fit failed: the held fit lies further from the data than their mean";
 // [k]: fewer than k distinct volumes for a form of k parameters.
 constexpr const char* FIT_VOLUMES_FAILURE_TEXT[MAX_FORM_PARAMS + 1] = {
     nullptr,

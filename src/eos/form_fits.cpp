@@ -33,18 +33,17 @@ void murnaghan_fit(const EosForm&, const EosData& data, FormOutcome& out, FormWo
 
 // Every other form: its start, shown as the results file's starting
 // point, and the fit step from it.
-template <void (*step)(FitStorage& s)>
+template <void (*step)(const EosData& data, FormOutcome& out, FormWork& work)>
 void fit_from_start(const EosForm& form, const EosData& data, FormOutcome& out, FormWork& work) {
   form_fit_entry(form).start(data, out.x);
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) out.start[k] = out.x[k];
-  FitStorage s = work.fit.storage(data.m, data.vol, data.ene, out.x, out.y, &out.info, &out.nfev);
-  step(s);
+  step(data, out, work);
 }
 
 template <const StrainForm& F>
-void linear_step(FitStorage& s) {
-  *s.info = fit_strain_form(F, s.data, s.x, s.y) ? 1 : 0;
-  *s.nfev = 0;
+void linear_step(const EosData& data, FormOutcome& out, FormWork&) {
+  out.info = fit_strain_form(F, data, out.x, out.y) ? 1 : 0;
+  out.nfev = 0;
 }
 
 template <const StrainForm& F>
@@ -61,8 +60,8 @@ void birch_murnaghan_start(const EosData& data, double* x) {
 }
 
 template <FormEnergy energy, FormGradient gradient>
-void lmder_step(FitStorage& s) {
-  refine(FormModel{energy, gradient}, s);
+void lmder_step(const EosData& data, FormOutcome& out, FormWork& work) {
+  refine(FormModel{energy, gradient}, data, out.x, out.y, &out.info, &out.nfev, work.solve);
 }
 
 template <FormEnergy energy, FormGradient gradient>

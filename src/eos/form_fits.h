@@ -8,7 +8,7 @@
 
 struct EosData;         // eos/murnaghan.h
 struct FormOutcome;     // eos/fit_form.h
-struct DefaultFitWork;  // eos/default_fit.h: the work space of every form's fit
+struct FormWork;        // eos/fit_form.h: the work space of every form's fit
 
 // The starting point, from the data alone, into x(1..4).
 using FormStart = void (*)(const EosData& data, double* x);
@@ -17,7 +17,7 @@ using FormStart = void (*)(const EosData& data, double* x);
 // out.info, out.nfev and the facts of how the fit went (out.start_kind,
 // out.shifted, out.energy_zero); the verdict is fit_form's. form is the
 // entry the function stands in.
-using FormFit = void (*)(const EosForm& form, const EosData& data, FormOutcome& out, DefaultFitWork& work);
+using FormFit = void (*)(const EosForm& form, const EosData& data, FormOutcome& out, FormWork& work);
 
 struct FormFitEntry {
   const char* name;  // the form's canonical name, as in its entry of EOS_FORMS

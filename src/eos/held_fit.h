@@ -12,23 +12,24 @@
 #include "eos/forms.h"
 #include "run_limits.h"
 
-
-// fit_form_held: form fitted to n points (bohr^3, Ry) with held's
-// parameters at their values. The start is the form's own fit (fit_form)
-// with the held values put in; from there MINPACK's lmder, on the form's
-// analytic gradient, fits the free parameters, on the scales refine uses
-// (the energy relative to the lowest and divided by the data's spread).
-// out as fit_form gives it: start the form's own fit with the held values,
-// x the result (the held ones at their values), y its residuals, info and
-// nfev lmder's, held which were held, failure fit_verdict's. Holds no
-// state.
-void fit_form_held(const EosForm& form, int n, const double* vol, const double* ene, const HeldParameters& held,
-                   FormOutcome& out, FormWork& work);
+// hold_parameters: form fitted to n points (bohr^3, Ry) with the held
+// parameters (held_in_fit's) at their values, from out, the form's own fit,
+// whose verdict own_failed is. The start is that fit with the held values
+// put in (its start instead when it failed: the parabola's, say); from there
+// the one solve (eos/least_squares.h), on the form's analytic gradient,
+// fits the free parameters, on the scales refine uses (the energy relative
+// to the lowest and divided by the data's spread). Writes out: start that
+// start, x the result (the held ones at their values), y its residuals,
+// model minus data, info and nfev lmder's, held which were held; the
+// verdict is the caller's. Holds no state.
+void hold_parameters(const EosForm& form, int n, const double* vol, const double* ene, const HeldParameters& held,
+                     bool own_failed, FormOutcome& out, FormWork& work);
 
 // The standard errors and the covariance over the free parameters, in the
-// units of X (eos/std_errors.h's free_parameter_covariance). err: form.nparams entries, 0 for a held one, all NaN when the
-// covariance does not exist; cov likewise, 0 in a held row or column.
-// Returns whether it exists.
+// units of X (eos/std_errors.h's free_parameter_covariance), held(k) for
+// x(k) held (FormOutcome::held). err: form.nparams entries, 0 for a held
+// one, all NaN when the covariance does not exist; cov likewise, 0 in a held
+// row or column. Returns whether it exists.
 bool held_standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          const HeldParameters& held, double err[MAX_FORM_PARAMS],
+                          const bool held[MAX_FORM_PARAMS], double err[MAX_FORM_PARAMS],
                           double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]);

@@ -5,44 +5,20 @@
 #include <Eigen/Dense>
 #include <cmath>
 #include <limits>
-#include <minpack.h>
 
 #include "eos/covariance.h"
-#include "eos/refine.h"
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// What lmder's residual function needs, m first: lmder hands the address
-// of m on, as the other fits' residual functions take it.
+// The fit's parameters between refits: every parameter, the free ones
+// fitted.
 struct PvProblem {
-  int m;
-  const PvForm* form;
-  const PvDataSet* data;
-  const double* root_w;    // sqrt(w_i)
-  double q[PV_PARAMS];     // every parameter; the free ones are set from z
-  int free[PV_PARAMS];     // the indices of the free parameters
+  double q[PV_PARAMS];  // every parameter
+  int free[PV_PARAMS];  // the indices of the free parameters
   int p;
-  double scale[PV_PARAMS]; // q(free[k]) = z(k) scale(k)
 };
-
-void set_free(PvProblem& d, const double* z) {
-  for (int k = 0; k < d.p; ++k) d.q[d.free[k]] = z[k] * d.scale[k];
-}
-
-void residuals(int* m, int* n, double* z, double* fvec, double* fjac, int* ldfjac, int* iflag) {
-  (void)n;
-  PvProblem& d = *reinterpret_cast<PvProblem*>(m);
-  set_free(d, z);
-  for (int i = 0; i < d.m; ++i) {
-    PvPoint pt;
-    d.form->pressure(d.q, d.data->vol[i], &pt);
-    if (*iflag == 1) fvec[i] = d.root_w[i] * (pt.p - d.data->p[i]);
-    else
-      for (int k = 0; k < d.p; ++k) fjac[i + k * *ldfjac] = d.root_w[i] * pt.grad[d.free[k]] * d.scale[k];
-  }
-}
 
 // The start from the data alone: the least-squares parabola V(P) =
 // a + b P + c P^2, which at P = 0 gives V0 = a, B0 = -V dP/dV = -a/b and,
@@ -78,21 +54,22 @@ void start_of(const PvDataSet& data, double* q) {
   q[PV_B2] = -((bp - 4.0) * (bp - 3.0) + 35.0 / 9.0) / b0;
 }
 
-// One lmder fit at the weights root_w from d.q; d.q holds the result.
-void fit_at_weights(PvProblem& d, PvOutcome& out) {
-  double z[PV_PARAMS], fvec[MAXPTS], fjac[MAXPTS * PV_PARAMS], diag[PV_PARAMS], qtf[PV_PARAMS];
-  double wa1[PV_PARAMS], wa2[PV_PARAMS], wa3[PV_PARAMS], wa4[MAXPTS];
-  int ipvt[PV_PARAMS];
+// One solve at the weights work.root_w from d.q; d.q holds the result.
+void fit_at_weights(const PvForm& form, const PvDataSet& data, PvProblem& d, PvOutcome& out, PvFitWork& work) {
+  LeastSquaresProblem problem;
+  problem.model.pressure = form.pressure;
+  problem.m = data.npts;
+  problem.abscissa = data.vol;
+  problem.target = data.p;
+  problem.root_weight = work.root_w;
+  problem.nparams = form.nparams;
+  problem.held = out.fixed;
   for (int k = 0; k < d.p; ++k) {
     const double s = std::fabs(d.q[d.free[k]]);
-    d.scale[k] = s > 0.0 && std::isfinite(s) ? s : 1.0;
-    z[k] = d.q[d.free[k]] / d.scale[k];
+    problem.scale[d.free[k]] = s > 0.0 && std::isfinite(s) ? s : 1.0;
   }
-  RefineSettings set = REFINE_SETTINGS;
-  int n = d.p, ldfjac = MAXPTS, nprint = 0, nfev = 0, njev = 0;
-  lmder_(residuals, &d.m, &n, z, fvec, fjac, &ldfjac, &set.ftol, &set.xtol, &set.gtol, &set.maxfev, diag, &set.mode,
-         &set.factor, &nprint, &out.info, &nfev, &njev, ipvt, qtf, wa1, wa2, wa3, wa4);
-  set_free(d, z);
+  int nfev = 0;
+  solve_least_squares(problem, d.q, work.residuals, &out.info, &nfev, work.solve);
   out.nfev += nfev;
 }
 
@@ -145,23 +122,19 @@ double pv_weight(const PvForm& form, const PvDataSet& data, int i, const double*
   return 1.0 / (sp * sp + sv * sv);
 }
 
-void fit_pv(const PvForm& form, const PvDataSet& data, const PvFixed& fixed, PvOutcome& out) {
+void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& held, PvOutcome& out, PvFitWork& work) {
   out = PvOutcome();
   const int n = data.npts;
   PvProblem d{};
-  d.m = n;
-  d.form = &form;
-  d.data = &data;
-  double root_w[MAXPTS];
-  d.root_w = root_w;
+  double* root_w = work.root_w;
   start_of(data, out.start);
   for (int k = 0; k < PV_PARAMS; ++k) {
     if (k >= form.nparams) {
       out.start[k] = 0.0;
       continue;
     }
-    out.fixed[k] = fixed.fixed[k];
-    if (out.fixed[k]) out.start[k] = fixed.value[k];
+    out.fixed[k] = held.held[k];
+    if (out.fixed[k]) out.start[k] = held.value[k];
     else d.free[d.p++] = k;
     d.q[k] = out.start[k];
   }
@@ -171,7 +144,7 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const PvFixed& fixed, PvO
     for (int i = 0; i < n; ++i) root_w[i] = std::sqrt(pv_weight(form, data, i, d.q));
     double before[PV_PARAMS];
     for (int k = 0; k < PV_PARAMS; ++k) before[k] = d.q[k];
-    if (d.p > 0) fit_at_weights(d, out);
+    if (d.p > 0) fit_at_weights(form, data, d, out, work);
     else out.info = 1;  // nothing to fit: the fixed values are the result
     // Weights that do not depend on the parameters are met at once.
     if (data.columns < 4 || d.p == 0 || change(d, before, d.q) <= PV_FIXED_POINT_TOLERANCE) {

@@ -13,15 +13,11 @@
 //   C = s^2 (J^T W J)^-1,  s^2 = chi2_w / (n - p),
 // J the n x p Jacobian of P(V_i) in the p free parameters.
 #pragma once
+#include "eos/held_parameters.h"
+#include "eos/least_squares.h"
 #include "eos/pv_forms.h"
 #include "pv_data.h"
 #include "run_limits.h"
-
-// Parameters held at given values.
-struct PvFixed {
-  bool fixed[PV_PARAMS] = {};
-  double value[PV_PARAMS] = {};
-};
 
 // The most refits of the weights, and the relative change of every
 // parameter below which they have stopped changing.
@@ -46,10 +42,19 @@ struct PvOutcome {
   const char* failure = nullptr; // null, or why the fit has no result
 };
 
+// The space one P(V) fit works in: the caller's, one per fit in progress.
+struct PvFitWork {
+  double root_w[MAXPTS];     // sqrt(w_i) of the weights fitted at
+  double residuals[MAXPTS];  // lmder's
+  LeastSquaresWork solve;
+};
+
 // fit_pv: form fitted to data (5 <= n <= 401, the sigmas > 0 that the data
-// have), with fixed's parameters held; every field of out. Holds no state:
-// fits in several threads, each with its own out, share nothing.
-void fit_pv(const PvForm& form, const PvDataSet& data, const PvFixed& fixed, PvOutcome& out);
+// have), with held's parameters (of form's nparams, in GPa as the data's
+// pressures) held; every field of out. work is the solver's space. Holds no
+// state: fits in several threads, each with its own out and work, share
+// nothing.
+void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& held, PvOutcome& out, PvFitWork& work);
 
 // The weight of one point for the parameters q.
 double pv_weight(const PvForm& form, const PvDataSet& data, int i, const double* q);

@@ -33,6 +33,9 @@ struct FileWork {
 struct DataFileWork : FileWork {
   FormWork fit;
 };
+struct PvFileWork : FileWork {
+  PvFitWork fit;
+};
 
 void set_failure(FileFitEnd& end, FileFailure::Kind kind, int err) {
   end.failure.kind = kind;
@@ -166,12 +169,12 @@ DataFileFit fit_data_file(const char* name, const EosForm& form, const FitOption
   return f;
 }
 
-PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const PvFixed& fixed) {
+PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const HeldParameters& fixed) {
   PvFileFit f;
-  fit_one_file<FileWork>(
+  fit_one_file<PvFileWork>(
       name, f, [](InputStream& in, PvFileFit& into) { return read_points(in, into); },
-      [&](FileWork& work) {
-        fit_pv(form, f.data, fixed, f.outcome);
+      [&](PvFileWork& work) {
+        fit_pv(form, f.data, fixed, f.outcome, work.fit);
         (void)report_pv(work.report, form, f.data, f.outcome);
       });
   return f;

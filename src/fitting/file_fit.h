@@ -85,4 +85,4 @@ DataFileFit fit_data_file(const char* name, const EosForm& form, const FitOption
 // fit_pv_data_file: the P(V) data file name fitted by form's pressure with
 // fixed's parameters held (eos/pv_fit.h), by the same steps, into a results
 // file of the P(V) layout (pv_results_format.h).
-PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const PvFixed& fixed);
+PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const HeldParameters& fixed);

@@ -166,10 +166,10 @@ void bind_transitions(py::module_& m);
 // pv.cpp: fit_pv, P(V) fits; and the parameters an energy fit holds.
 void bind_pv(py::module_& m);
 // fit's fix={"BP": 4} (and "B''" or "BPP", 1/GPa, for birch-murnaghan-4)
-// for form in options' units; ValueError for another name, a value that is
-// not finite, or printed numbers, which a results file cannot say are of a
-// fit with parameters held.
-HeldParameters held_of(py::handle fix, const EosForm& form, const CurveOptions& options);
+// for form, its GPa gpa per Ry/bohr^3: CODATA's for a Python result, the
+// results file's for fit_file, which writes one; ValueError for another
+// name or a value that is not finite.
+HeldParameters held_of(py::handle fix, const EosForm& form, double gpa);
 
 // equation_of_state.cpp: ASE's EquationOfState.
 void bind_equation_of_state(py::module_& m);

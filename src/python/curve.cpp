@@ -199,8 +199,8 @@ void fit_in_environment(const EosForm& form, int n, const double* vol, const dou
                         const CurveOptions& options, CurveWork& work, CurveResult* out) {
   FitOptions fitting;
   fitting.refine = options.refine;
-  if (options.holds()) fit_form_held(form, n, vol, ene, options.held, work.outcome, work.fit);
-  else fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
+  fitting.held = options.held;
+  fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
   set_default_fp_environment();
   outcome_result(form, n, vol, ene, work.outcome, options, work, out);
 }

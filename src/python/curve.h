@@ -39,11 +39,7 @@ struct CurveOptions {
   // (complete_analysis), not with the fit: for fit_many's results, of
   // which a caller may read only the parameters.
   bool defer_analysis = false;
-  bool holds() const {
-    for (bool h : held.held)
-      if (h) return true;
-    return false;
-  }
+  bool holds() const { return held.any(); }
 };
 
 // The numbers of a result, in the order of the summary's fields.

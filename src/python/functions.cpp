@@ -13,6 +13,7 @@
 #include "dialogue/batch_messages.h"
 #include "fitting/file_fit.h"
 #include "python/printed.h"
+#include "units.h"
 
 namespace binding {
 
@@ -205,7 +206,7 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
                     bool refine, bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
-  options.held = held_of(fix, form, options);
+  options.held = held_of(fix, form, unit_factors(atomic).pressure);
   if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   auto items = py::reinterpret_steal<py::object>(PySequence_Fast(curves.ptr(), "curves must be iterable"));
   if (!items) throw py::error_already_set();
@@ -307,7 +308,8 @@ Result fit_file(py::handle path_object, const std::string& eos, bool atomic, boo
                 bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
-  options.held = held_of(fix, form, options);
+  // The held values of the results file it writes, in its GPa.
+  options.held = held_of(fix, form, RY_BOHR3_TO_GPA);
   PathName path = path_of(path_object);
   std::string text;
   FileFailure::Kind failure;
@@ -360,7 +362,7 @@ void bind_functions(py::module_& m) {
       "fit",
       [](py::handle v, py::handle e, const std::string& eos, bool atomic, bool printed, bool refine, py::handle fix) {
         CurveOptions options = options_of(atomic, printed, refine);
-        options.held = held_of(fix, form_of(eos), options);
+        options.held = held_of(fix, form_of(eos), unit_factors(atomic).pressure);
         return fit(v, e, eos, options);
       },
       py::arg("volumes"), py::arg("energies"), py::arg("eos") = "murnaghan", py::kw_only(), py::arg("atomic") = false,

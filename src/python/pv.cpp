@@ -2,6 +2,7 @@
 // as murnaghan-fit --pv fits a P(V) data file, with its numbers as the fit
 // has them (A^3, GPa) and the pressure of the fitted form at any volume.
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "eos/pv_analysis.h"
@@ -31,19 +32,19 @@ const PvForm& pv_form_named(const std::string& name) {
   throw py::value_error("eos '" + name + "' has no P(V) fit; the forms of fit_pv: " + known);
 }
 
-PvFixed fixed_of(py::handle fix, const PvForm& form) {
-  PvFixed fixed;
+HeldParameters fixed_of(py::handle fix, const PvForm& form) {
+  HeldParameters fixed;
   if (fix.is_none()) return fixed;
   if (!py::isinstance<py::dict>(fix)) throw py::type_error("fix must be a dict such as {\"BP\": 4}");
   for (auto item : py::reinterpret_borrow<py::dict>(fix)) {
     const std::string name = py::str(item.first);
     const int k = pv_parameter_of(name.data(), static_cast<int>(name.size()));
-    if (k < 0 || k >= form.nparams)
+    if (k < 0 || pv_hold_refusal(form, k) != HoldRefusal::none)
       throw py::value_error("fix: " + std::string(form.name) + " has no parameter '" + name +
                             "' (V0, B0, BP" + (form.nparams > PV_B2 ? ", B''" : "") + ")");
     const double v = py::cast<double>(item.second);
     if (!std::isfinite(v)) throw py::value_error("fix: " + name + " must be a finite number");
-    fixed.fixed[k] = true;
+    fixed.held[k] = true;
     fixed.value[k] = v;
   }
   return fixed;
@@ -93,7 +94,7 @@ void take_points(py::handle volumes, py::handle pressures, py::handle sigma_p, p
 PvResult fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py::handle sigma_v,
                 const std::string& eos, py::handle fix) {
   const PvForm& form = pv_form_named(eos);
-  const PvFixed fixed = fixed_of(fix, form);
+  const HeldParameters fixed = fixed_of(fix, form);
   PvDataSet data;
   take_points(volumes, pressures, sigma_p, sigma_v, &data);
   PvResult r;
@@ -104,7 +105,7 @@ PvResult fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py
   {
     py::gil_scoped_release unlocked;
     FitEnvironment environment;
-    fit_pv(form, data, fixed, r.fit);
+    fit_pv(form, data, fixed, r.fit, *std::make_unique<PvFitWork>());
   }
   if (r.fit.failure) throw py::value_error(r.fit.failure);
   return r;
@@ -131,23 +132,21 @@ py::object pressure_at(const PvResult& r, py::handle v) {
 
 }  // namespace
 
-HeldParameters held_of(py::handle fix, const EosForm& form, const CurveOptions& options) {
+HeldParameters held_of(py::handle fix, const EosForm& form, double gpa) {
   HeldParameters held;
+  held.gpa = gpa;
   if (fix.is_none()) return held;
   if (!py::isinstance<py::dict>(fix)) throw py::type_error("fix must be a dict such as {\"BP\": 4}");
   for (auto item : py::reinterpret_borrow<py::dict>(fix)) {
     const std::string name = py::str(item.first);
     const int k = pv_parameter_of(name.data(), static_cast<int>(name.size()));
-    const bool fifth = k == PV_B2 && form.nparams == 5;
-    if (k != PV_BP && !fifth)
+    if (k < 0 || energy_hold_refusal(form, k) != HoldRefusal::none)
       throw py::value_error("fix: " + std::string(form.name) + " holds BP" + (form.nparams == 5 ? " or B''" : "") +
                             ", not '" + name + "'");
     const double v = py::cast<double>(item.second);
     if (!std::isfinite(v)) throw py::value_error("fix: " + name + " must be a finite number");
-    // X's entries: BP is x(4), B'' x(5) in 1/pressure of the fit's units.
-    const int entry = fifth ? 4 : 3;
-    held.held[entry] = true;
-    held.value[entry] = fifth ? v * unit_factors(options.atomic).pressure : v;
+    held.held[k] = true;
+    held.value[k] = v;
   }
   return held;
 }

@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "eos/fix_option.h"
 #include "eos/forms.h"
+#include "eos/held_parameters.h"
 #include "escape.h"
 #include "io.h"
 #include "summary/fit_data.h"
@@ -81,7 +81,7 @@ int wrong_command_line(const std::string& what) {
 
 int main(int argc, char** argv) {
   SummaryOptions options;
-  PvFixed fixed;  // --fix, as given
+  HeldParameters fixed;  // --fix, as given
   std::vector<std::string> files;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -119,13 +119,13 @@ int main(int argc, char** argv) {
   if (options.refine && !options.fit) return wrong_command_line("--refine polishes the fits of --fit, which is missing");
   if (options.layout == DataLayout::columns && !options.fit)
     return wrong_command_line("--columns says where the values of --fit's data files stand, and --fit is missing");
-  for (bool f : fixed.fixed)
+  for (bool f : fixed.held)
     if (f && !options.fit) return wrong_command_line("--fix holds a parameter of the fits of --fit, which is missing");
   int refused = 0;
-  if (energy_hold(options.form ? *options.form : default_form(), fixed, &options.held, &refused) !=
-      EnergyHold::held)
+  if (energy_hold_refusal(options.form ? *options.form : default_form(), fixed, &refused) != HoldRefusal::none)
     return wrong_command_line(std::string("--fix ") + pv_parameter_name(refused) +
                               ": the form fitted does not hold it; --fix holds BP, or the fourth order's B''");
+  options.held = fixed;
   if (files.empty()) {
     write_all(2, USAGE, sizeof USAGE - 1);
     return 2;

@@ -160,15 +160,15 @@ struct HeldCase {
 
 std::vector<HeldCase> held_cases() {
   HeldParameters bp4, bp45, both, bpp;
-  bp4.held[3] = true;
-  bp4.value[3] = 4.0;
-  bp45.held[3] = true;
-  bp45.value[3] = 4.5;
+  bp4.held[PV_BP] = true;
+  bp4.value[PV_BP] = 4.0;
+  bp45.held[PV_BP] = true;
+  bp45.value[PV_BP] = 4.5;
   both = bp4;
-  both.held[4] = true;
-  both.value[4] = -0.05 * RY_BOHR3_TO_GPA;
-  bpp.held[4] = true;
-  bpp.value[4] = -0.05 * RY_BOHR3_TO_GPA;
+  both.held[PV_B2] = true;
+  both.value[PV_B2] = -0.05;
+  bpp.held[PV_B2] = true;
+  bpp.value[PV_B2] = -0.05;
   const char* bp = "#  BP                         :    4.000000";
   const char* bpp_shown = "#  B'' (1/GPa)                :   -0.050000";
   return {
@@ -225,7 +225,7 @@ TEST(Fix, TheBatchAndTheDialogueWriteTheHeldFitOfTheLibrary) {
       ASSERT_EQ(s.status, 0) << s.err;
       const std::vector<std::string> row = split(split(s.out, '\n').at(1), '\t');
       ASSERT_EQ(row.size(), 15u);
-      if (c.held.held[3]) {
+      if (c.held.held[PV_BP]) {
         EXPECT_EQ(row[10], "0.0");
       }
       EXPECT_EQ(row[12].find("not-at-minimum"), std::string::npos) << row[12];
@@ -331,6 +331,46 @@ TEST(Fix, BadHoldsAreUsageErrorsThatWriteNothing) {
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(file_exists(dir.file("x.res")));
+  }
+}
+
+// Held values so far from the data that the fit has no standing: a curve
+// flat in a free parameter (BP near 0 for Murnaghan's form), or residuals of
+// 1e19 eV. Each fails as a fit fails: status 1, the failure's line, and the
+// results file written whole; in a batch and in the dialogue alike.
+TEST(Fix, HeldValuesThatLeaveNoStandingFitFailAsAFitFails) {
+  const std::string errors = "Fit failed: a free parameter's standard error is NaN or infinite";
+  const std::string curve = "Fit failed: the held fit lies further from the data than their mean";
+  const struct {
+    const char* form;
+    const char* fix;
+    const std::string& failure;
+  } cases[] = {
+      {"murnaghan", "BP=1e-20", errors},          {"murnaghan", "BP=-1e-20", errors},
+      {"murnaghan", "BP=1e-100", errors},         {"birch-murnaghan-4", "B''=1e20", errors},
+      {"birch-murnaghan-4", "B''=-1e20", curve},
+  };
+  for (const std::string& path : {PD_FCC, AL_FCC}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(path + ", " + c.form + " " + c.fix);
+      TempDir dir;
+      dir.write("x.dat", read_file(path));
+      RunResult r = run(dir, {"--eos", c.form, "--fix", c.fix, "--batch", "x.dat"});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "murnaghan-fit: x.dat: " + c.failure + "\n");
+      EXPECT_EQ(static_cast<int>(split(read_file(dir.file("x.res")), '\n').size()),
+                419 + points_of(read_file(path)).n + (find_form(c.form)->extra_name ? 1 : 0));
+      RunResult d = run(dir, {"--eos", c.form, "--fix", c.fix}, "x.dat\ny.res\n");
+      EXPECT_EQ(d.status, 1);
+      EXPECT_NE(d.out.find(c.failure), std::string::npos) << d.out;
+      EXPECT_EQ(read_file(dir.file("y.res")), read_file(dir.file("x.res")));
+    }
+  }
+  // Held values far from the fit's own that still give a curve stand.
+  for (const char* fix : {"BP=0.5", "BP=20"}) {
+    TempDir dir;
+    dir.write("x.dat", read_file(PD_FCC));
+    EXPECT_EQ(run(dir, {"--eos", "vinet", "--fix", fix, "--batch", "x.dat"}).status, 0) << fix;
   }
 }
 

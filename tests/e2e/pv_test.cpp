@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,13 +55,13 @@ RunResult run(const TempDir& dir, const std::vector<std::string>& args, const st
 }
 
 // The results file as the library fits and renders the same text.
-std::string in_memory(const std::string& text, const PvForm& form, const PvFixed& fixed) {
+std::string in_memory(const std::string& text, const PvForm& form, const HeldParameters& fixed) {
   FitEnvironment environment;
   InputStream in(text.data(), text.size());
   PvDataSet data;
   EXPECT_EQ(read_pv_lines(in, data).kind, PvReadResult::ok);
   PvOutcome fit;
-  fit_pv(form, data, fixed, fit);
+  fit_pv(form, data, fixed, fit, *std::make_unique<PvFitWork>());
   ResultsBuffer buffer;
   EXPECT_EQ(report_pv(buffer, form, data, fit), 0);
   return std::string(buffer.text, buffer.size);
@@ -81,10 +82,10 @@ TEST(PvBatch, EveryFormWritesTheFitOfTheLibrary) {
       TempDir dir;
       dir.write("mgo.dat", MGO);
       std::vector<std::string> args = {"--pv", "--eos", f.name};
-      PvFixed fixed;
+      HeldParameters fixed;
       if (fix) {
         args.insert(args.end(), {"--fix", "BP=4"});
-        fixed.fixed[PV_BP] = true;
+        fixed.held[PV_BP] = true;
         fixed.value[PV_BP] = 4.0;
       }
       args.insert(args.end(), {"--batch", "mgo.dat"});
@@ -163,7 +164,7 @@ TEST(PvBatch, BadDataIsRefusedAndLosesNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string("murnaghan-fit: ") + c.message);
     EXPECT_EQ(read_file(dir.file("bad.res")), "earlier results\n");
-    EXPECT_EQ(read_file(dir.file("good.res")), in_memory(MGO, *pv_form_of(*find_form("birch-murnaghan")), PvFixed()));
+    EXPECT_EQ(read_file(dir.file("good.res")), in_memory(MGO, *pv_form_of(*find_form("birch-murnaghan")), HeldParameters()));
     EXPECT_EQ(read_file(dir.file("bad.dat")), c.data);
   }
 }
@@ -226,7 +227,7 @@ TEST(PvBatch, TheSummaryReadsTheFitsOwnNumbers) {
   PvDataSet data;
   read_pv_lines(in, data);
   PvOutcome fit;
-  fit_pv(*pv_form_of(*find_form("vinet")), data, PvFixed(), fit);
+  fit_pv(*pv_form_of(*find_form("vinet")), data, HeldParameters(), fit, *std::make_unique<PvFitWork>());
   char want[512];
   std::snprintf(want, sizeof want, "mgo.res\t12\t%d\t\t%.17g\t%.17g\t%.17g\t\t%.17g\t%.17g\t%.17g\t\t", fit.info,
                 fit.q[PV_V0], fit.q[PV_B0], fit.q[PV_BP], fit.err[PV_V0], fit.err[PV_B0], fit.err[PV_BP]);

@@ -333,12 +333,12 @@ struct WideCurve {
       ene[i] = E + 1e-3 / RY_IN_EV * std::sin(12.9898 * i);
     }
     // The least-squares minimum, by lmder from the truth.
-    FitWork work;
+    auto work = std::make_unique<LeastSquaresWork>();
     double y[N];
     int info, nfev;
     for (int k = 0; k < NPARAM; ++k) optimum[k] = x[k];
-    FitStorage s = work.storage(N, vol, ene, optimum, y, &info, &nfev);
-    refine(FormModel{default_form().energy, default_form().gradient}, s);
+    refine(FormModel{default_form().energy, default_form().gradient}, EosData{N, vol, ene}, optimum, y, &info, &nfev,
+           *work);
   }
   // The record of a fit that ended at x.
   void record_at(const double* x, FitRecord& r) const {

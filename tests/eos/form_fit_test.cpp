@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -220,9 +222,8 @@ TEST(FormFit, NoStartReachesASmallerSumOfSquares) {
         double x[4] = {out.x[0] + s[3] * spread, out.x[1] * s[0], out.x[2] * s[1], s[2]};
         double y[MAXPTS];
         int info = 0, nfev = 0;
-        FitWork other;
-        FitStorage st = other.storage(REAL_POINTS, vol, ene, x, y, &info, &nfev);
-        refine(FormModel{f.energy, f.gradient}, st);
+        auto other = std::make_unique<LeastSquaresWork>();
+        refine(FormModel{f.energy, f.gradient}, EosData{REAL_POINTS, vol, ene}, x, y, &info, &nfev, *other);
         EXPECT_GE(info, 1);
         EXPECT_LE(info, 4);
         EXPECT_LE(fitted, sum_of_squares(y, REAL_POINTS) * (1 + 1e-10L))

@@ -72,18 +72,18 @@ TEST(HeldFit, BpHeldAgreesWithAFitByAnotherRoute) {
       SCOPED_TRACE(std::string(name) + " E0 " + std::to_string(c.e0_ev));
       double vol[REAL_POINTS], ene[REAL_POINTS];
       real_curve(c, 3, vol, ene);
-      HeldParameters held;
-      held.held[3] = true;
-      held.value[3] = 4.0;
+      FitOptions held;
+      held.held.held[PV_BP] = true;
+      held.held.value[PV_BP] = 4.0;
       auto out = std::make_unique<FormOutcome>();
       auto work = std::make_unique<FormWork>();
-      fit_form_held(form, REAL_POINTS, vol, ene, held, *out, *work);
+      fit_form(form, REAL_POINTS, vol, ene, *out, *work, held);
       ASSERT_EQ(out->failure, nullptr);
       EXPECT_EQ(out->x[3], 4.0);
       EXPECT_GE(out->info, 1);
       EXPECT_LE(out->info, 4);
       double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
-      ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, held, err, cov));
+      ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, out->held, err, cov));
       const Reference ref = independent_fit(name, vol, ene, REAL_POINTS, {out->start[0], out->start[1], out->start[2], 4.0},
                                             {false, false, false, true});
       for (int k = 0; k < 3; ++k) {
@@ -108,12 +108,12 @@ TEST(HeldFit, TheSecondOrderBirchMurnaghanIsRecoveredFromItsCurve) {
     vol[i] = x[1] * (0.9 + 0.025 * i);
     form.energy(x, vol[i], &ene[i], &P);
   }
-  HeldParameters held;
-  held.held[3] = true;
-  held.value[3] = 4.0;
+  FitOptions held;
+  held.held.held[PV_BP] = true;
+  held.held.value[PV_BP] = 4.0;
   auto out = std::make_unique<FormOutcome>();
   auto work = std::make_unique<FormWork>();
-  fit_form_held(form, 9, vol, ene, held, *out, *work);
+  fit_form(form, 9, vol, ene, *out, *work, held);
   ASSERT_EQ(out->failure, nullptr);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(out->x[k], x[k], 1e-10 * std::fabs(x[k])) << k;
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(out->y[i], 0.0, 1e-12);
@@ -127,10 +127,13 @@ TEST(HeldFit, NothingHeldIsTheFormsOptimum) {
   auto out = std::make_unique<FormOutcome>();
   auto work = std::make_unique<FormWork>();
   fit_form(form, REAL_POINTS, vol, ene, *free_fit, *work);
-  fit_form_held(form, REAL_POINTS, vol, ene, HeldParameters(), *out, *work);
+  // The form's own fit, then the solve with every parameter free.
+  *out = *free_fit;
+  hold_parameters(form, REAL_POINTS, vol, ene, HeldParameters(), false, *out, *work);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(out->x[k], free_fit->x[k], 1e-9 * std::fabs(free_fit->x[k])) << k;
   double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], err4[4], rms;
-  ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, HeldParameters(), err, cov));
+  const bool none[MAX_FORM_PARAMS] = {};
+  ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, none, err, cov));
   standard_errors(form, REAL_POINTS, vol, out->y, out->x, err4, &rms);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(err[k], err4[k], 1e-9 * err4[k]) << k;
 }
@@ -155,8 +158,9 @@ TEST(HeldFit, TheAnalysisOfAHeldFitsRecordJudgesItsFreeParameters) {
     double vol[REAL_POINTS], ene[REAL_POINTS];
     real_curve(REAL_CURVES[2], 3, vol, ene);
     FitOptions options;
-    options.held.held[c.entry] = true;
-    options.held.value[c.entry] = c.value;
+    // x(k) is the held parameter k - 1, E0 before the names.
+    options.held.held[c.entry - 1] = true;
+    options.held.value[c.entry - 1] = c.value;
     fit_form(form, REAL_POINTS, vol, ene, *out, *work, options);
     ASSERT_EQ(out->failure, nullptr);
     for (int k = 0; k < MAX_FORM_PARAMS; ++k) EXPECT_EQ(out->held[k], k == c.entry) << k;
@@ -165,7 +169,7 @@ TEST(HeldFit, TheAnalysisOfAHeldFitsRecordJudgesItsFreeParameters) {
     FitAnalysis a;
     analyse_fit(*record, &a);
     double err[MAX_FORM_PARAMS], cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
-    ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, options.held, err, cov));
+    ASSERT_TRUE(held_standard_errors(form, REAL_POINTS, vol, out->y, out->x, out->held, err, cov));
     for (int k = 0; k < NPARAM; ++k) {
       EXPECT_EQ(a.err[k], err[k]) << k;
       for (int j = 0; j < NPARAM; ++j) EXPECT_EQ(a.cov[k][j], cov[k][j]) << k << j;

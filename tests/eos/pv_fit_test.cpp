@@ -9,6 +9,7 @@
 #include <Eigen/Dense>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "eos/fit_analysis.h"
@@ -168,11 +169,11 @@ TEST(PvFit, AgreesWithAFitByAnotherRoute) {
     SCOPED_TRACE(std::string(c.form) + " columns " + std::to_string(c.columns) + (c.fix_bp ? " BP=4" : ""));
     const PvDataSet d = pv_sets::noisy_set(c.curve == &BM3 ? pv_sets::bm3_textbook : pv_sets::vinet_textbook, 14, 74.7,
                                            160.0, 4.2, 0.3, 0.03, c.columns, 0x5eed + c.columns);
-    PvFixed fixed;
-    fixed.fixed[PV_BP] = c.fix_bp;
+    HeldParameters fixed;
+    fixed.held[PV_BP] = c.fix_bp;
     fixed.value[PV_BP] = 4.0;
     PvOutcome out;
-    fit_pv(pv(c.form), d, fixed, out);
+    fit_pv(pv(c.form), d, fixed, out, *std::make_unique<PvFitWork>());
     ASSERT_EQ(out.failure, nullptr);
     EXPECT_TRUE(out.converged);
     EXPECT_GE(out.info, 1);
@@ -215,7 +216,7 @@ TEST(PvFit, EveryFormFitsItsOwnCurveExactly) {
         d.p[i] = pt.p;
       }
       PvOutcome out;
-      fit_pv(f, d, PvFixed(), out);
+      fit_pv(f, d, HeldParameters(), out, *std::make_unique<PvFitWork>());
       ASSERT_EQ(out.failure, nullptr) << f.name;
       for (int k = 0; k < f.nparams; ++k) EXPECT_NEAR(out.q[k], q[k], 1e-6 * std::fabs(q[k])) << f.name << " " << k;
       EXPECT_LT(out.max_dp, 1e-9 * q[PV_B0]) << f.name;

@@ -82,14 +82,14 @@ TEST(FileFit, AFittedFileHoldsTheReportOfTheOutcomeHandedBack) {
 TEST(FileFit, APvFileGoesThroughTheSameSteps) {
   ScratchDir dir;
   const std::string data = dir.write("mgo.dat", PV_GOOD);
-  PvFileFit f = fit_pv_data_file(data.c_str(), pv_bm3(), PvFixed());
+  PvFileFit f = fit_pv_data_file(data.c_str(), pv_bm3(), HeldParameters());
   ASSERT_EQ(f.failure.kind, FileFailure::none) << f.failure.detail;
   EXPECT_EQ(f.data.npts, 7);
   EXPECT_EQ(f.data.columns, 4);
   EXPECT_EQ(dir.read("mgo.res"), report_of(f));
 
   dir.write("bad.dat", std::string(PV_GOOD) + "60.0 40.0 0 0.03\n");
-  f = fit_pv_data_file(dir.file("bad.dat").c_str(), pv_bm3(), PvFixed());
+  f = fit_pv_data_file(dir.file("bad.dat").c_str(), pv_bm3(), HeldParameters());
   EXPECT_EQ(f.failure.kind, FileFailure::bad_data);
   EXPECT_EQ(f.failure.line, 8);
   EXPECT_STREQ(f.failure.detail, "line 8: a sigma must be greater than 0");
@@ -180,7 +180,7 @@ TEST(FileFit, ThreadsFitTheirOwnFilesAtOnce) {
   const std::string pv_bad = dir.write("pv_bad.dat", std::string(PV_GOOD) + "60.0\n");
   const DataFileFit good_alone = fit_data_file(good.c_str(), form_named("vinet"));
   const std::string good_results = dir.read("good.res");
-  const PvFileFit pv_alone = fit_pv_data_file(pv.c_str(), pv_bm3(), PvFixed());
+  const PvFileFit pv_alone = fit_pv_data_file(pv.c_str(), pv_bm3(), HeldParameters());
   const std::string pv_results = dir.read("pv.res");
   ASSERT_EQ(good_alone.failure.kind, FileFailure::none);
   ASSERT_EQ(pv_alone.failure.kind, FileFailure::none);
@@ -208,14 +208,14 @@ TEST(FileFit, ThreadsFitTheirOwnFilesAtOnce) {
   });
   threads.emplace_back([&] {
     for (int r = 0; r < ROUNDS; ++r) {
-      PvFileFit f = fit_pv_data_file(pv.c_str(), pv_bm3(), PvFixed());
+      PvFileFit f = fit_pv_data_file(pv.c_str(), pv_bm3(), HeldParameters());
       if (f.failure.kind != FileFailure::none) note(2, r, f.failure.detail);
       if (std::memcmp(f.outcome.q, pv_alone.outcome.q, sizeof f.outcome.q) != 0) note(2, r, "other numbers");
     }
   });
   threads.emplace_back([&] {
     for (int r = 0; r < ROUNDS; ++r) {
-      PvFileFit f = fit_pv_data_file(pv_bad.c_str(), pv_bm3(), PvFixed());
+      PvFileFit f = fit_pv_data_file(pv_bad.c_str(), pv_bm3(), HeldParameters());
       if (f.failure.kind != FileFailure::bad_data || f.failure.line != 8 ||
           std::strncmp(f.failure.detail, "line 8: ", 8) != 0)
         note(3, r, f.failure.detail);

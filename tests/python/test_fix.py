@@ -1,11 +1,15 @@
 """fit(..., fix={"BP": 4}): an energy fit with BP held, against Gauss-Newton
 by numpy on the textbook energy with the free parameters alone, and its
 refusals; the printed numbers of its results file, fit_many and fit_file
-hold it alike."""
+hold it alike, and fit_file writes the file of murnaghan-fit --fix."""
+import os
+import shutil
+
 import numpy as np
 import pytest
 
 import murnaghan_fit
+from conftest import batch, real_files
 
 GPA = 160.2176634  # the module's GPa per eV/A^3
 
@@ -106,3 +110,45 @@ def test_printed_fit_many_and_fit_file_hold_it_too(tmp_path):
     assert lines[1] == "#  Starting point !!! the form's own fit, then BP held:"
     with pytest.raises(ValueError, match="holds BP, not 'V0'"):
         murnaghan_fit.fit_many([(v, e)], "birch-murnaghan", fix={"V0": 16.0})
+
+
+def held_cases():
+    """Every form with each parameter it holds: BP for all, and the fourth
+    order's B'' alone and with BP."""
+    cases = [(eos, {"BP": 4.5}, ["--fix", "BP=4.5"]) for eos in murnaghan_fit.FORMS]
+    cases += [
+        ("birch-murnaghan-4", {"B''": -0.05}, ["--fix", "B''=-0.05"]),
+        ("birch-murnaghan-4", {"BP": 4, "BPP": 0.01}, ["--fix", "BP=4", "--fix", "BPP=0.01"]),
+    ]
+    return cases
+
+
+@pytest.mark.parametrize("eos, fix, options", held_cases(), ids=lambda c: str(c))
+def test_fit_file_writes_the_held_fit_of_the_command_line(eos, fix, options, tmp_path):
+    # B'' in the results file's GPa on both sides: the file shows the value
+    # held, and the two files are one.
+    command_line = tmp_path / "command_line"
+    command_line.mkdir()
+    for data in real_files():
+        by_command = batch(data, command_line, "--eos", eos, *options)
+        copy = tmp_path / os.path.basename(data)
+        shutil.copyfile(data, copy)
+        murnaghan_fit.fit_file(str(copy), eos, fix=fix)
+        written = copy.with_suffix(".res").read_bytes()
+        assert written == by_command.read_bytes(), data
+        if "B''" in fix:
+            assert b"#  B'' (1/GPa)                :   -0.050000\n" in written
+
+
+@pytest.mark.parametrize(
+    "eos, fix, message",
+    [
+        ("murnaghan", {"BP": 1e-20}, "standard error is NaN or infinite"),
+        ("birch-murnaghan-4", {"B''": 1e20}, "standard error is NaN or infinite"),
+        ("birch-murnaghan-4", {"B''": -1e20}, "further from the data than their mean"),
+    ],
+)
+def test_held_values_that_leave_no_standing_fit_fail(eos, fix, message):
+    v, e = noisy_curve(7)
+    for r in (murnaghan_fit.fit(v, e, eos, fix=fix), murnaghan_fit.fit_many([(v, e)], eos, fix=fix)[0]):
+        assert not r.ok and message in r.error
