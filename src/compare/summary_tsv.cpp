@@ -1,7 +1,10 @@
 // The summary's TSV: a header line that names every column, the number
 // columns with their units in brackets ("V0[A^3]"), then one row per
 // results file. Only the columns the comparison needs are read, by name;
-// the flags too when the table has them.
+// the flags too when the table has them, and the units and eos, which say
+// which GPa a row's B0 is in (unit_conversions.h). A table without a units
+// column has B0 in its header's GPa, the results file's as summaries
+// before named it.
 #include <cstddef>
 #include <string>
 
@@ -12,16 +15,17 @@
 
 namespace {
 
-enum Column { FILE_COLUMN, V0_COLUMN, B0_COLUMN, BP_COLUMN, FLAGS_COLUMN, COLUMN_KINDS };
-constexpr int NEEDED_COUNT = FLAGS_COLUMN;  // the flags may be missing
+enum Column { FILE_COLUMN, V0_COLUMN, B0_COLUMN, BP_COLUMN, FLAGS_COLUMN, UNITS_COLUMN, EOS_COLUMN, COLUMN_KINDS };
+constexpr int NEEDED_COUNT = FLAGS_COLUMN;  // the flags, units and eos may be missing
 constexpr const char* COLUMN_NAMES[COLUMN_KINDS] = {
-    SUMMARY_COLUMNS[COLUMN_FILE].name, SUMMARY_COLUMNS[COLUMN_V0].name, SUMMARY_COLUMNS[COLUMN_B0].name,
-    SUMMARY_COLUMNS[COLUMN_BP].name, SUMMARY_COLUMNS[COLUMN_FLAGS].name};
+    SUMMARY_COLUMNS[COLUMN_FILE].name,  SUMMARY_COLUMNS[COLUMN_V0].name,    SUMMARY_COLUMNS[COLUMN_B0].name,
+    SUMMARY_COLUMNS[COLUMN_BP].name,    SUMMARY_COLUMNS[COLUMN_FLAGS].name, SUMMARY_COLUMNS[COLUMN_UNITS].name,
+    SUMMARY_COLUMNS[COLUMN_EOS].name};
 constexpr size_t NOT_THERE = static_cast<size_t>(-1);
 
 struct Columns {
-  size_t count = 0;                                                            // fields in the header
-  size_t at[COLUMN_KINDS] = {NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE};  // where each stands
+  size_t count = 0;  // fields in the header
+  size_t at[COLUMN_KINDS] = {NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE, NOT_THERE};  // where each stands
   ToCommonUnit volume = nullptr;
   ToCommonUnit modulus = nullptr;
 };
@@ -102,9 +106,19 @@ bool read_row(std::string_view line, int number, const Columns& c, Table* table,
   if (!read_finite(wanted[V0_COLUMN], "V0", &v0, why) || !read_finite(wanted[B0_COLUMN], "B0", &b0, why) ||
       !read_finite(wanted[BP_COLUMN], "BP", &bp, why))
     return false;
+  ToCommonUnit modulus = c.modulus;
+  if (c.at[UNITS_COLUMN] != NOT_THERE) {
+    ToCommonUnit volume;
+    if (!summary_units(wanted[UNITS_COLUMN], &volume, &modulus)) {
+      *why = "the units \"";
+      append_escaped(wanted[UNITS_COLUMN], *why);
+      *why += "\" are not a summary's (" + summary_units_names() + ")";
+      return false;
+    }
+  }
   std::string file, flags;
   table->add(system_of_file(unescaped_field(wanted[FILE_COLUMN], &file)), unescaped_field(wanted[FLAGS_COLUMN], &flags),
-             number, {c.volume(v0), c.modulus(b0), bp});
+             number, {c.volume(v0), row_modulus(modulus, wanted[EOS_COLUMN])(b0), bp});
   return true;
 }
 

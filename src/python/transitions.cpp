@@ -126,8 +126,8 @@ py::dict transitions(py::iterable results, py::object names, py::object atoms, p
     const auto range = pressure.cast<std::pair<double, double>>();
     if (!std::isfinite(range.first) || !std::isfinite(range.second) || !(range.first < range.second))
       throw py::value_error("pressure: not (MIN, MAX), two finite pressures in GPa with MIN below MAX");
-    p_min = range.first / RY_BOHR3_TO_GPA;
-    p_max = range.second / RY_BOHR3_TO_GPA;
+    p_min = gpa_to_ry_bohr3(range.first);
+    p_max = gpa_to_ry_bohr3(range.second);
   }
   TransitionReport report;
   {
@@ -172,7 +172,8 @@ void bind_transitions(py::module_& m) {
         "pressure any phase reaches within its data). Returns a dict: phases, transitions (from, to, pressure, "
         "volume_from, volume_to, extrapolated, pressure_err, dV_V, branch_end), stable, pressure_range, units "
         "and table (pressure, and dH: each phase's enthalpy less the first's, numpy arrays). eV per atom, "
-        "A^3 per atom, GPa by the results file's factor (14714 GPa per Ry/bohr^3), as the tool gives them. "
+        "A^3 per atom, GPa by CODATA 2018 (the phases' B0 read back through their results files' own factor), "
+        "as the tool gives them. "
         "A fit the summary flags gives a warning.");
 }
 
