@@ -385,7 +385,7 @@ TEST(CompareCli, BadTablesAreRefusedWithFileAndLine) {
       {"TSV without BP", "file\tV0[A^3]\tB0[GPa]\tflags\n", "1: the header has no column BP"},
       {"TSV without a V0 unit", "file\tV0\tB0[GPa]\tBP\n", "1: the header's V0 has no unit (a summary's: A^3, bohr^3)"},
       {"TSV with another unit", "file\tV0[A^3]\tB0[kbar]\tBP\n",
-       "1: the header's B0 has the unit \"kbar\" (a summary's: GPa)"},
+       "1: the header's B0 has the unit \"kbar\" (a summary's: GPa, GPa(CODATA 2018))"},
       {"TSV with V0 twice", "file\tV0[A^3]\tB0[GPa]\tBP\tV0[A^3]\n", "1: the header names the column V0 twice"},
       {"TSV, a word for a number", tsv + "a.res\t5\t14.5\t100\t5\t\nb.res\t5\t14.5\tFAILED\t5\t\n",
        "3: B0 \"FAILED\" is not a number"},
@@ -414,7 +414,7 @@ TEST(CompareCli, BadTablesAreRefusedWithFileAndLine) {
        "2: the row has \"BP\" twice"},
       {"JSON, other units",
        "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,nm^3,GPa\"}\n]\n",
-       "2: \"units\" \"eV,nm^3,GPa\" are not a summary's (energy,volume,GPa with a volume of A^3, bohr^3)"},
+       "2: \"units\" \"eV,nm^3,GPa\" are not a summary's (energy,volume,GPa with a volume of A^3, bohr^3 and a GPa of GPa, GPa(CODATA 2018))"},
       {"JSON, a comma missing",
        "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}\n"
        "{\"file\": \"b.res\"}\n]\n",
