@@ -39,7 +39,7 @@ std::string summary_row(int i, double shift) {
   return "runs/system_" + std::to_string(i) + ".res\t15\t1\t-0.00020408549308776857\t" +
          std::to_string(14.0 + 0.001 * (i % 1000) + shift) + "\t" + std::to_string(100.0 + 0.01 * (i % 1000)) +
          "\t4.729142\t9.117988494027984e-05\t0.0026459448386907326\t0.15125068958606977\t0.054466272575258254\t"
-         "0.00013328483977712586\t\teV,A^3,GPa\tmurnaghan\n";
+         "0.00013328483977712586\t\teV,A^3,GPa(CODATA 2018)\tmurnaghan\n";
 }
 const char SUMMARY_HEADER[] =
     "file\tn\tinfo\tE0[eV]\tV0[A^3]\tB0[GPa]\tBP\tE0_err[eV]\tV0_err[A^3]\tB0_err[GPa]\tBP_err\trms[eV]\tflags\tunits\t"

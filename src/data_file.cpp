@@ -156,8 +156,8 @@ DataReadResult read_data_lines(InputStream& in, DataSet& data, DataLayout layout
     // and a subnormal that the fit's floating-point environment reads as
     // 0. A NaN is no number to compare, and is left to the fit.
     if (values[0] < DBL_MIN) return bad(BadLine::volume);
-    double v = values[0] / BOHR3_IN_ANGS3;
-    double e = values[1] / RY_IN_EV;
+    double v = angs3_to_bohr3(values[0]);
+    double e = ev_to_ry(values[1]);
     if (index <= MAXPTS) {
       data.vol[index - 1] = v;
       data.ene[index - 1] = e;

@@ -67,6 +67,19 @@ constexpr const char* column_unit_name(ColumnUnit unit, bool atomic) {
                                         : nullptr;
 }
 
+// The name of the GPa in a units column: the users' GPa (CODATA 2018's,
+// units.h) in which the summary gives B0 and its error. A summary written
+// before named its GPa plain "GPa": the results file's own, 14714 per
+// Ry/bohr^3, for the rows of energy fits (the P(V) fits' rows have the GPa
+// of their data either way). The TSV header keeps "B0[GPa]".
+constexpr const char* CODATA_GPA_NAME = "GPa(CODATA 2018)";
+constexpr const char* RESULTS_FILE_GPA_NAME = "GPa";
+
+// The end of the eos column of a P(V) fit's row ("vinet,pv").
+constexpr const char* PV_EOS_SUFFIX = ",pv";
+
 // The text of the units column: the energy's, the volume's and the
-// pressure's unit, with commas between ("eV,A^3,GPa").
-constexpr const char* units_column_text(bool atomic) { return atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
+// pressure's unit, with commas between ("eV,A^3,GPa(CODATA 2018)").
+constexpr const char* units_column_text(bool atomic) {
+  return atomic ? "Ry,bohr^3,GPa(CODATA 2018)" : "eV,A^3,GPa(CODATA 2018)";
+}

@@ -5,6 +5,7 @@
 
 #include "escape.h"
 #include "json_text.h"
+#include "units.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ constexpr const char* PARAMETER_NAMES[] = {"V0", "B0", "BP"};
 
 double measure_value(const CurveMeasures& m, int k) { return m.*MEASURE_FIELDS[k].value; }
 
-// V0 (A^3), B0 (GPa) and BP of one side.
+// V0 (A^3), B0 (the users' GPa, CODATA 2018) and BP of one side.
 double parameter_value(const CurveParameters& c, int k) {
-  const double values[] = {c.v0, c.b0 * GPA_PER_EV_PER_ANGS3, c.bp};
+  const double values[] = {c.v0, ev_angs3_to_gpa(c.b0), c.bp};
   return values[k];
 }
 

@@ -19,7 +19,7 @@
 // In TSV the measures have 4 significant digits, V0, B0 and BP 7 (the
 // results file's 6 decimals of a V0 in bohr^3 hold no more); in JSON every
 // number has the digits that read back as the same double. B0 is in the
-// reference tables' GPa, 160.21766208 per eV/A^3 (CODATA 2014).
+// users' GPa (CODATA 2018, units.h), whatever GPa its table had.
 #pragma once
 #include <functional>
 #include <string>

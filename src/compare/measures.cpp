@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double MEV_PER_EV = 1000.0;
 // Delta1's reference crystal: 30 cubic angstrom, 100 GPa.
 constexpr double REFERENCE_VOLUME_TIMES_GPA = 30.0 * 100.0;
 
@@ -50,7 +49,7 @@ double delta_of(const PairIntegrals& in) { return MEV_PER_EV * std::sqrt(in.diff
 
 double delta1_of(double delta_mev, const CurveParameters& a, const CurveParameters& b) {
   const double mean_v0 = 0.5 * (a.v0 + b.v0);
-  const double mean_b0_gpa = 0.5 * (a.b0 + b.b0) * GPA_PER_EV_PER_ANGS3;
+  const double mean_b0_gpa = 0.5 * (a.b0 + b.b0) * REFERENCE_GPA_PER_EV_PER_ANGS3;
   return delta_mev * REFERENCE_VOLUME_TIMES_GPA / (mean_v0 * mean_b0_gpa);
 }
 

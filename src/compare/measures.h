@@ -12,6 +12,7 @@
 // Every function is pure: no state is kept between calls, so they may be
 // called from any number of threads at once.
 #pragma once
+#include "units.h"
 
 // The parameters of one curve.
 //   v0  the equilibrium volume, in cubic angstrom (per atom, or per cell
@@ -60,11 +61,12 @@ constexpr MeasureField MEASURE_FIELDS[MEASURE_COUNT] = {{"Delta", &CurveMeasures
                                                         {"epsilon", &CurveMeasures::epsilon},
                                                         {"nu", &CurveMeasures::nu}};
 
-// The GPa in one eV per cubic angstrom by CODATA 2014 (2018's is
-// 160.2176634), the factor of the reference tables that publish these
-// measures: a reference table's GPa, the GPa of the output and the unit of
-// the mean B0 in delta1's factor.
-constexpr double GPA_PER_EV_PER_ANGS3 = 160.21766208;
+// The GPa of the reference tables that publish these measures, CODATA
+// 2014's (units.h): a reference table's GPa, which the comparison keeps as
+// its sources have it, and the unit of the mean B0 in delta1's factor, as
+// they define it. The comparison's output gives the users' GPa (CODATA
+// 2018), 5e-9 % apart.
+constexpr double REFERENCE_GPA_PER_EV_PER_ANGS3 = CODATA_2014_GPA_PER_EV_PER_ANGS3;
 
 // The energy of the curve at volume v (cubic angstrom), in eV.
 double curve_energy(const CurveParameters& c, double v);

@@ -1,6 +1,7 @@
 // The summary's JSON: an array of objects, one per results file, with the
-// keys "file", "V0", "B0", "BP" and "units" among others, and "flags" (an
-// array of strings) when the summary flagged any. The whole text is checked
+// keys "file", "V0", "B0", "BP" and "units" among others, "flags" (an
+// array of strings) when the summary flagged any, and "eos", which tells a
+// P(V) fit's row. The whole text is checked
 // as JSON; the keys the comparison does not need may hold any value. A
 // row's line is the line of its opening brace.
 #include <charconv>
@@ -215,16 +216,17 @@ bool JsonText::skip_value(int depth) {
   return fail(at_end() ? "the text ends where a value should be" : "a value that is not JSON");
 }
 
-enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_FLAGS, KEY_COUNT };
-constexpr int NEEDED_COUNT = KEY_FLAGS;  // the flags may be missing
-constexpr const char* KEY_NAMES[KEY_COUNT] = {SUMMARY_COLUMNS[COLUMN_FILE].name, SUMMARY_COLUMNS[COLUMN_V0].name,
-                                              SUMMARY_COLUMNS[COLUMN_B0].name, SUMMARY_COLUMNS[COLUMN_BP].name,
-                                              SUMMARY_COLUMNS[COLUMN_UNITS].name, SUMMARY_COLUMNS[COLUMN_FLAGS].name};
+enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_FLAGS, KEY_EOS, KEY_COUNT };
+constexpr int NEEDED_COUNT = KEY_FLAGS;  // the flags and eos may be missing
+constexpr const char* KEY_NAMES[KEY_COUNT] = {SUMMARY_COLUMNS[COLUMN_FILE].name,  SUMMARY_COLUMNS[COLUMN_V0].name,
+                                              SUMMARY_COLUMNS[COLUMN_B0].name,    SUMMARY_COLUMNS[COLUMN_BP].name,
+                                              SUMMARY_COLUMNS[COLUMN_UNITS].name, SUMMARY_COLUMNS[COLUMN_FLAGS].name,
+                                              SUMMARY_COLUMNS[COLUMN_EOS].name};
 
 // What a row holds, in buffers that every row of a table reuses.
 struct RowValues {
   bool seen[KEY_COUNT] = {};
-  std::string file, units, flags, key, piece;
+  std::string file, units, eos, flags, key, piece;
   double number[KEY_COUNT] = {};
 };
 
@@ -246,9 +248,9 @@ bool read_flags(JsonText& json, RowValues* v) {
 bool read_member_value(JsonText& json, int key, RowValues* v) {
   const char* name = KEY_NAMES[key];
   if (key == KEY_FLAGS) return read_flags(json, v);
-  if (key == KEY_FILE || key == KEY_UNITS) {
+  if (key == KEY_FILE || key == KEY_UNITS || key == KEY_EOS) {
     if (json.peek() != '"') return json.fail(std::string("\"") + name + "\" is not a string");
-    return json.string(key == KEY_FILE ? &v->file : &v->units);
+    return json.string(key == KEY_FILE ? &v->file : key == KEY_UNITS ? &v->units : &v->eos);
   }
   char c = json.peek();
   if (c == '-' || (c >= '0' && c <= '9')) return json.number(&v->number[key]);
@@ -256,18 +258,13 @@ bool read_member_value(JsonText& json, int key, RowValues* v) {
   return json.fail(std::string("\"") + name + "\" is not a number");
 }
 
-// The V0 and B0 conversions that a row's "units" ("eV,A^3,GPa") name.
+// The V0 and B0 conversions that a row's "units" ("eV,A^3,GPa(CODATA
+// 2018)", or "eV,A^3,GPa" of a summary written before) name.
 bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* volume, ToCommonUnit* modulus) {
-  const size_t first = units.find(','), second = first == std::string::npos ? first : units.find(',', first + 1);
-  if (second != std::string::npos && units.find(',', second + 1) == std::string::npos) {
-    *volume = find_unit(SUMMARY_VOLUME_UNITS, units.substr(first + 1, second - first - 1));
-    *modulus = find_unit(SUMMARY_MODULUS_UNITS, units.substr(second + 1));
-    if (*volume && *modulus) return true;
-  }
+  if (summary_units(units, volume, modulus)) return true;
   std::string why = "\"units\" \"";
   append_escaped(units, why);
-  return json.fail_at(line, why + "\" are not a summary's (energy,volume,GPa with a volume of " +
-                   unit_names(SUMMARY_VOLUME_UNITS) + ")");
+  return json.fail_at(line, why + "\" are not a summary's (" + summary_units_names() + ")");
 }
 
 bool read_row(JsonText& json, RowValues& v, Table* table) {
@@ -276,6 +273,7 @@ bool read_row(JsonText& json, RowValues& v, Table* table) {
   if (!json.expect('{', "to begin a row")) return false;
   for (bool& seen : v.seen) seen = false;
   v.flags.clear();
+  v.eos.clear();
   if (!json.take('}')) {
     do {
       if (!json.string(&v.key) || !json.expect(':', "after a key")) return false;
@@ -298,7 +296,7 @@ bool read_row(JsonText& json, RowValues& v, Table* table) {
   ToCommonUnit volume, modulus;
   if (!units_of(json, line, v.units, &volume, &modulus)) return false;
   table->add(system_of_file(v.file), v.flags, line,
-             {volume(v.number[KEY_V0]), modulus(v.number[KEY_B0]), v.number[KEY_BP]});
+             {volume(v.number[KEY_V0]), row_modulus(modulus, v.eos)(v.number[KEY_B0]), v.number[KEY_BP]});
   return true;
 }
 

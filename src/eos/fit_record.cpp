@@ -19,8 +19,8 @@ void record_of_outcome(const EosForm& form, int n, const double* vol, const Form
   record_parameters(form, outcome, r.x);
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) r.start[k] = outcome.start[k];
   // As the results file's writer multiplies them.
-  r.b0_gpa = r.x[2] * RY_BOHR3_TO_GPA;
-  r.start_b0_gpa = r.start[2] * RY_BOHR3_TO_GPA;
+  r.b0_gpa = ry_bohr3_to_results_gpa(r.x[2]);
+  r.start_b0_gpa = ry_bohr3_to_results_gpa(r.start[2]);
   r.extra = form.extra_name ? form.extra_value(r.x) : 0.0;
   r.info = outcome.info;
   r.nfev = outcome.nfev;

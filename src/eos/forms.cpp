@@ -46,7 +46,7 @@ void curve_of(const double* x, double V, double* E, double* P, double* H) {
   double e, p;
   energy(x, V, &e, &p);
   *E = e;
-  *P = p * RY_BOHR3_TO_GPA;
+  *P = ry_bohr3_to_results_gpa(p);
   *H = e + V * p;
 }
 
@@ -60,8 +60,8 @@ void strain_gradient_of(const double* x, double V, double* g) {
   strain_gradient(F, x, V, g);
 }
 
-double second_derivative_shown(const double* x) { return x[4] / RY_BOHR3_TO_GPA; }
-void second_derivative_read(double shown, double* x) { x[4] = shown * RY_BOHR3_TO_GPA; }
+double second_derivative_shown(const double* x) { return per_ry_bohr3_to_per_results_gpa(x[4]); }
+void second_derivative_read(double shown, double* x) { x[4] = per_results_gpa_to_per_ry_bohr3(shown); }
 double anton_schmidt_n(const double* x) { return -0.5 * x[3]; }
 
 }  // namespace

@@ -36,7 +36,7 @@ void eosval(const double x[4], double V, double* E, double* P, double* H) {
   double k = x[2] / x[3];
   double pry = (p - 1.0) * k;  // Ry/bohr^3
   *E = e;
-  *P = pry * RY_BOHR3_TO_GPA;
+  *P = ry_bohr3_to_results_gpa(pry);
   *H = e + V * pry;
 }
 

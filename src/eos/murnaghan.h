@@ -24,7 +24,7 @@ struct EosData {
 
 // eosval: the model at one volume.
 //   x  in   the four parameters; V in: the volume (bohr^3).
-//   E  out  energy (Ry); P out: pressure (GPa, via RY_BOHR3_TO_GPA);
+//   E  out  energy (Ry); P out: pressure (the results file's GPa, ry_bohr3_to_results_gpa);
 //   H  out  enthalpy (Ry).
 // Reads no global data and has no other effect.
 void eosval(const double x[4], double V, double* E, double* P, double* H);

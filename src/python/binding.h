@@ -155,9 +155,6 @@ Result fit(py::handle volumes, py::handle energies, const std::string& eos, cons
 void bind_functions(py::module_& m);
 
 // measures.cpp: the comparison's measures.
-// A printed B0 (GPa) in eV/A^3, back through the program's own factors, as
-// the comparison takes a summary's GPa.
-double program_ev_per_angs3(double b0_gpa);
 void bind_measures(py::module_& m);
 
 // transitions.cpp: murnaghan-fit-transition's report.

@@ -60,7 +60,7 @@ bool points_accepted(int n, const double* volumes, const double* energies, Curve
   {
     FitEnvironment environment;
     for (int i = 0; i < n && bad < 0; ++i)
-      if (!(volumes[i] / BOHR3_IN_ANGS3 > 0)) bad = i;
+      if (!(angs3_to_bohr3(volumes[i]) > 0)) bad = i;
   }
   if (bad < 0) return true;
   char value[32];
@@ -81,7 +81,7 @@ UnitFactors unit_factors(bool atomic) {
   UnitFactors f;
   f.energy = atomic ? 1.0 : RY_IN_EV;
   f.volume = atomic ? 1.0 : BOHR3_IN_ANGS3;
-  f.pressure = RY_IN_EV / BOHR3_IN_ANGS3 * CODATA_GPA_PER_EV_PER_ANGS3;
+  f.pressure = RY_BOHR3_TO_CODATA_GPA;
   return f;
 }
 
@@ -220,8 +220,8 @@ void fit_curve(const EosForm& form, int n, const double* volumes, const double* 
     // is not finite, or a volume that the fit takes as zero or less, is
     // refused below in points_accepted's words.
     for (int i = 0; i < n; ++i) {
-      vol[i] = volumes[i] / BOHR3_IN_ANGS3;
-      ene[i] = energies[i] / RY_IN_EV;
+      vol[i] = angs3_to_bohr3(volumes[i]);
+      ene[i] = ev_to_ry(energies[i]);
       sound &= std::isfinite(volumes[i]) & std::isfinite(energies[i]) & (vol[i] > 0);
     }
   }
@@ -266,14 +266,10 @@ void complete_analysis(CurveResult* result) {
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P) {
   FitEnvironment environment;
   const bool atomic = r.options.atomic;
-  const double at = atomic ? V : V / BOHR3_IN_ANGS3;
-  if (r.options.printed) {
-    // As the results file's curve rows are made: P in its GPa.
-    double H;
-    r.form->curve(r.x, at, E, P, &H);
-  } else {
-    r.form->energy(r.x, at, E, P);
-    *P = *P * unit_factors(atomic).pressure;
-  }
-  if (!atomic) *E = *E * RY_IN_EV;
+  const double at = atomic ? V : angs3_to_bohr3(V);
+  // E as the results file's curve rows have it (their rows take it from
+  // the same function), P in the users' GPa, printed numbers or not.
+  r.form->energy(r.x, at, E, P);
+  *P = ry_bohr3_to_gpa(*P);
+  if (!atomic) *E = ry_to_ev(*E);
 }

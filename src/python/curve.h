@@ -20,11 +20,7 @@
 #include "eos/held_fit.h"
 #include "fitting/worker_pool.h"
 #include "run_limits.h"
-
-// GPa per eV/A^3 by CODATA 2018 (the elementary charge, exact since 2019,
-// times 1e21): the module's GPa. The results file keeps its own factor
-// (RY_BOHR3_TO_GPA), 0.024 % higher.
-constexpr double CODATA_GPA_PER_EV_PER_ANGS3 = 160.2176634;
+#include "units.h"
 
 // How a curve is fitted and given.
 struct CurveOptions {

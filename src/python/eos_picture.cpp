@@ -7,6 +7,7 @@
 #include <string>
 
 #include "python/dropins.h"
+#include "units.h"
 
 namespace binding {
 
@@ -80,7 +81,7 @@ void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object 
   ax.attr("set_xlabel")(VOLUME_LABEL);
   ax.attr("set_ylabel")("E − E$_0$ (meV)\nE$_0$ = " + format("%.6f", fit.e0()) + " eV");
   ax.attr("set_title")(style.name + ":  V$_0$ = " + format("%.4f", fit.v0()) +
-                           " Å$^3$,  B$_0$ = " + format("%.2f", fit.b0() * CODATA_GPA_PER_EV_PER_ANGS3) +
+                           " Å$^3$,  B$_0$ = " + format("%.2f", ev_angs3_to_gpa(fit.b0())) +
                            " GPa,  B' = " + format("%.3f", fit.bp()),
                        "fontsize"_a = style.fontsize);
   ax.attr("legend")("loc"_a = "upper center", "fontsize"_a = style.fontsize * 0.85);

@@ -65,7 +65,7 @@ std::vector<double> ase_parameters(const OptimumFit& f) {
   }
   std::vector<double> out{p.e0, p.b0, p.bp, p.v0};
   // B'' in 1/(eV/A^3).
-  if (f.form->nparams == 5) out.push_back(f.x[4] * BOHR3_IN_ANGS3 / RY_IN_EV);
+  if (f.form->nparams == 5) out.push_back(per_ry_bohr3_to_per_ev_angs3(f.x[4]));
   return out;
 }
 
@@ -93,12 +93,12 @@ void x_of_ase_parameters(const EosForm& form, const std::vector<double>& q, doub
       break;
     }
     case AseLayout::standard:
-      if (form.nparams == 5) x[4] = q[4] * RY_IN_EV / BOHR3_IN_ANGS3;
+      if (form.nparams == 5) x[4] = per_ev_angs3_to_per_ry_bohr3(q[4]);
       break;
   }
-  x[0] = p.e0 / RY_IN_EV;
-  x[1] = p.v0 / BOHR3_IN_ANGS3;
-  x[2] = p.b0 * BOHR3_IN_ANGS3 / RY_IN_EV;
+  x[0] = ev_to_ry(p.e0);
+  x[1] = angs3_to_bohr3(p.v0);
+  x[2] = ev_angs3_to_ry_bohr3(p.b0);
   x[3] = p.bp;
 }
 

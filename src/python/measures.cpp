@@ -9,14 +9,12 @@
 
 namespace binding {
 
-double program_ev_per_angs3(double b0_gpa) { return find_unit(SUMMARY_MODULUS_UNITS, "GPa")(b0_gpa); }
-
 namespace {
 
 // One side of a comparison: a Result (its V0 and B0 from the fit's own
 // parameters, or printed ones converted as the comparison converts a
 // summary's), or (V0 in A^3, B0 in GPa, BP) of a reference, its GPa taken
-// as a reference table's, with CODATA 2014's 160.21766208 GPa per eV/A^3.
+// as a reference table's, CODATA 2014's (REFERENCE_GPA_PER_EV_PER_ANGS3).
 CurveParameters curve_side(py::handle side, const char* which) {
   CurveParameters c;
   if (const Result* result = result_in(side.ptr())) {
@@ -53,7 +51,8 @@ py::dict compare(py::handle a, py::handle b) {
 void bind_measures(py::module_& m) {
   const char* sides =
       " Each side is a Result (V0 and B0 as murnaghan-fit-compare takes a summary's: the program's own "
-      "factors) or (V0 [A^3], B0 [GPa], BP) of a reference (GPa by CODATA 2014's 160.21766208 per eV/A^3).";
+      "factors) or (V0 [A^3], B0 [GPa], BP) of a reference (its GPa a reference table's, CODATA 2014's; "
+      "a Result's are CODATA 2018's).";
   m.def("compare", &compare, py::arg("a"), py::arg("b"),
         (std::string("murnaghan-fit-compare's measures of two curves: a dict of Delta and Delta1 (meV), "
                      "epsilon and nu.") + sides).c_str());

@@ -15,9 +15,9 @@
 
 namespace binding {
 
-double OptimumFit::e0() const { return x[0] * RY_IN_EV; }
-double OptimumFit::v0() const { return x[1] * BOHR3_IN_ANGS3; }
-double OptimumFit::b0() const { return x[2] * RY_IN_EV / BOHR3_IN_ANGS3; }
+double OptimumFit::e0() const { return ry_to_ev(x[0]); }
+double OptimumFit::v0() const { return bohr3_to_angs3(x[1]); }
+double OptimumFit::b0() const { return ry_bohr3_to_ev_angs3(x[2]); }
 double OptimumFit::bp() const { return x[3]; }
 double OptimumFit::lowest_volume() const { return *std::min_element(volumes.begin(), volumes.end()); }
 double OptimumFit::highest_volume() const { return *std::max_element(volumes.begin(), volumes.end()); }
@@ -25,8 +25,8 @@ double OptimumFit::highest_volume() const { return *std::max_element(volumes.beg
 double OptimumFit::energy(double V) const {
   FitEnvironment environment;
   double E, P;
-  form->energy(x, V / BOHR3_IN_ANGS3, &E, &P);
-  return E * RY_IN_EV;
+  form->energy(x, angs3_to_bohr3(V), &E, &P);
+  return ry_to_ev(E);
 }
 
 py::object OptimumFit::energies_at(py::handle volumes_a3) const {
@@ -65,8 +65,8 @@ OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energ
     double vol[MAXPTS], ene[MAXPTS];
     // As the data file reader converts each value it reads.
     for (int i = 0; i < n; ++i) {
-      vol[i] = fit.volumes[i] / BOHR3_IN_ANGS3;
-      ene[i] = fit.energies[i] / RY_IN_EV;
+      vol[i] = angs3_to_bohr3(fit.volumes[i]);
+      ene[i] = ev_to_ry(fit.energies[i]);
     }
     // The default form keeps its verdict on too few volumes for the sake
     // of its results file's bytes; a drop-in has no file, and a curve

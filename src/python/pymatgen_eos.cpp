@@ -5,6 +5,7 @@
 #include <string>
 
 #include "python/dropins.h"
+#include "units.h"
 
 namespace binding {
 
@@ -52,7 +53,7 @@ struct PymatgenFit {
   const PymatgenName* name;
   OptimumFit fit;
 
-  double b0_gpa() const { return fit.b0() * CODATA_GPA_PER_EV_PER_ANGS3; }
+  double b0_gpa() const { return ev_angs3_to_gpa(fit.b0()); }
 
   py::dict results() const {
     return py::dict("e0"_a = fit.e0(), "b0"_a = fit.b0(), "b1"_a = fit.bp(), "v0"_a = fit.v0());

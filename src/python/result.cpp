@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "summary_columns.h"
 #include "units.h"
 
 namespace binding {
@@ -39,7 +40,7 @@ py::list flags_of(const Result& r) {
   return flags;
 }
 
-const char* units_of(const Result& r) { return r.curve.options.atomic ? "Ry,bohr^3,GPa" : "eV,A^3,GPa"; }
+const char* units_of(const Result& r) { return units_column_text(r.curve.options.atomic); }
 
 py::object error_of(const Result& r) {
   if (r.curve.status == CurveResult::fitted) return py::none();
@@ -160,14 +161,13 @@ py::object evaluate(const Result& r, py::handle v, bool pressure) {
 }
 
 double v0_angs3(const Result& r) {
-  return r.curve.options.printed ? quantity(r, QTY_V0) * (r.curve.options.atomic ? BOHR3_IN_ANGS3 : 1.0)
-                                 : r.curve.x[1] * BOHR3_IN_ANGS3;
+  return r.curve.options.printed ? (r.curve.options.atomic ? bohr3_to_angs3(quantity(r, QTY_V0)) : quantity(r, QTY_V0))
+                                 : bohr3_to_angs3(r.curve.x[1]);
 }
 
-double b0_ev_per_angs3(const Result& r) {
-  return r.curve.options.printed ? program_ev_per_angs3(quantity(r, QTY_B0))
-                                 : r.curve.x[2] * RY_IN_EV / BOHR3_IN_ANGS3;
-}
+// A printed B0 is the quotient of the results file's GPa (x[2]), the
+// number the comparison takes back from a summary written before.
+double b0_ev_per_angs3(const Result& r) { return ry_bohr3_to_ev_angs3(r.curve.x[2]); }
 
 namespace {
 
@@ -205,7 +205,8 @@ void bind_result(py::module_& m) {
                         "the covariance of E0, V0, B0 and BP, a 4 x 4 array in the result's units (NaN for "
                         "printed numbers)");
   def_property_readonly(c, "flags", &flags_of, "the analysis's flags, in the summary's order");
-  def_property_readonly(c, "units", &units_of, "'eV,A^3,GPa' or 'Ry,bohr^3,GPa'");
+  def_property_readonly(c, "units", &units_of,
+                        "the summary's units: 'eV,A^3,GPa(CODATA 2018)' or 'Ry,bohr^3,GPa(CODATA 2018)'");
   def_property_readonly(c, "printed", [](const Result& r) { return r.curve.options.printed; },
                         "whether the numbers are those the results file prints, as the summary reads them");
   def_property_readonly(c, "refined", [](const Result& r) { return r.curve.refined; },

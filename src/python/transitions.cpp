@@ -150,8 +150,8 @@ py::dict transitions(py::object results, py::object names, py::object atoms, py:
       throw py::value_error("no phase's data reach a pressure above 0 GPa: give the range as pressure=(MIN, MAX)");
   } else {
     const auto range = pressure_range(pressure);
-    p_min = range.first / RY_BOHR3_TO_GPA;
-    p_max = range.second / RY_BOHR3_TO_GPA;
+    p_min = gpa_to_ry_bohr3(range.first);
+    p_max = gpa_to_ry_bohr3(range.second);
   }
   TransitionReport report;
   {
@@ -196,7 +196,8 @@ void bind_transitions(py::module_& m) {
         "pressure any phase reaches within its data). Returns a dict: phases, transitions (from, to, pressure, "
         "volume_from, volume_to, extrapolated, pressure_err, dV_V, branch_end), stable, pressure_range, units "
         "and table (pressure, and dH: each phase's enthalpy less the first's, numpy arrays). eV per atom, "
-        "A^3 per atom, GPa by the results file's factor (14714 GPa per Ry/bohr^3), as the tool gives them. "
+        "A^3 per atom, GPa by CODATA 2018 (the phases' B0 read back through their results files' own factor), "
+        "as the tool gives them. "
         "A fit the summary flags gives a warning.");
 }
 

@@ -23,7 +23,7 @@ constexpr int ROW_W = TABLE_FIELD.width, ROW_D = TABLE_FIELD.decimals;
 void parameter_lines(Lines& lines, const double x[4]) {
   lines.put("");
   for (const ParameterLine& p : PARAMETER_LINES) {
-    const double shown = p.entry == 2 ? x[2] * RY_BOHR3_TO_GPA : x[p.entry];
+    const double shown = p.entry == 2 ? ry_bohr3_to_results_gpa(x[2]) : x[p.entry];
     lines.put(Line().text(p.label).parameter(shown));
   }
 }

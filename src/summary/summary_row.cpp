@@ -14,7 +14,7 @@
 void fitted_parameters(const ResultsText& r, double* x) {
   x[0] = r.fitted[0].value;
   x[1] = r.fitted[1].value;
-  x[2] = r.fitted[2].value / RY_BOHR3_TO_GPA;
+  x[2] = results_gpa_to_ry_bohr3(r.fitted[2].value);
   x[3] = r.fitted[3].value;
   x[4] = 0.0;
   if (r.form->extra_read) r.form->extra_read(r.extra.value, x);
@@ -35,7 +35,7 @@ void record_of_results(const ResultsText& r, FitRecord* record) {
     out.start_overflow[k] = r.estimate[k].overflow;
     out.x_overflow[k] = r.fitted[k].overflow;
   }
-  out.start[2] = r.estimate[2].value / RY_BOHR3_TO_GPA;
+  out.start[2] = results_gpa_to_ry_bohr3(r.estimate[2].value);
   out.start[4] = 0.0;
   out.b0_gpa = r.fitted[2].value;
   out.start_b0_gpa = r.estimate[2].value;
@@ -72,11 +72,11 @@ void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row) {
   const Source sources[Q_COUNT] = {
       {Q_E0, {record.x[0], !record.x_overflow[0]}, energy},
       {Q_V0, {record.x[1], !record.x_overflow[1]}, volume},
-      {Q_B0, {record.b0_gpa, !record.x_overflow[2]}, 1.0},
+      {Q_B0, {record.x[2], !record.x_overflow[2]}, RY_BOHR3_TO_CODATA_GPA},
       {Q_BP, {record.x[3], !record.x_overflow[3]}, 1.0},
       {Q_E0_ERR, {a.err[0], a.errors_known}, energy},
       {Q_V0_ERR, {a.err[1], a.errors_known}, volume},
-      {Q_B0_ERR, {a.err[2], a.errors_known}, RY_BOHR3_TO_GPA},
+      {Q_B0_ERR, {a.err[2], a.errors_known}, RY_BOHR3_TO_CODATA_GPA},
       {Q_BP_ERR, {a.err[3], a.errors_known}, 1.0},
       {Q_RMS, {a.rms, a.rms_known}, energy},
   };

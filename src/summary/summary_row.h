@@ -43,15 +43,19 @@ void fitted_parameters(const ResultsText& r, double* x);
 //   record  in   the fit's numbers, of either precision.
 //   atomic  in   false: energies in eV and volumes in A^3, converted back
 //                with the program's own factors (RY_IN_EV, BOHR3_IN_ANGS3);
-//                true: Ry and bohr^3 as the fit has them. B0 in GPa
-//                either way, as the results file shows it.
+//                true: Ry and bohr^3 as the fit has them. B0 and its error
+//                in the users' GPa (CODATA 2018, RY_BOHR3_TO_CODATA_GPA)
+//                either way, from the record's Ry/bohr^3: a printed B0
+//                goes back through the results file's factor first. The
+//                form's own line (B'' in 1/GPa) stays as the file shows it.
 //   row     out  the row.
 void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row);
 
 struct PvResultsText;  // summary/pv_results_text.h
 
 // The row of a P(V) fit's results file: V0, B0, BP and their standard
-// errors as the fit has them (V0 in A^3, or bohr^3 when atomic), eos the
+// errors as the fit has them (V0 in A^3, or bohr^3 when atomic; B0 in the
+// GPa of the data, the users' own), eos the
 // form's name and "pv" ("vinet,pv"), the flags of pv_flags; E0, its error
 // and the rms of energies, which a P(V) fit has not, not known; the fourth
 // order's B'' as the form's own parameter.

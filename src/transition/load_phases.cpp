@@ -30,8 +30,8 @@ bool cells_alike(const std::vector<Phase>& phases, std::string* why) {
     if (phases[a].x[1] > phases[hi].x[1]) hi = a;
   }
   if (!(phases[hi].x[1] > CELL_RATIO * phases[lo].x[1])) return true;
-  *why = "the cells differ: V0 is " + number_text(phases[lo].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted_name(phases[lo].name) +
-         " and " + number_text(phases[hi].x[1] * BOHR3_IN_ANGS3) + " A^3 for " + quoted_name(phases[hi].name) +
+  *why = "the cells differ: V0 is " + number_text(bohr3_to_angs3(phases[lo].x[1])) + " A^3 for " + quoted_name(phases[lo].name) +
+         " and " + number_text(bohr3_to_angs3(phases[hi].x[1])) + " A^3 for " + quoted_name(phases[hi].name) +
          ", more than a factor of " + number_text(CELL_RATIO) + ": give the atoms in each cell with --atoms";
   return false;
 }

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& line : flagged) complain(line);
 
-  double p_min = o.p_min / RY_BOHR3_TO_GPA, p_max = o.p_max / RY_BOHR3_TO_GPA;
+  double p_min = gpa_to_ry_bohr3(o.p_min), p_max = gpa_to_ry_bohr3(o.p_max);
   if (!o.range_given) {
     p_min = 0.0;
     p_max = data_pressure_max(phases);

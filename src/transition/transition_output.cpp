@@ -103,9 +103,9 @@ void json_array(const std::vector<double>& values, double (*unit)(double), std::
 
 }  // namespace
 
-double gpa_of(double p) { return p * RY_BOHR3_TO_GPA; }
-double angs3_of(double v) { return v * BOHR3_IN_ANGS3; }
-double ev_of(double e) { return e * RY_IN_EV; }
+double gpa_of(double p) { return ry_bohr3_to_gpa(p); }
+double angs3_of(double v) { return bohr3_to_angs3(v); }
+double ev_of(double e) { return ry_to_ev(e); }
 
 void append_table(const std::vector<Phase>& phases, const TransitionReport& report, std::string& out) {
   out += "P[GPa]";

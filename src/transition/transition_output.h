@@ -1,8 +1,10 @@
 // What murnaghan-fit-transition writes: the phases, the stable phase at the
 // low end of the range, every transition, and the table of enthalpies
 // against the first phase; as text for a reader, or as one JSON object.
-// Energies in eV per atom, volumes in cubic angstrom per atom and
-// pressures in GPa, by the program's own factors (units.h).
+// Energies in eV per atom and volumes in cubic angstrom per atom, by the
+// program's own factors, and pressures in the users' GPa (CODATA 2018),
+// as units.h converts them: the phases' B0, read from their results files
+// through the files' own factor, too.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 #include "transition/phase.h"
 #include "transition/transitions.h"
 
-// The units' conversions from the atomic units of the report.
+// The units' conversions from the atomic units of the report (units.h's).
 double gpa_of(double p_ry_bohr3);
 double angs3_of(double v_bohr3);
 double ev_of(double e_ry);

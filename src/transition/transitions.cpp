@@ -264,8 +264,8 @@ TransitionReport find_transitions(const std::vector<Phase>& phases, double p_min
   TransitionReport report;
   report.p_min = p_min;
   report.p_max = p_max;
-  report.shown_min = p_min * RY_BOHR3_TO_GPA;
-  report.shown_max = p_max * RY_BOHR3_TO_GPA;
+  report.shown_min = ry_bohr3_to_gpa(p_min);
+  report.shown_max = ry_bohr3_to_gpa(p_max);
   for (const Phase& phase : phases) report.branches.push_back(find_branch(phase, p_min, p_max));
   const Scan s{phases, report.branches};
   const size_t n = phases.size();

@@ -30,7 +30,7 @@ struct Transition {
 
 struct TransitionReport {
   double p_min = 0.0, p_max = 0.0;  // the range (Ry/bohr^3)
-  // The range as it is shown, in GPa: as a user gave it (the caller sets
+  // The range as it is shown, in the users' GPa: as a user gave it (the caller sets
   // it so), or the range converted.
   double shown_min = 0.0, shown_max = 0.0;
   std::vector<Branch> branches;     // one for each phase

@@ -3,6 +3,7 @@
 // atoms, and on every kind of table it must refuse.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -318,6 +319,84 @@ TEST(CompareCli, ReferenceTablesInTheirUnits) {
                        "reference table's units with --units-a or --units-b\n");
 }
 
+// A P(V) fit's B0 is in the GPa of its data, in a summary of today's
+// ("GPa(CODATA 2018)") as in one written before ("GPa", which meant the
+// results file's 14714 per Ry/bohr^3 for the energy fits' rows alone): the
+// same parameters as a reference table in eV/A^3 compare as one curve.
+TEST(CompareCli, APvFitsRowIsInItsDatasGpaWhateverTheSummary) {
+  TempDir dir;
+  dir.write("mgo.dat",
+            "# V (A^3)  P (GPa)  sigmaP  sigmaV\n74.6923 0.153 0.3 0.03\n72.9955 3.766 0.3 0.03\n"
+            "71.2766 8.144 0.3 0.03\n69.6402 13.235 0.3 0.03\n67.9402 18.711 0.3 0.03\n66.2232 24.937 0.3 0.03\n"
+            "64.4637 32.202 0.3 0.03\n62.8311 40.098 0.3 0.03\n61.0674 48.506 0.3 0.03\n");
+  RunResult fit = run(program_path(), {"--pv", "--batch", "mgo.dat"}, dir.path());
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  RunResult t = run(SUMMARY, {dir.file("mgo.res")});
+  ASSERT_EQ(t.status, 0) << t.err;
+  std::vector<std::string> row = fields_of(lines_of(t.out).at(1));
+  ASSERT_EQ(row.size(), 15u);
+  ASSERT_EQ(row[13], "eV,A^3,GPa(CODATA 2018)");
+  ASSERT_EQ(row[14], "birch-murnaghan,pv");
+  const std::string today = dir.write("today.tsv", t.out);
+  std::string old_text = t.out;
+  old_text.replace(old_text.find("GPa(CODATA 2018)\tbirch"), 16, "GPa");
+  const std::string before = dir.write("before.tsv", old_text);
+  char reference[128];
+  std::snprintf(reference, sizeof reference, "mgo %s %.17g %s\n", row[4].c_str(), number(row[5]) / 160.2176634,
+                row[6].c_str());
+  const std::string ref = dir.write("ref.txt", reference);
+  for (const std::string& summary : {today, before}) {
+    SCOPED_TRACE(summary);
+    RunResult r = compare({"--units-b", "A^3,eV/A^3", summary, ref});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> x = fields_of(lines_of(r.out).at(1));
+    ASSERT_EQ(x.size(), 11u);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(x[k], "0") << k;
+    // B0 shown in the users' GPa, as the row has it.
+    EXPECT_NEAR(number(x[6]), number(row[5]), 5e-5 * number(row[5]));
+    EXPECT_EQ(x[6], x[9]);
+  }
+  RunResult r = compare({today, before});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(fields_of(lines_of(r.out).at(1))[k], "0") << k;
+}
+
+// A summary written before this one, its B0 in the results file's GPa, and
+// one of today, in CODATA's, of the same results files are the same
+// curves; so are the first and a reference table in CODATA 2014's GPa, to
+// their 8e-9.
+TEST(CompareCli, ASummaryWrittenBeforeComparesWithTodaysAsTheSameCurves) {
+  TempDir dir;
+  const std::string old_text =
+      "file\tn\tinfo\tE0[eV]\tV0[A^3]\tB0[GPa]\tBP\tE0_err[eV]\tV0_err[A^3]\tB0_err[GPa]\tBP_err\trms[eV]\tflags\tunits\teos\n"
+      "r/pd.res\t15\t1\t0.0007\t14.591001340571166\t174.915451\t5.026957\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t\t"
+      "eV,A^3,GPa\tmurnaghan\n";
+  const std::string before = dir.write("before.tsv", old_text);
+  const std::string json = dir.write(
+      "before.json", "[\n{\"file\": \"pd.res\", \"V0\": 14.591001340571166, \"B0\": 174.915451, \"BP\": 5.026957, "
+                     "\"units\": \"eV,A^3,GPa\", \"eos\": \"murnaghan\"}\n]\n");
+  // What today's summary gives for the file's 174.915451.
+  const std::string today = dir.write(
+      "today.tsv", "file\tV0[A^3]\tB0[GPa]\tBP\tunits\teos\npd.res\t14.591001340571166\t174.87422470350924\t5.026957\t"
+                   "eV,A^3,GPa(CODATA 2018)\tmurnaghan\n");
+  const std::string ref = dir.write("ref.txt", "pd 14.591001340571166 174.87422470350924 5.026957\n");
+  for (const std::string& other : {today, json}) {
+    RunResult r = compare({"--json", before, other});
+    ASSERT_EQ(r.status, 0) << r.err;
+    RunResult py = python(
+        "import json, sys\ns = json.load(sys.stdin)['systems'][0]\n"
+        "print(abs(s['Delta']) < 1e-9, abs(s['nu']) < 1e-9, abs(s['B0_A'] - 174.87422470350924) < 1e-9, "
+        "s['B0_A'] == s['B0_B'] or abs(s['B0_A'] - s['B0_B']) < 1e-12)\n",
+        r.out);
+    EXPECT_EQ(py.out, "True True True True\n") << other << " " << r.out << py.err;
+  }
+  RunResult r = compare({before, ref});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> x = fields_of(lines_of(r.out).at(1));
+  EXPECT_LT(number(x[4]), 1e-6) << x[4];  // nu: the two CODATA's 8e-9, not the 0.024 % of the file's GPa
+  EXPECT_EQ(x[6], "174.8742");
+}
+
 TEST(CompareCli, CountsOfAtomsBringCellsToAtoms) {
   TempDir dir;
   // Cells of 4 and 2 atoms, fitted twice.
@@ -415,7 +494,7 @@ TEST(CompareCli, BadTablesAreRefusedWithFileAndLine) {
       {"TSV without BP", "file\tV0[A^3]\tB0[GPa]\tflags\n", "1: the header has no column BP"},
       {"TSV without a V0 unit", "file\tV0\tB0[GPa]\tBP\n", "1: the header's V0 has no unit (a summary's: A^3, bohr^3)"},
       {"TSV with another unit", "file\tV0[A^3]\tB0[kbar]\tBP\n",
-       "1: the header's B0 has the unit \"kbar\" (a summary's: GPa)"},
+       "1: the header's B0 has the unit \"kbar\" (a summary's: GPa, GPa(CODATA 2018))"},
       {"TSV with V0 twice", "file\tV0[A^3]\tB0[GPa]\tBP\tV0[A^3]\n", "1: the header names the column V0 twice"},
       {"TSV, a word for a number", tsv + "a.res\t5\t14.5\t100\t5\t\nb.res\t5\t14.5\tFAILED\t5\t\n",
        "3: B0 \"FAILED\" is not a number"},
@@ -444,7 +523,7 @@ TEST(CompareCli, BadTablesAreRefusedWithFileAndLine) {
        "2: the row has \"BP\" twice"},
       {"JSON, other units",
        "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,nm^3,GPa\"}\n]\n",
-       "2: \"units\" \"eV,nm^3,GPa\" are not a summary's (energy,volume,GPa with a volume of A^3, bohr^3)"},
+       "2: \"units\" \"eV,nm^3,GPa\" are not a summary's (energy,volume,GPa with a volume of A^3, bohr^3 and a GPa of GPa, GPa(CODATA 2018))"},
       {"JSON, a comma missing",
        "[\n{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": 100, \"BP\": 5, \"units\": \"eV,A^3,GPa\"}\n"
        "{\"file\": \"b.res\"}\n]\n",

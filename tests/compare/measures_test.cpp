@@ -195,7 +195,7 @@ TEST(CompareMeasures, NuByHand) {
 // Delta1's reference crystal: a pair of 30 A^3 and 100 GPa has Delta1 =
 // Delta.
 TEST(CompareMeasures, Delta1IsDeltaAtThirtyCubicAngstromAndOneHundredGPa) {
-  const double b0 = 100.0 / GPA_PER_EV_PER_ANGS3;
+  const double b0 = 100.0 / REFERENCE_GPA_PER_EV_PER_ANGS3;
   const CurveParameters a{29.0, b0 * 0.98, 4.4}, b{31.0, b0 * 1.02, 4.6};
   EXPECT_NEAR(delta1(a, b), delta(a, b), 1e-14 * delta(a, b));
 }

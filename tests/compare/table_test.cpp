@@ -3,6 +3,7 @@
 // brought to cubic angstrom and eV/A^3, and the counts of atoms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,67 @@ TEST(CompareTable, SummaryJsonWithKeysItDoesNotNeed) {
   EXPECT_EQ(t.rows[1].line, 4);
   EXPECT_EQ(t.rows[1].curve.v0, 16.0);
   EXPECT_EQ(t.rows[1].curve.bp, 4.0);
+}
+
+// Which GPa a summary's B0 is in, row by row: its units column names it,
+// CODATA 2018's ("GPa(CODATA 2018)", the summary's now) or, in a summary
+// written before ("GPa"), the results file's 14714 per Ry/bohr^3; a P(V)
+// fit's row ("vinet,pv") has its data's GPa, CODATA's, in either; a TSV
+// without a units column is read as the older summaries wrote it.
+TEST(CompareTable, EachRowsB0InTheGpaItsUnitsAndItsFitName) {
+  struct Case {
+    const char* what;
+    const char* units;  // nullptr: no units column
+    const char* eos;    // nullptr: no eos column
+    double b0;          // in the table
+    double want;        // eV/A^3
+  };
+  const double codata = 1.0, file_gpa = PROGRAM_RY_PER_BOHR3;
+  const Case cases[] = {
+      {"new, an energy fit", "eV,A^3,GPa(CODATA 2018)", "vinet", 160.2176634, codata},
+      {"new, atomic", "Ry,bohr^3,GPa(CODATA 2018)", "vinet", 160.2176634, codata},
+      {"new, a P(V) fit", "eV,A^3,GPa(CODATA 2018)", "vinet,pv", 160.2176634, codata},
+      {"new, no eos", "eV,A^3,GPa(CODATA 2018)", nullptr, 160.2176634, codata},
+      {"old, an energy fit", "eV,A^3,GPa", "vinet", 14714.0, file_gpa},
+      {"old, no eos", "eV,A^3,GPa", nullptr, 14714.0, file_gpa},
+      {"old, a P(V) fit", "eV,A^3,GPa", "birch-murnaghan-4,pv", 160.2176634, codata},
+      {"old, a form whose name ends in pv", "eV,A^3,GPa", "pv", 14714.0, file_gpa},
+      {"no units column", nullptr, "murnaghan", 14714.0, file_gpa},
+      {"no units column, a P(V) fit", nullptr, "vinet,pv", 160.2176634, codata},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char b0[32];
+    std::snprintf(b0, sizeof b0, "%.17g", c.b0);
+    std::string head = "file\tV0[A^3]\tB0[GPa]\tBP", row = std::string("a.res\t14.5\t") + b0 + "\t5";
+    std::string json = std::string("[{\"file\": \"a.res\", \"V0\": 14.5, \"B0\": ") + b0 + ", \"BP\": 5";
+    if (c.units) {
+      head += "\tunits";
+      row += std::string("\t") + c.units;
+      json += std::string(", \"units\": \"") + c.units + "\"";
+    }
+    if (c.eos) {
+      head += "\teos";
+      row += std::string("\t") + c.eos;
+      json += std::string(", \"eos\": \"") + c.eos + "\"";
+    }
+    Table tsv = read_ok(head + "\n" + row + "\n");
+    ASSERT_EQ(tsv.rows.size(), 1u);
+    EXPECT_NEAR(tsv.rows[0].curve.b0, c.want, 1e-15 * c.want);
+    if (!c.units) continue;  // a JSON row names its units
+    Table j = read_ok(json + "}]\n");
+    ASSERT_EQ(j.rows.size(), 1u);
+    EXPECT_EQ(j.rows[0].curve.b0, tsv.rows[0].curve.b0);
+  }
+  // A units field that is no summary's is refused in TSV as in JSON.
+  Table t;
+  TableError error;
+  EXPECT_FALSE(read_table("file\tV0[A^3]\tB0[GPa]\tBP\tunits\na.res\t14.5\t100\t5\teV,A^3,kbar\n",
+                          default_reference_units(), &t, &error));
+  EXPECT_EQ(error.line, 2);
+  EXPECT_EQ(error.message,
+            "the units \"eV,A^3,kbar\" are not a summary's (energy,volume,GPa with a volume of A^3, bohr^3 and a GPa "
+            "of GPa, GPa(CODATA 2018))");
 }
 
 // JSON's numbers, and the texts that are not one, in the place of V0.

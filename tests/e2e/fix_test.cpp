@@ -254,10 +254,11 @@ TEST(Fix, TheSummaryOfBirchMurnaghanWithBpHeldIsTheSecondOrder) {
     ASSERT_EQ(row.size(), 15u);
     EXPECT_NEAR(std::stod(row[3]), static_cast<double>(f.e0), 5.1e-7);                     // Ry, 6 decimals
     EXPECT_NEAR(std::stod(row[4]), static_cast<double>(f.v0), 5.1e-7);                     // bohr^3
-    EXPECT_NEAR(std::stod(row[5]), static_cast<double>(f.b0 * RY_BOHR3_TO_GPA), 5.1e-7);  // GPa
+    // The summary's GPa: CODATA 2018's.
+    EXPECT_NEAR(std::stod(row[5]), static_cast<double>(f.b0 * RY_BOHR3_TO_CODATA_GPA), 5.1e-7);
     EXPECT_EQ(row[6], "4.0");
     const double err[3] = {std::stod(row[7]), std::stod(row[8]), std::stod(row[9])};
-    const double gpa[3] = {1.0, 1.0, RY_BOHR3_TO_GPA};
+    const double gpa[3] = {1.0, 1.0, RY_BOHR3_TO_CODATA_GPA};
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(err[k] / (static_cast<double>(f.err[k]) * gpa[k]), 1.0, 1e-4) << k;
     EXPECT_EQ(row[10], "0.0");
     EXPECT_EQ(row[12].find("not-at-minimum"), std::string::npos) << row[12];
@@ -268,7 +269,7 @@ TEST(Fix, TheSummaryOfBirchMurnaghanWithBpHeldIsTheSecondOrder) {
     ASSERT_EQ(own.status, 0) << own.err;
     const std::vector<std::string> fit = split(split(own.out, '\n').at(1), '\t');
     ASSERT_EQ(fit.size(), 15u);
-    const long double want[3] = {f.e0, f.v0, f.b0 * RY_BOHR3_TO_GPA};
+    const long double want[3] = {f.e0, f.v0, f.b0 * RY_BOHR3_TO_CODATA_GPA};
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(std::stod(fit[3 + k]), static_cast<double>(want[k]), 1e-8 * std::fabs(static_cast<double>(want[k])))
           << k;

@@ -35,9 +35,10 @@ def test_measures_are_the_comparisons(tmp_path):
     # The same curve in atomic units is the same curve.
     atomic = murnaghan_fit.read_results(tables[0][1], atomic=True)
     assert murnaghan_fit.delta(atomic, a) == pytest.approx(0.0, abs=1e-9)
-    # A reference's (V0, B0 in GPa, BP) takes CODATA's GPa, a result the
-    # program's own: the same B0 differs by their 0.024 %.
-    codata, own = a.b0 / 160.21766208, a.b0 / 14714.0 * 13.60569953918457 / 0.14818453788757324
+    # A reference's (V0, B0 in GPa, BP) takes the reference tables' GPa
+    # (CODATA 2014), a result's B0 is CODATA 2018's: the same number
+    # differs by their 8e-9.
+    codata, own = a.b0 / 160.21766208, a.b0 / 160.2176634
     assert murnaghan_fit.nu((a.v0, a.b0, a.bp), a) == pytest.approx(100 * 2 * (codata - own) / (codata + own) / 20)
     for bad, text in [((a.v0, -1.0, a.bp), "must be positive"), ((a.v0, a.b0), "not a Result nor"),
                       (murnaghan_fit.fit_many([([1, 2], [1, 2])])[0], "not fitted")]:

@@ -40,8 +40,10 @@ def check_row(result, row):
 
 def check_within_print_step(full, row):
     """The fit's own E0 (Ry), V0 (bohr^3), B0 and BP, from an atomic result,
-    against the atomic row that prints each to 1e-6 (B0 in the file's GPa)."""
+    against the atomic row that prints each to 1e-6 (B0 in the file's GPa,
+    the row's brought back to them)."""
     printed = [summary_value(row[f]) for f in ("E0", "V0", "B0", "BP")]
+    printed[2] = printed[2] / CODATA_GPA * FILE_GPA
     own = [full.e0, full.v0, full.b0 / CODATA_GPA * FILE_GPA, full.bp]
     for name, p, x in zip("E0 V0 B0 BP".split(), printed, own):
         if math.isfinite(p) and math.isfinite(x):
@@ -133,7 +135,8 @@ def test_the_model_is_the_fits_curve(eos, tmp_path):
     curve = np.array([[float(row[k:k + 18]) for k in (0, 18, 36)] for row in rows])
     r = murnaghan_fit.fit(*read_points(data), eos, atomic=True, printed=True)
     assert np.all(np.abs(r.energy(curve[:, 0]) - curve[:, 1]) < 2e-6)
-    assert np.all(np.abs(r.pressure(curve[:, 0]) - curve[:, 2]) < 2e-3)
+    # The file's pressures in its own GPa, the module's in CODATA 2018's.
+    assert np.all(np.abs(r.pressure(curve[:, 0]) - curve[:, 2] / FILE_GPA * CODATA_GPA) < 2e-3)
     assert isinstance(r.energy(100.0), float) and isinstance(r.pressure(100), float)
     assert r.energy(curve[:6, 0].reshape(2, 3)).shape == (2, 3)
     full = murnaghan_fit.fit(*read_points(data), eos)

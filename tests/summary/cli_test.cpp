@@ -57,10 +57,11 @@ TEST(SummaryCli, TheExamplesFittedByTheProgram) {
   EXPECT_EQ(p[0], pd);
   EXPECT_EQ(p[1], "15");
   EXPECT_EQ(p[2], "1");
-  EXPECT_EQ(p[5], "174.915451");  // B0 in GPa as the file has it
+  // B0 in CODATA 2018's GPa, from the file's 174.915451 of its own.
+  EXPECT_EQ(p[5], "174.87422470350924");
   EXPECT_EQ(p[6], "5.026957");
   EXPECT_EQ(p[12], "");
-  EXPECT_EQ(p[13], "eV,A^3,GPa");
+  EXPECT_EQ(p[13], "eV,A^3,GPa(CODATA 2018)");
   EXPECT_EQ(a[1], "41");
   EXPECT_EQ(a[6], "-0.175019");
   EXPECT_EQ(a[12], "BP-unphysical");
@@ -72,8 +73,9 @@ TEST(SummaryCli, TheExamplesFittedByTheProgram) {
   ASSERT_EQ(lines.size(), 4u) << r.out;
   EXPECT_EQ(lines[0], "[");
   EXPECT_EQ(lines[1].rfind("{\"file\": \"" + pd + "\", \"n\": 15, \"info\": 1, \"E0\": 5.2e-05, \"V0\": 98.465073, "
-                           "\"B0\": 174.915451, \"BP\": 5.026957, \"E0_err\": ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[2].find("\"flags\": [\"BP-unphysical\"], \"units\": \"Ry,bohr^3,GPa\", \"eos\": \"murnaghan\"}"), std::string::npos);
+                           "\"B0\": 174.87422470350924, \"BP\": 5.026957, \"E0_err\": ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[2].find("\"flags\": [\"BP-unphysical\"], \"units\": \"Ry,bohr^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\"}"),
+            std::string::npos);
   EXPECT_EQ(lines[3], "]");
 }
 
@@ -230,7 +232,7 @@ TEST(SummaryCli, CommandLine) {
   // Options after the names count too.
   RunResult late = summary({good, "--atomic"});
   EXPECT_EQ(late.status, 0);
-  EXPECT_NE(late.out.find("\tRy,bohr^3,GPa\tmurnaghan\n"), std::string::npos);
+  EXPECT_NE(late.out.find("\tRy,bohr^3,GPa(CODATA 2018)\tmurnaghan\n"), std::string::npos);
 }
 
 TEST(SummaryCli, AnOutputThatCannotBeWrittenFails) {

@@ -85,11 +85,14 @@ TEST(SummaryFit, TheFitsOwnNumbersPrintAsItsResultsFile) {
       EXPECT_EQ(f[2], r[2]);    // info
       EXPECT_EQ(f[14], form);   // eos
       EXPECT_EQ(f[13], r[13]);  // units
-      // E0, V0, B0 (GPa) and BP: the fit's doubles, which the file rounds
-      // to 6 digits after the point.
+      // E0, V0, B0 and BP: the fit's doubles, which the file rounds to 6
+      // digits after the point; B0 in the summary's GPa (CODATA 2018),
+      // within the file's print step of its own GPa brought to them.
       EXPECT_EQ(fixed6(f[3]), fitted_field(results, "#  Minimum energy, Ry         :"));
       EXPECT_EQ(fixed6(f[4]), fitted_field(results, "#  Equilibrium volume, A0^3 :"));
-      EXPECT_EQ(fixed6(f[5]), fitted_field(results, "#  Bulk modulus, GPa          :"));
+      const double file_b0 = std::strtod(fitted_field(results, "#  Bulk modulus, GPa          :").c_str(), nullptr);
+      EXPECT_NEAR(std::strtod(f[5].c_str(), nullptr), file_b0 / 14714.0 * (13.60569953918457 / 0.14818453788757324 * 160.2176634),
+                  5e-7);
       EXPECT_EQ(fixed6(f[6]), fitted_field(results, "#  BP                         :"));
       // The errors and the rms from unrounded residuals of 1e-5 Ry or
       // more: within a few parts in a thousand of the printed ones.

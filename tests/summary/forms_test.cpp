@@ -63,7 +63,7 @@ TEST(SummaryForms, EveryFormsResultsFile) {
       EXPECT_STREQ(f.row.eos, form.name);
       EXPECT_EQ(f.row.flags, 0u) << "flags " << f.row.flags;
       EXPECT_NEAR(f.row.q[Q_V0].value, f.out.x[1], 5e-7);
-      EXPECT_NEAR(f.row.q[Q_B0].value, f.out.x[2] * RY_BOHR3_TO_GPA, 5e-7);
+      EXPECT_NEAR(f.row.q[Q_B0].value, f.out.x[2] * RY_BOHR3_TO_CODATA_GPA, 5e-7);
       EXPECT_NEAR(f.row.q[Q_BP].value, f.out.x[3], 5e-7);
       if (form.extra_name) {
         EXPECT_NEAR(f.text.extra.value, form.extra_value(f.out.x), 5e-7);
@@ -82,7 +82,7 @@ TEST(SummaryForms, EveryFormsResultsFile) {
         for (int k = 0; k < 4; ++k) var[k] += std::pow((up[k] - down[k]) / (2 * d), 2);
       }
       const RowQuantity errs[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
-      const double to_row[4] = {1.0, 1.0, RY_BOHR3_TO_GPA, 1.0};
+      const double to_row[4] = {1.0, 1.0, RY_BOHR3_TO_CODATA_GPA, 1.0};
       for (int k = 0; k < 4; ++k) {
         const double want = std::sqrt(s2 * var[k]) * to_row[k];
         EXPECT_NEAR(f.row.q[errs[k]].value, want, 1e-3 * want) << "standard error of parameter " << k + 1;

@@ -26,7 +26,8 @@ namespace {
 // The program's unit factors, as the data reader divides by them.
 constexpr double BOHR3 = 0.14818453788757324;
 constexpr double RY = 13.60569953918457;
-constexpr double GPA = 14714.0;
+// The summary's GPa per Ry/bohr^3: CODATA 2018's per eV/A^3 through them.
+constexpr double GPA = 160.2176634 * RY / BOHR3;
 
 using Params = std::array<long double, 4>;  // E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP
 

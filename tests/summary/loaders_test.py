@@ -68,7 +68,7 @@ def main():
             table = pandas.read_csv(io.BytesIO(tsv.stdout), sep="\t", keep_default_na=False, na_values=[""])
             check(len(table) == len(names), "pandas.read_csv rows: %d" % len(table))
             check([c.split("[")[0] for c in table.columns] == FIELDS, "TSV columns: %s" % list(table.columns))
-            units = "Ry,bohr^3,GPa" if atomic else "eV,A^3,GPa"
+            units = "Ry,bohr^3,GPa(CODATA 2018)" if atomic else "eV,A^3,GPa(CODATA 2018)"
 
             for k, row in enumerate(rows):
                 where = "%s row %d" % (atomic, k)

@@ -70,7 +70,7 @@ TEST(Output, TsvHeaderNamesTheUnits) {
 TEST(Output, TsvRows) {
   std::string out;
   append_row(OutputFormat::tsv, false, "pd.res", example_row(), true, out);
-  EXPECT_EQ(out, "pd.res\t15\t1\t0.5\t14.5\t174.915451\t5.0\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t\teV,A^3,GPa\tmurnaghan\n");
+  EXPECT_EQ(out, "pd.res\t15\t1\t0.5\t14.5\t174.915451\t5.0\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t\teV,A^3,GPa(CODATA 2018)\tmurnaghan\n");
 
   SummaryRow odd = example_row();
   odd.q[Q_E0].known = false;
@@ -83,7 +83,7 @@ TEST(Output, TsvRows) {
   append_row(OutputFormat::tsv, true, "x.res", odd, false, out);
   EXPECT_EQ(out,
             "x.res\t15\t1\t\tNaN\tInfinity\t-Infinity\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t"
-            "not-converged,nonfinite,overflow\tRy,bohr^3,GPa\tmurnaghan\n");
+            "not-converged,nonfinite,overflow\tRy,bohr^3,GPa(CODATA 2018)\tmurnaghan\n");
 }
 
 TEST(Output, JsonRows) {
@@ -106,10 +106,10 @@ TEST(Output, JsonRows) {
             "[\n"
             "{\"file\": \"a.res\", \"n\": 15, \"info\": 1, \"E0\": 0.5, \"V0\": 14.5, \"B0\": 174.915451, \"BP\": 5.0, "
             "\"E0_err\": 1e-05, \"V0_err\": 0.0048, \"B0_err\": 0.43, \"BP_err\": 0.061, \"rms\": 9e-04, "
-            "\"flags\": [], \"units\": \"eV,A^3,GPa\", \"eos\": \"murnaghan\"},\n"
+            "\"flags\": [], \"units\": \"eV,A^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\"},\n"
             "{\"file\": \"b.res\", \"n\": 15, \"info\": 1, \"E0\": null, \"V0\": null, \"B0\": 174.915451, \"BP\": null, "
             "\"E0_err\": 1e-05, \"V0_err\": 0.0048, \"B0_err\": 0.43, \"BP_err\": 0.061, \"rms\": 9e-04, "
-            "\"flags\": [\"overflow\", \"BP-unphysical\"], \"units\": \"eV,A^3,GPa\", \"eos\": \"murnaghan\"}\n"
+            "\"flags\": [\"overflow\", \"BP-unphysical\"], \"units\": \"eV,A^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\"}\n"
             "]\n");
 }
 

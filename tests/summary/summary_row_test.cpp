@@ -50,12 +50,16 @@ TEST(SummaryRow, UnitsAreThoseOfTheDataOrAtomic) {
   EXPECT_EQ(atomic.info, 1);
   EXPECT_EQ(atomic.q[Q_E0].value, 0.000052);
   EXPECT_EQ(atomic.q[Q_V0].value, 98.465073);
-  EXPECT_EQ(atomic.q[Q_B0].value, 174.915451);
+  // B0 back through the results file's factor, then in the users' GPa:
+  // 174.915451 of the file's GPa are 174.8745 of CODATA 2018's.
+  const double b0 = 174.915451 / RY_BOHR3_TO_GPA * RY_BOHR3_TO_CODATA_GPA;
+  EXPECT_EQ(atomic.q[Q_B0].value, b0);
+  EXPECT_NEAR(b0, 174.915451 / 14714.0 * 13.60569953918457 / 0.14818453788757324 * 160.2176634, 1e-12 * b0);
   EXPECT_EQ(atomic.q[Q_BP].value, 5.026957);
   // Back to the user's units by the factors the data reader divided by.
   EXPECT_EQ(user.q[Q_E0].value, 0.000052 * RY_IN_EV);
   EXPECT_EQ(user.q[Q_V0].value, 98.465073 * BOHR3_IN_ANGS3);
-  EXPECT_EQ(user.q[Q_B0].value, 174.915451);
+  EXPECT_EQ(user.q[Q_B0].value, b0);
   EXPECT_EQ(user.q[Q_BP].value, 5.026957);
   EXPECT_EQ(user.q[Q_E0_ERR].value, atomic.q[Q_E0_ERR].value * RY_IN_EV);
   EXPECT_EQ(user.q[Q_V0_ERR].value, atomic.q[Q_V0_ERR].value * BOHR3_IN_ANGS3);
@@ -184,7 +188,7 @@ TEST(SummaryRow, ResidualsAllPrintedAsZeroGiveTheBoundsOfThePrintStep) {
   fitted_parameters(r, x);
   standard_errors(*r.form, r.n, vol, half, x, err, &rms);
   const RowQuantity errors[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
-  const double factors[4] = {1.0, 1.0, RY_BOHR3_TO_GPA, 1.0};
+  const double factors[4] = {1.0, 1.0, RY_BOHR3_TO_CODATA_GPA, 1.0};
   for (int k = 0; k < 4; ++k) {
     EXPECT_GT(row.q[errors[k]].value, 0.0) << k;
     EXPECT_EQ(row.q[errors[k]].value, err[k] * factors[k]) << k;

@@ -50,7 +50,7 @@ cmp -s "$tmp/work/pd_fcc.res" "$tmp/built/pd_fcc.res" || fail "installed and bui
 
 # The installed summary reads what the installed program wrote.
 row=$("$prefix/bin/murnaghan-fit-summary" --atomic "$tmp/work/pd_fcc.res" | tail -n 1 | cut -f 2,3,5-7)
-[ "$row" = "$(printf '15\t1\t98.465073\t174.915451\t5.026957')" ] || fail "the installed summary gives: $row"
+[ "$row" = "$(printf '15\t1\t98.465073\t174.87422470350924\t5.026957')" ] || fail "the installed summary gives: $row"
 
 # The installed comparison reads the installed summary, as TSV and as JSON:
 # the same results are the same curves.

@@ -140,7 +140,8 @@ done <<'EOF'
 "the row has no \""|the row has no "KEY"
 "\" twice"|the row has "KEY" twice
 "\" is null, not a number"|"V0" is null, not a number
-"\" are not a summary's (energy,volume,GPa with a volume of "|"units" "..." are not a summary's
+"\" are not a summary's ("|"units" "..." are not a summary's
+"the units \""|the units "..." are not a summary's
 "more text after the summary's array"|more text after the summary's array
 "a string cut short"|a string cut short
 " where a reference table has 4: name V0 B0 BP"|K fields where a reference table has 4: name V0 B0 BP

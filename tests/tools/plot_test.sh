@@ -78,10 +78,13 @@ group_example() {
   script=$("$plot" --script "$tmp/al_fcc.res")
   [ "$(datablock "$script" data | wc -l)" -eq 41 ] || fail "the data table of the run is not 41 rows"
   [ "$(datablock "$script" curve | wc -l)" -eq 401 ] || fail "the curve of the run is not 401 rows"
-  local label
+  local label b0
+  # B0 is the summary's, in CODATA 2018's GPa, not the file's own.
+  printf -v b0 '%.6f' "$(summary_field "$tmp/al_fcc.res" B0 --atomic)"
+  [ "$b0" != "$(fitted "$tmp/al_fcc.res" Bulk)" ] || fail "the summary's B0 is the results file's GPa"
   for label in "V_0 = $(fitted "$tmp/al_fcc.res" Equilibrium) bohr^3" \
                "E_0 = $(fitted "$tmp/al_fcc.res" Minimum) Ry" \
-               "B_0 = $(fitted "$tmp/al_fcc.res" Bulk) GPa" \
+               "B_0 = $b0 GPa" \
                "BP = $(fitted "$tmp/al_fcc.res" BP)"; do
     grep -qF "$label" <<<"$script" || fail "the title does not show the fitted '$label'"
   done
@@ -264,6 +267,12 @@ group_units() {
     want=$(sed -n "s/^constexpr double $key = \(.*\);/\1/p" "$SOURCE/src/units.h")
     grep -qxF "$name = $want" <<<"$script" || fail "the script's $name is not $key = $want"
   done
+  # The pressure panel in CODATA 2018's GPa: the file's pressures through
+  # Ry/bohr^3 and the program's factors.
+  local pf
+  pf=$("$PYTHON" -c 'print("%.17g" % (13.60569953918457 / 0.14818453788757324 * 160.2176634 / 14714))')
+  grep -qxF "pf = $pf" <<<"$script" || fail "the script's pf is not $pf: $(grep '^pf' <<<"$script")"
+  grep -qF '$curve using ($1*vf):($3*pf) with lines' <<<"$script" || fail "the pressure curve is not drawn in pf's GPa"
   local e0
   e0=$(summary_field "$res" E0)
   grep -qxF "E0 = $e0" <<<"$script" || fail "the script does not take E0 = $e0 (eV) from the summary"

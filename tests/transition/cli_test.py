@@ -2,9 +2,11 @@
 """murnaghan-fit-transition on the data of an effective-medium potential
 (make_phases.py: bcc, fcc and sc of one element), fitted by murnaghan-fit
 --batch, against an implementation of the test's own: the fitted forms
-written out from their textbook formulas, H(P) as the least E(V) + PV over
-V by golden section (no P(V) is solved), and the transition as the root of
-H_bcc - H_fcc by bisection on the pressure.
+written out from their textbook formulas in eV and A^3, with each phase's
+parameters read from its results file (not from the tool), H(P) as the
+least E(V) + PV over V by golden section (no P(V) is solved), and the
+transition as the root of H_bcc - H_fcc by bisection on the pressure in
+physical GPa, CODATA 2018's.
 
 Environment: PROGRAM (murnaghan-fit), TRANSITION (murnaghan-fit-transition),
 MAKE_PHASES (the generator).
@@ -24,16 +26,34 @@ PROGRAM = os.environ["PROGRAM"]
 TRANSITION = os.environ["TRANSITION"]
 MAKE_PHASES = os.environ["MAKE_PHASES"]
 
-# The program's own factors: GPa per eV/A^3 is 14714 GPa per Ry/bohr^3.
+# The program's own factors for bohr^3 and Ry, the results file's GPa, and
+# the physical GPa per eV/A^3 (CODATA 2018) that the tool gives.
 BOHR3_IN_ANGS3 = 0.14818453788757324
 RY_IN_EV = 13.60569953918457
-GPA_PER_EV_ANGS3 = 14714.0 * BOHR3_IN_ANGS3 / RY_IN_EV
+FILE_GPA_PER_RY_BOHR3 = 14714.0
+GPA_PER_EV_ANGS3 = 160.2176634
+
+
+def fitted_phase(results):
+    """A phase's fitted E0 (eV), V0 (A^3), B0 (eV/A^3) and BP, read from the
+    lines of its results file (the fitted block, after the estimate's)."""
+    labels = {"#  Minimum energy, Ry": "E0", "#  Equilibrium volume, A0^3": "V0",
+              "#  Bulk modulus, GPa": "B0", "#  BP ": "BP"}
+    p = {}
+    with open(results) as f:
+        for line in f:
+            for label, key in labels.items():
+                if line.startswith(label):
+                    p[key] = float(line.split(":")[1])
+    p["E0"] *= RY_IN_EV
+    p["V0"] *= BOHR3_IN_ANGS3
+    p["B0"] = p["B0"] / FILE_GPA_PER_RY_BOHR3 * RY_IN_EV / BOHR3_IN_ANGS3
+    return p
 
 
 def energy(eos, p, V):
-    """E(V) in eV per atom from a phase of the JSON (E0 eV, V0 A^3, B0 GPa)."""
-    E0, V0, BP = p["E0"], p["V0"], p["BP"]
-    B0 = p["B0"] / GPA_PER_EV_ANGS3
+    """E(V) in eV per atom of a phase of fitted_phase."""
+    E0, V0, BP, B0 = p["E0"], p["V0"], p["BP"], p["B0"]
     if eos == "murnaghan":
         return E0 + B0 * V / BP * ((V0 / V) ** BP / (BP - 1) + 1) - V0 * B0 / (BP - 1)
     if eos == "birch-murnaghan":
@@ -144,10 +164,12 @@ class Phases(unittest.TestCase):
                 t = out["transitions"][0]
                 self.assertEqual(list(t)[:6], ["from", "to", "pressure", "volume_from", "volume_to", "extrapolated"])
                 self.assertEqual((t["from"], t["to"], t["extrapolated"]), ("bcc", "fcc", False))
-                bcc, fcc = out["phases"][0], out["phases"][1]
+                bcc, fcc = (fitted_phase(f) for f in self.sets["primitive", eos][:2])
                 top = out["pressure_range"][1]
                 P = crossing(eos, bcc, fcc, 0.0, top)
                 self.assertAlmostEqual(t["pressure"], P, delta=1e-9)
+                # The phases' B0 as the tool gives them: the same physical GPa.
+                self.assertAlmostEqual(out["phases"][1]["B0"], fcc["B0"] * GPA_PER_EV_ANGS3, delta=1e-9)
                 self.assertTrue(12 < P < 20, P)
                 self.assertAlmostEqual(t["volume_from"], enthalpy(eos, bcc, P)[1], delta=1e-6)
                 self.assertAlmostEqual(t["volume_to"], enthalpy(eos, fcc, P)[1], delta=1e-6)
@@ -155,6 +177,12 @@ class Phases(unittest.TestCase):
                 self.assertTrue(0 < t["pressure_err"] < 1, t)
                 # The range's top: the highest pressure of any phase's data.
                 self.assertEqual(top, max(p["pressure_max"] for p in out["phases"]))
+                # --pressure takes the same GPa: a range that ends 1e-6 GPa
+                # short of the crossing has none.
+                short, _ = self.report("primitive", eos, "--pressure", "0:%.9f" % (P - 1e-6))
+                self.assertEqual(short["transitions"], [])
+                past, _ = self.report("primitive", eos, "--pressure", "0:%.9f" % (P + 1e-6))
+                self.assertAlmostEqual(past["transitions"][0]["pressure"], P, delta=1e-9)
 
     def test_table_of_enthalpies_against_the_first_phase(self):
         out, _ = self.report("primitive", "vinet", "--table")
@@ -162,7 +190,7 @@ class Phases(unittest.TestCase):
         self.assertEqual(len(table["pressure"]), 401)
         self.assertEqual(list(table["dH"]), ["bcc", "fcc", "sc"])
         self.assertEqual(set(table["dH"]["bcc"]), {0.0})
-        bcc, fcc = out["phases"][0], out["phases"][1]
+        bcc, fcc = (fitted_phase(f) for f in self.sets["primitive", "vinet"][:2])
         for j in (0, 100, 400):
             P = table["pressure"][j]
             self.assertAlmostEqual(table["dH"]["fcc"][j],
