@@ -17,7 +17,9 @@
 #     share/man/man1/murnaghan-fit-transition.1.gz
 #     share/doc/murnaghan-fit/README.md.gz, docs/pd_fcc.png (its picture),
 #       python.md.gz (the Python module's manual),
-#       examples/pd_fcc.dat (its example), examples/al_fcc.dat,
+#       docs/usage.md.gz, docs/fitting.md.gz, docs/tools.md.gz,
+#       docs/installing.md.gz, docs/development.md.gz (the pages it links),
+#       examples/pd_fcc.dat (its example), examples/al_fcc.dat, examples/mgo_pv.dat,
 #       copyright (the licences: the program's and MINPACK's),
 #       changelog.gz
 #   cd build && cpack -G DEB                 builds murnaghan-fit_VERSION_ARCH.deb
@@ -46,7 +48,9 @@ install(PROGRAMS scripts/plot-results DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME
 set(MURNAGHAN_COMPRESSED "")
 function(murnaghan_compressed source name)
   set(gz "${CMAKE_BINARY_DIR}/compressed/${name}.gz")
+  get_filename_component(folder "${CMAKE_BINARY_DIR}/compressed/${name}" DIRECTORY)
   add_custom_command(OUTPUT "${gz}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
     COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${CMAKE_BINARY_DIR}/compressed/${name}"
     COMMAND gzip -9nf "${CMAKE_BINARY_DIR}/compressed/${name}"
     DEPENDS "${source}"
@@ -61,6 +65,11 @@ murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-compare.1" murnagh
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-transition.1" murnaghan-fit-transition.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/README.md" README.md)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/docs/python.md" python.md)
+# The pages the README links, kept under docs/ as in the source.
+set(MURNAGHAN_PAGES usage fitting tools installing development)
+foreach(page ${MURNAGHAN_PAGES})
+  murnaghan_compressed("${PROJECT_SOURCE_DIR}/docs/${page}.md" docs/${page}.md)
+endforeach()
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/cmake/debian/changelog" changelog)
 add_custom_target(compressed_documents ALL DEPENDS ${MURNAGHAN_COMPRESSED})
 install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-plot.1.gz"
@@ -74,7 +83,10 @@ install(FILES "${CMAKE_BINARY_DIR}/compressed/README.md.gz" "${CMAKE_BINARY_DIR}
               cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/pd_fcc.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(FILES examples/pd_fcc.dat examples/al_fcc.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+foreach(page ${MURNAGHAN_PAGES})
+  install(FILES "${CMAKE_BINARY_DIR}/compressed/docs/${page}.md.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+endforeach()
+install(FILES examples/pd_fcc.dat examples/al_fcc.dat examples/mgo_pv.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package. Its library dependencies are read off the binary by
 # dpkg-shlibdeps, so they are always those the program links; the plot

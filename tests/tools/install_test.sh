@@ -24,8 +24,12 @@ for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan
             "-f share/man/man1/murnaghan-fit-summary.1.gz" "-f share/man/man1/murnaghan-fit-compare.1.gz" \
             "-f share/man/man1/murnaghan-fit-transition.1.gz" \
             "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/python.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
+            "-f share/doc/murnaghan-fit/docs/usage.md.gz" "-f share/doc/murnaghan-fit/docs/fitting.md.gz" \
+            "-f share/doc/murnaghan-fit/docs/tools.md.gz" "-f share/doc/murnaghan-fit/docs/installing.md.gz" \
+            "-f share/doc/murnaghan-fit/docs/development.md.gz" \
             "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
-            "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat"; do
+            "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat" \
+            "-f share/doc/murnaghan-fit/examples/mgo_pv.dat"; do
   test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
 done
 
