@@ -19,7 +19,7 @@
 #       python.md.gz (the Python module's manual),
 #       docs/usage.md.gz, docs/fitting.md.gz, docs/tools.md.gz,
 #       docs/installing.md.gz, docs/development.md.gz (the pages it links),
-#       examples/pd_fcc.dat (its example), examples/al_fcc.dat, examples/mgo_pv.dat,
+#       examples/pd_fcc.dat (its example), examples/al_fcc.dat, examples/pv/mgo.dat,
 #       copyright (the licences: the program's and MINPACK's),
 #       changelog.gz
 #   cd build && cpack -G DEB                 builds murnaghan-fit_VERSION_ARCH.deb
@@ -86,7 +86,8 @@ install(FILES docs/pd_fcc.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 foreach(page ${MURNAGHAN_PAGES})
   install(FILES "${CMAKE_BINARY_DIR}/compressed/docs/${page}.md.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 endforeach()
-install(FILES examples/pd_fcc.dat examples/al_fcc.dat examples/mgo_pv.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/pd_fcc.dat examples/al_fcc.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/pv/mgo.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/pv)
 
 # The Debian package. Its library dependencies are read off the binary by
 # dpkg-shlibdeps, so they are always those the program links; the plot

@@ -123,43 +123,52 @@ void append_table(const std::vector<Phase>& phases, const TransitionReport& repo
 }
 
 void append_text(const std::vector<Phase>& phases, const TransitionReport& report, bool table, std::string& out) {
-  out += "pressures from " + number_text(report.shown_min) + " to " + number_text(report.shown_max) +
+  // The text is for reading: numbers to six significant digits, a
+  // transition's pressure to its standard error's two; the JSON keeps
+  // every digit.
+  out += "pressures from " + readable_number(report.shown_min) + " to " + readable_number(report.shown_max) +
          " GPa; enthalpies per atom, volumes in A^3 per atom\n";
   for (const Phase& phase : phases) {
     double p_hi, p_lo;
     data_pressures(phase, &p_hi, &p_lo);
     out += "phase " + shown_name(phase.name) + ": " + phase.form->name + ", " + std::to_string(phase.atoms) +
-           (phase.atoms == 1 ? " atom" : " atoms") + ", V0 " + number_text(angs3_of(phase.x[1]) / phase.atoms) + ", B0 " +
-           number_text(gpa_of(phase.x[2])) + " GPa, data from " + number_text(gpa_of(p_lo)) + " to " + number_text(gpa_of(p_hi)) + " GPa\n";
+           (phase.atoms == 1 ? " atom" : " atoms") + ", V0 " + readable_number(angs3_of(phase.x[1]) / phase.atoms) +
+           ", B0 " + readable_number(gpa_of(phase.x[2])) + " GPa, data from " + readable_number(gpa_of(p_lo)) + " to " +
+           readable_number(gpa_of(p_hi)) + " GPa\n";
   }
   for (size_t a = 0; a < phases.size(); ++a) {
     const Branch& b = report.branches[a];
     const double hi = branch_end_above(b, report), lo = branch_end_below(b, report);
     if (!std::isnan(hi))
       out += shown_name(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
-             number_text(angs3_of(b.v_low) / phases[a].atoms) + " A^3 per atom: no volume above " + number_text(gpa_of(hi)) + " GPa\n";
+             readable_number(angs3_of(b.v_low) / phases[a].atoms) + " A^3 per atom: no volume above " +
+             readable_number(gpa_of(hi)) + " GPa\n";
     if (!std::isnan(lo))
       out += shown_name(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
-             number_text(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " + number_text(gpa_of(lo)) + " GPa\n";
+             readable_number(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " +
+             readable_number(gpa_of(lo)) + " GPa\n";
   }
   const double from = report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from);
   if (report.stable < 0 || report.stable_from > report.p_min)
-    out += "no phase has a volume at " + number_text(report.shown_min) + " GPa\n";
-  if (report.stable >= 0) out += "stable at " + number_text(from) + " GPa: " + shown_name(phases[report.stable].name) + "\n";
+    out += "no phase has a volume at " + readable_number(report.shown_min) + " GPa\n";
+  if (report.stable >= 0)
+    out += "stable at " + readable_number(from) + " GPa: " + shown_name(phases[report.stable].name) + "\n";
   for (const Transition& t : report.transitions) {
-    out += shown_name(phases[t.from].name) + " -> " + shown_name(phases[t.to].name) + " at " + number_text(gpa_of(t.pressure)) + " GPa";
+    const ReadablePair p = value_with_error(gpa_of(t.pressure), gpa_of(t.pressure_err));
+    out += shown_name(phases[t.from].name) + " -> " + shown_name(phases[t.to].name) + " at " +
+           (t.branch_end ? readable_number(gpa_of(t.pressure)) : p.value) + " GPa";
     if (t.branch_end) out += " (where a branch ends)";
-    else out += " (standard error " + number_text(gpa_of(t.pressure_err)) + ")";
-    out += ": volume " + number_text(angs3_of(t.volume_from)) + " -> " + number_text(angs3_of(t.volume_to)) + ", dV/V " +
-           number_text(relative_change(t));
+    else out += " (standard error " + p.error + ")";
+    out += ": volume " + readable_number(angs3_of(t.volume_from)) + " -> " + readable_number(angs3_of(t.volume_to)) +
+           ", dV/V " + readable_number(relative_change(t));
     if (t.extrapolated) out += ", extrapolated";
     out += "\n";
   }
   for (const auto& [lo, hi] : report.unresolved)
-    out += "a phase may lie lowest briefly between " + number_text(gpa_of(lo)) + " and " + number_text(gpa_of(hi)) +
+    out += "a phase may lie lowest briefly between " + readable_number(gpa_of(lo)) + " and " + readable_number(gpa_of(hi)) +
            " GPa: the scan could not rule it out\n";
   if (report.transitions.empty() && report.stable >= 0 && report.unresolved.empty())
-    out += "no transition from " + number_text(from) + " to " + number_text(report.shown_max) +
+    out += "no transition from " + readable_number(from) + " to " + readable_number(report.shown_max) +
            " GPa: " + shown_name(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
   if (table) {
     out += "\n";

@@ -29,7 +29,7 @@ for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan
             "-f share/doc/murnaghan-fit/docs/development.md.gz" \
             "-f share/doc/murnaghan-fit/copyright" "-f share/doc/murnaghan-fit/changelog.gz" \
             "-f share/doc/murnaghan-fit/examples/pd_fcc.dat" "-f share/doc/murnaghan-fit/examples/al_fcc.dat" \
-            "-f share/doc/murnaghan-fit/examples/mgo_pv.dat"; do
+            "-f share/doc/murnaghan-fit/examples/pv/mgo.dat"; do
   test ${item% *} "$prefix/${item#* }" || fail "not installed: ${item#* } (test ${item% *})"
 done
 

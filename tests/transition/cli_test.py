@@ -184,6 +184,21 @@ class Phases(unittest.TestCase):
                 past, _ = self.report("primitive", eos, "--pressure", "0:%.9f" % (P + 1e-6))
                 self.assertAlmostEqual(past["transitions"][0]["pressure"], P, delta=1e-9)
 
+    def test_the_text_rounds_a_pressure_to_its_error(self):
+        files = self.sets["primitive", "vinet"]
+        out, _ = self.report("primitive", "vinet")
+        t = out["transitions"][0]
+        text = run(*files).stdout
+        line = [l for l in text.splitlines() if " -> " in l][0]
+        shown = line.split(" at ", 1)[1].split(" GPa", 1)[0]
+        error = line.split("(standard error ", 1)[1].split(")", 1)[0]
+        # Two significant digits of the error, and the pressure to the same place.
+        self.assertEqual(error, "%.*f" % (len(error.split(".")[1]), float("%.1e" % t["pressure_err"])))
+        self.assertEqual(len(shown.split(".")[1]), len(error.split(".")[1]))
+        self.assertLessEqual(abs(float(shown) - t["pressure"]), 0.5 * 10 ** -len(shown.split(".")[1]))
+        # The JSON keeps every digit.
+        self.assertGreater(len(repr(t["pressure"])), len(shown))
+
     def test_table_of_enthalpies_against_the_first_phase(self):
         out, _ = self.report("primitive", "vinet", "--table")
         table = out["table"]

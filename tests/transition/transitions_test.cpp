@@ -10,6 +10,7 @@
 
 #include "eos/forms.h"
 #include "transition/load_phases.h"
+#include "transition/shown.h"
 #include "transition/transitions.h"
 
 namespace {
@@ -240,6 +241,30 @@ TEST(TransitionPhases, CellsOfDifferentSizesAreToldApart) {
   EXPECT_NE(why.find("--atoms"), std::string::npos) << why;
   EXPECT_NE(why.find("\"bcc\""), std::string::npos) << why;
   EXPECT_NE(why.find("\"fcc\""), std::string::npos) << why;
+}
+
+TEST(TransitionText, RoundsAValueToItsErrorsTwoDigits) {
+  const struct {
+    double value, error;
+    const char *shown, *error_shown;
+  } cases[] = {
+      {15.667400144927228, 0.08788603149058494, "15.667", "0.088"},
+      {197.75944656346982, 8.952448622318983, "197.8", "9.0"},
+      {42.6481689697572, 0.05071287196896968, "42.648", "0.051"},
+      {1.23456, 0.0996, "1.23", "0.10"},      // an error that rounds up to a new digit
+      {-3.14159, 0.00123, "-3.1416", "0.0012"},
+      {123456.7, 1234.5, "123500", "1200"},   // an error of thousands: the value to its hundreds
+      {15.5, std::nan(""), "15.5", "NaN"},     // no error: six significant digits
+      {15.123456789, 0.0, "15.1235", "0.0"},
+  };
+  for (const auto& c : cases) {
+    const ReadablePair p = value_with_error(c.value, c.error);
+    EXPECT_EQ(p.value, c.shown) << c.value << " " << c.error;
+    EXPECT_EQ(p.error, c.error_shown) << c.value << " " << c.error;
+  }
+  EXPECT_EQ(readable_number(65.80167993058461), "65.8017");
+  EXPECT_EQ(readable_number(0.0), "0.0");
+  EXPECT_EQ(readable_number(10.0), "10.0");
 }
 
 }  // namespace
