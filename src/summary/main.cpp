@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A table for a reader at a terminal is rounded to what the errors
+  // allow; into a file or a pipe it keeps every digit.
+  if (options.format == OutputFormat::tsv && isatty(STDOUT_FILENO)) options.format = OutputFormat::tsv_readable;
   std::string out;
   out.reserve(2 * FLUSH_AT);
   begin_output(options.format, options.atomic, out);

@@ -7,6 +7,7 @@
 
 #include "escape.h"
 #include "json_text.h"
+#include "readable_numbers.h"
 #include "summary_columns.h"
 
 namespace {
@@ -34,6 +35,22 @@ void append_value(OutputFormat format, const RowValue& v, std::string& out) {
   out += buf;
 }
 
+// A quantity of a readable row: a parameter to its error's two digits, its
+// error likewise, the rms to six.
+void append_readable(const SummaryRow& row, int k, std::string& out) {
+  const RowValue& v = row.q[k];
+  if (!v.known) return;
+  if (k < Q_RMS) {  // E0, V0, B0, BP, then their errors in the same order
+    const int p = k % Q_E0_ERR;
+    const RowValue& value = row.q[p];
+    const RowValue& error = row.q[p + Q_E0_ERR];
+    const ReadablePair pair = value_with_error(value.value, error.known ? error.value : NAN);
+    out += k < Q_E0_ERR ? pair.value : pair.error;
+    return;
+  }
+  out += readable_number(v.value);
+}
+
 }  // namespace
 
 void begin_output(OutputFormat format, bool atomic, std::string& out) {
@@ -41,6 +58,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out) {
     out += "[";
     return;
   }
+  // tsv and tsv_readable alike.
   for (int k = 0; k < COLUMN_COUNT; ++k) {
     if (k > 0) out += '\t';
     out += SUMMARY_COLUMNS[k].name;
@@ -55,7 +73,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out) {
 
 void append_row(OutputFormat format, bool atomic, const std::string& file, const SummaryRow& row, bool first,
                 std::string& out) {
-  if (format == OutputFormat::tsv) {
+  if (format != OutputFormat::json) {
     append_escaped(file, out);
     out += '\t';
     append_int(row.n, out);
@@ -63,7 +81,8 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
     append_int(row.info, out);
     for (int k = 0; k < Q_COUNT; ++k) {
       out += '\t';
-      append_value(format, row.q[k], out);
+      if (format == OutputFormat::tsv_readable) append_readable(row, k, out);
+      else append_value(format, row.q[k], out);
     }
     out += '\t';
     bool any = false;

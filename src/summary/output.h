@@ -7,7 +7,10 @@
 #include "json_text.h"  // shortest_number, as the rows write their numbers
 #include "summary/summary_row.h"
 
-enum class OutputFormat { tsv, json };
+// tsv_readable: the TSV for a reader at a terminal, each of E0, V0, B0 and
+// BP rounded to its standard error's two significant digits and the rest to
+// six (readable_numbers.h); the header and fields as tsv's.
+enum class OutputFormat { tsv, json, tsv_readable };
 
 // Appends the first lines of the output: the TSV header, naming the units
 // of each field ("E0[eV]" or "E0[Ry]", ...), or the opening of the JSON array.

@@ -6,6 +6,7 @@
 #include "eos/fit_analysis.h"
 #include "eos/forms.h"
 #include "json_text.h"
+#include "readable_numbers.h"
 #include "transition/shown.h"
 #include "units.h"
 

@@ -10,7 +10,7 @@
 
 #include "eos/forms.h"
 #include "transition/load_phases.h"
-#include "transition/shown.h"
+#include "readable_numbers.h"
 #include "transition/transitions.h"
 
 namespace {
