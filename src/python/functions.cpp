@@ -201,8 +201,8 @@ CurvePool& module_pool() {
 
 // The curves are taken one by one while the first are already being
 // fitted (the workers are borrowed before the first curve is taken).
-py::object fit_many_batch(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
-                          bool refine, bool columns, py::handle fix) {
+[[gnu::noinline]] py::object fit_many_batch(py::iterable curves, const std::string& eos, int threads, bool atomic,
+                                            bool printed, bool refine, bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
   options.held = held_of(fix, form, options);
@@ -277,8 +277,10 @@ py::object fit_many_batch(py::iterable curves, const std::string& eos, int threa
 
 // Memory that the curves' results or points cannot have raises MemoryError
 // saying so, rather than a bare std::bad_alloc (in a text that needs no
-// memory); the batch and what it holds are gone by then. Workers that cannot be had leave
-// their share to the calling thread instead.
+// memory); the batch and what it holds are gone by then. Workers that
+// cannot be had leave their share to the calling thread instead. The batch
+// is kept out of line: inlined here, in the handler's frame, it fitted one
+// thread's curves 1% slower.
 py::object fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
                     bool refine, bool columns, py::handle fix) {
   try {

@@ -4,7 +4,6 @@ the process may run on, a limit of memory met with fewer threads or a
 MemoryError, and Ctrl-C stops a long fit_many with KeyboardInterrupt while
 it runs; and fit_file on several threads at once."""
 import os
-import resource
 import shutil
 import signal
 import subprocess
@@ -76,14 +75,23 @@ def test_never_more_threads_than_the_cores_the_process_may_run_on(cores):
 
 
 LIMIT_SCRIPT = r"""
-import resource, sys, numpy as np, murnaghan_fit
+import os, resource, sys, numpy as np, murnaghan_fit
 v = np.linspace(10.0, 20.0, 7)
 curves = [(v * (1 + 1e-4 * k), 0.5 * (v - 15.0) ** 2 / 15.0 + 1e-3 * np.sin(v * k)) for k in range(100000)]
 size = next(int(line.split()[1]) for line in open("/proc/self/status") if line.startswith("VmSize:")) * 1024
+kind = resource.RLIMIT_AS if sys.argv[1] == "memory" else resource.RLIMIT_NPROC
+soft = size + int(sys.argv[2]) * 2**20 if kind == resource.RLIMIT_AS else int(sys.argv[2])
+hard = resource.getrlimit(kind)[1]
+if kind == resource.RLIMIT_NPROC and os.geteuid() == 0:
+    print("unlimited: the threads of root are not counted")
+    sys.exit(0)
+if hard != resource.RLIM_INFINITY and hard < soft:
+    print("unlimited: the hard limit is below the test's")
+    sys.exit(0)
 try:
-    resource.setrlimit(resource.RLIMIT_AS, (size + int(sys.argv[1]) * 2**20, resource.RLIM_INFINITY))
+    resource.setrlimit(kind, (soft, hard))
 except (ValueError, OSError) as e:
-    print("unlimited", e)
+    print("unlimited:", e)
     sys.exit(0)
 try:
     results = murnaghan_fit.fit_many(curves, threads=10**9)
@@ -95,24 +103,26 @@ print("fitted", sum(r.ok for r in results))
 # The module's MemoryError, or Python's own for its objects.
 NO_MEMORY = {"MemoryError: fit_many: not enough memory for the curves' points and results", "MemoryError:"}
 
-# (what, the address space allowed beyond what the process has, in MiB;
-# the outcomes allowed). 100,000 curves' results take some 40 MiB; a
-# thread's stack reserves 8 MiB, and each of 3125 threads asked for once
-# took one until the process ended for want of memory.
-LIMITS = [("no room for the results", 16, NO_MEMORY),
-          ("room for the results, hardly for threads", 64, NO_MEMORY | {"fitted 100000"}),
-          ("room for a thread on every core", 1024, {"fitted 100000"})]
+# (what, the limit: the address space allowed beyond what the process has,
+# in MiB, or the processes of its user; the outcomes allowed). 100,000
+# curves' results take some 40 MiB; a thread's stack reserves 8 MiB, and
+# each of 3125 threads asked for once took one until the process ended for
+# want of memory.
+LIMITS = [("no room for the results", "memory", 16, NO_MEMORY),
+          ("room for the results, hardly for threads", "memory", 64, NO_MEMORY | {"fitted 100000"}),
+          ("room for a thread on every core", "memory", 1024, {"fitted 100000"}),
+          ("no thread may start", "processes", 0, {"fitted 100000"})]
 
 
-@pytest.mark.parametrize("what,room,outcomes", LIMITS, ids=[c[0] for c in LIMITS])
-def test_a_limit_of_memory_gives_fewer_threads_or_memory_error(what, room, outcomes):
-    if resource.getrlimit(resource.RLIMIT_AS)[1] != resource.RLIM_INFINITY:
-        pytest.skip("the address space is limited already: no room to set a limit of its own")
+@pytest.mark.parametrize("what,kind,limit,outcomes", LIMITS, ids=[c[0] for c in LIMITS])
+def test_a_limit_gives_fewer_threads_or_memory_error(what, kind, limit, outcomes):
     env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
-    done = subprocess.run([sys.executable, "-c", LIMIT_SCRIPT, str(room)], env=env, capture_output=True, text=True,
-                          timeout=300)
+    # The threads of root are not counted: the limit is put on nobody's.
+    nobody = dict(user=65534, group=65534, extra_groups=[]) if kind == "processes" and os.geteuid() == 0 else {}
+    done = subprocess.run([sys.executable, "-c", LIMIT_SCRIPT, kind, str(limit)], env=env, capture_output=True,
+                          text=True, timeout=300, **nobody)
     if done.stdout.startswith("unlimited"):
-        pytest.skip("no limit of the address space can be set here: " + done.stdout)
+        pytest.skip("no limit of the " + kind + " can be set here: " + done.stdout.strip())
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() in outcomes, done.stderr
 
