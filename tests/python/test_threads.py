@@ -105,12 +105,14 @@ NO_MEMORY = {"MemoryError: fit_many: not enough memory for the curves' points an
 
 # (what, the limit: the address space allowed beyond what the process has,
 # in MiB, or the processes of its user; the outcomes allowed). 100,000
-# curves' results take some 40 MiB; a thread's stack reserves 8 MiB, and
-# each of 3125 threads asked for once took one until the process ended for
-# want of memory.
+# curves' results take some 40 MiB; a thread reserves 8 MiB for its stack
+# and 64 MiB for its arena of the C library's memory, and each of 3125
+# threads asked for once took them until the process ended for want of
+# memory.
+EVERY_CORE = 128 + 80 * len(os.sched_getaffinity(0))
 LIMITS = [("no room for the results", "memory", 16, NO_MEMORY),
           ("room for the results, hardly for threads", "memory", 64, NO_MEMORY | {"fitted 100000"}),
-          ("room for a thread on every core", "memory", 1024, {"fitted 100000"}),
+          ("room for a thread on every core", "memory", EVERY_CORE, {"fitted 100000"}),
           ("no thread may start", "processes", 0, {"fitted 100000"})]
 
 
@@ -123,6 +125,8 @@ def test_a_limit_gives_fewer_threads_or_memory_error(what, kind, limit, outcomes
                           text=True, timeout=300, **nobody)
     if done.stdout.startswith("unlimited"):
         pytest.skip("no limit of the " + kind + " can be set here: " + done.stdout.strip())
+    if nobody and "ModuleNotFoundError" in done.stderr:
+        pytest.skip("nobody cannot read the module or numpy here: " + done.stderr.strip().split("\n")[-1])
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() in outcomes, done.stderr
 
