@@ -6,6 +6,11 @@
 // own to work in (a fit's outcome and work space, some 50 kB for a curve),
 // made once with the worker rather than once for each job.
 //
+// A worker with no job for a while (IDLE_LIFE) ends, its thread and its
+// space freed: a process that fitted once on every core keeps no thread
+// for it once it has stopped fitting, and the next job starts the workers
+// it lacks again.
+//
 // The pool is generic over the job: a PoolJob<Space> is anything that
 // borrowed workers run. One pool serves the jobs of one kind of Space; a
 // caller keeps one pool for each kind (WorkerPool<CurveWork> for the
@@ -13,8 +18,12 @@
 #pragma once
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -25,7 +34,8 @@
 // What a worker does for a job that borrowed it: run works (fits curves)
 // until the job has nothing left for it, in the worker's own space; then
 // leave, the worker's last touch of the job, after which the job may be
-// gone.
+// gone. A worker whose thread finds no memory to start in leaves without
+// running the job.
 template <class Space>
 class PoolJob {
  public:
@@ -39,7 +49,13 @@ class PoolJob {
 template <class Space>
 class WorkerPool {
  public:
-  WorkerPool() = default;
+  // How long a worker waits for a job before it ends. Back-to-back jobs
+  // (a loop of fits) come within milliseconds and find their workers
+  // asleep; starting them again costs some 50 microseconds each, under a
+  // millisecond for every core, which a pause of seconds dwarfs.
+  static constexpr std::chrono::milliseconds IDLE_LIFE{5000};
+
+  explicit WorkerPool(std::chrono::milliseconds idle_life = IDLE_LIFE) : idle_life_(idle_life) {}
   // Stops the workers, which no job may be borrowing any more, and waits
   // for them to end; a pool inherited through fork has no workers to wait
   // for.
@@ -49,8 +65,15 @@ class WorkerPool {
 
   // Lends job up to wanted workers, starting threads for those the pool
   // lacks, as many as the system gives; returns how many run it. Each of
-  // them calls job.run, then job.leave.
+  // them calls job.run (unless its thread had no memory to start in), then
+  // job.leave.
   int lend(PoolJob<Space>& job, int wanted);
+
+  // The threads that run now, serving a job or asleep.
+  int threads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
+  }
 
   // Whether the pool was made in another process: a child of fork has
   // none of its parent's threads, nor any sound use of the parent's locks.
@@ -69,23 +92,29 @@ class WorkerPool {
     std::unique_ptr<Space> space;
   };
   void serve(Worker* w);
+  static bool can_start() noexcept;
   // Up to wanted workers given job, asleep or started for it; under the
   // mutex.
   std::vector<Worker*> borrow(PoolJob<Space>& job, int wanted);
 
   const pid_t owner_ = getpid();
-  // Under mutex_: every worker for the life of the pool, those asleep, the
-  // threads that still run, and whether the pool ends.
+  const std::chrono::milliseconds idle_life_;
+  // Under mutex_: every worker for the life of the pool, those asleep and
+  // those ended, with no thread nor space (each with room for every worker,
+  // so that going to sleep or ending takes no memory), the threads that
+  // still run, and whether the pool ends. An ended worker is kept, as a
+  // lender or a worker may still be waking it, and a later thread takes it.
   std::mutex mutex_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  std::vector<Worker*> idle_;
+  std::vector<Worker*> idle_, ended_workers_;
   int running_ = 0;
   bool closing_ = false;
   std::condition_variable ended_;
 };
 
 // The pool's workers: each sleeps on a condition variable of its own until
-// a job borrows it, runs the job, and goes back to sleep.
+// a job borrows it, runs the job, and goes back to sleep; or, left asleep
+// for the pool's idle life, ends.
 
 template <class Space>
 WorkerPool<Space>::~WorkerPool() {
@@ -139,23 +168,29 @@ std::vector<typename WorkerPool<Space>::Worker*> WorkerPool<Space>::borrow(PoolJ
       w = idle_.back();
       idle_.pop_back();
     } else {
-      // A worker the pool lacks, with its space; a thread that the
-      // system refuses leaves its share to those that run, and to the
-      // caller.
+      // A worker the pool lacks, an ended one or a new one, with its
+      // space; memory or a thread that the system refuses leaves its share
+      // to those that run, and to the caller.
       try {
-        auto made = std::make_unique<Worker>();
-        made->space = std::make_unique<Space>();
-        workers_.push_back(std::move(made));
+        if (ended_workers_.empty()) {
+          auto made = std::make_unique<Worker>();
+          idle_.reserve(workers_.size() + 1);
+          ended_workers_.reserve(workers_.size() + 1);
+          workers_.push_back(std::move(made));
+          ended_workers_.push_back(workers_.back().get());
+        }
+        ended_workers_.back()->space = std::make_unique<Space>();
       } catch (const std::bad_alloc&) {
         break;
       }
-      w = workers_.back().get();
+      w = ended_workers_.back();
       try {
         std::thread(&WorkerPool::serve, this, w).detach();
       } catch (const std::system_error&) {
-        workers_.pop_back();
+        w->space.reset();
         break;
       }
+      ended_workers_.pop_back();
       ++running_;
     }
     w->job = &job;
@@ -164,12 +199,32 @@ std::vector<typename WorkerPool<Space>::Worker*> WorkerPool<Space>::borrow(PoolJ
   return lent;
 }
 
+// Whether this new thread has memory to work in. Its first exception (a
+// fit short of memory throws one) takes the C++ runtime's block for the
+// thread, which the system's loader makes on first use and, when it cannot,
+// ends the process: taken here, after a probe of the thread's own memory,
+// or not at all.
+template <class Space>
+bool WorkerPool<Space>::can_start() noexcept {
+  constexpr size_t PROBE = 16 * 1024;
+  void* room = std::malloc(PROBE);
+  if (!room) return false;
+  std::free(room);
+  (void)std::uncaught_exceptions();
+  return true;
+}
+
 template <class Space>
 void WorkerPool<Space>::serve(Worker* w) {
+  const bool able = can_start();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    w->wake.wait(lock, [this, w] { return w->job != nullptr || closing_; });
-    if (!w->job) break;
+    const bool woken = w->wake.wait_for(lock, idle_life_, [this, w] { return w->job != nullptr || closing_; });
+    if (!w->job) {
+      // Idle too long: out of the idle, where no job can find it now.
+      if (!woken) idle_.erase(std::find(idle_.begin(), idle_.end(), w));
+      break;
+    }
     PoolJob<Space>* job = w->job;
     Worker* wakes[WAKES];
     for (size_t c = 0; c < WAKES; ++c) {
@@ -179,16 +234,22 @@ void WorkerPool<Space>::serve(Worker* w) {
     lock.unlock();
     for (Worker* next : wakes)
       if (next) next->wake.notify_one();
-    job->run(*w->space);
+    if (able) job->run(*w->space);
     lock.lock();
     w->job = nullptr;
     // Among the idle before the job can end: the next job finds this
     // worker asleep rather than starting a thread.
-    idle_.push_back(w);
+    if (able) idle_.push_back(w);
     lock.unlock();
     job->leave();
     lock.lock();
+    if (!able) break;
   }
+  // The space freed once the lock is let go, after which the pool may be
+  // gone.
+  std::unique_ptr<Space> space = std::move(w->space);
+  ended_workers_.push_back(w);
   --running_;
   ended_.notify_all();
+  lock.unlock();
 }

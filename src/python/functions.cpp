@@ -192,7 +192,7 @@ class ColumnSink final : public FitManySink {
 // the interpreter's threads (each batch borrows those asleep, and the pool
 // starts more when two batches run at once). A child of fork gets a pool of
 // its own, its parent's threads being gone; the parent's is let be, never
-// destroyed, as the pool is: its workers sleep until the process ends.
+// destroyed, as the pool is: its workers end after a while with no batch.
 // Reached with the interpreter's lock held.
 CurvePool& module_pool() {
   static CurvePool* pool = new CurvePool();
@@ -202,8 +202,8 @@ CurvePool& module_pool() {
 
 // The curves are taken one by one while the first are already being
 // fitted (the workers are borrowed before the first curve is taken).
-py::object fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
-                    bool refine, bool columns, py::handle fix) {
+[[gnu::noinline]] py::object fit_many_batch(py::iterable curves, const std::string& eos, int threads, bool atomic,
+                                            bool printed, bool refine, bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
   options.held = held_of(fix, form, unit_factors(atomic).pressure);
@@ -212,8 +212,11 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   if (!items) throw py::error_already_set();
   const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
   PointStore store;
-  // Every core, this thread's among them; never more threads than chunks.
-  size_t t = threads == 0 ? static_cast<size_t>(available_cores()) : static_cast<size_t>(threads);
+  // Every core, this thread's among them, for 0 and anything larger: more
+  // threads than cores fit no faster, and each takes a stack and a work
+  // space. Never more threads than chunks.
+  const size_t cores = static_cast<size_t>(available_cores());
+  size_t t = threads == 0 ? cores : std::min(static_cast<size_t>(threads), cores);
   t = std::max<size_t>(std::min(t, (count + CurveBatch::CHUNK - 1) / CurveBatch::CHUNK), 1);
   // Before the batch, so that the results outlive it: a batch abandoned by
   // an exception stops its threads before they are let go.
@@ -271,6 +274,22 @@ py::object fit_many(py::iterable curves, const std::string& eos, int threads, bo
   }
   while (taken < batch.chunks()) finish(taken++);
   return sink->result();
+}
+
+// Memory that the curves' results or points cannot have raises MemoryError
+// saying so, rather than a bare std::bad_alloc (in a text that needs no
+// memory); the batch and what it holds are gone by then. Workers that
+// cannot be had leave their share to the calling thread instead. The batch
+// is kept out of line: inlined here, in the handler's frame, it fitted one
+// thread's curves 1% slower.
+py::object fit_many(py::iterable curves, const std::string& eos, int threads, bool atomic, bool printed,
+                    bool refine, bool columns, py::handle fix) {
+  try {
+    return fit_many_batch(curves, eos, threads, atomic, printed, refine, columns, fix);
+  } catch (const std::bad_alloc&) {
+    PyErr_SetString(PyExc_MemoryError, "fit_many: not enough memory for the curves' points and results");
+    throw py::error_already_set();
+  }
 }
 
 // A file's failure, with the lock held again: an open or read that a
@@ -371,8 +390,9 @@ void bind_functions(py::module_& m) {
   m.def("fit_many", &fit_many, py::arg("curves"), py::arg("eos") = "murnaghan", py::arg("threads") = 0,
         py::kw_only(), py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false,
         py::arg("columns") = false, py::arg("fix") = py::none(),
-        "Fits each (volumes, energies) pair of curves, on threads threads (0: every core); the results in the "
-        "curves' order, as a list of results or (columns=True) a dict of numpy arrays.");
+        "Fits each (volumes, energies) pair of curves, on threads threads (0, or more than the cores this process "
+        "may run on: every one of those cores); the results in the curves' order, as a list of results or "
+        "(columns=True) a dict of numpy arrays.");
   m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
         "The result of a murnaghan-fit results file, as the summary reads it (printed numbers).");
   m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),

@@ -2,7 +2,8 @@
 // the job once in its own space and then leaves it; the workers and their
 // spaces are kept for later jobs; two jobs at once each get workers of
 // their own; a large lending wakes every worker, however deep the tree of
-// wakes goes.
+// wakes goes; workers idle for the pool's idle life end, and the next job
+// starts those it lacks.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "fitting/worker_pool.h"
@@ -131,6 +133,46 @@ TEST(WorkerPool, EveryWorkerOfALargeLendingIsWoken) {
     ASSERT_TRUE(job.wait_left(wanted)) << wanted << " workers wanted, " << job.spaces().size() << " ran";
     EXPECT_EQ(distinct(job.spaces()).size(), static_cast<size_t>(wanted));
   }
+}
+
+// Waits (a minute at most) until the pool runs n threads.
+bool threads_become(WorkerPool<Space>& pool, int n) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (pool.threads() != n) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(WorkerPool, IdleWorkersEndAndTheNextJobStartsThemAgain) {
+  // An idle life of 20 ms, and jobs that hold their workers for longer:
+  // a worker ends only when idle, never while a job holds it.
+  WorkerPool<Space> pool(std::chrono::milliseconds(20));
+  for (int round = 0; round < 3; ++round) {
+    const int made = Space::made;
+    NotingJob held(true);
+    ASSERT_EQ(pool.lend(held, 5), 5);
+    ASSERT_TRUE(held.wait_runs(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(pool.threads(), 5);
+    held.let_go();
+    ASSERT_TRUE(held.wait_left(5));
+    ASSERT_TRUE(threads_become(pool, 0)) << pool.threads() << " threads still run";
+    // Each round's workers started anew, each with a space of its own.
+    EXPECT_EQ(Space::made - made, 5);
+    EXPECT_EQ(distinct(held.spaces()).size(), 5u);
+  }
+  // Workers ended while others serve: the job's own are kept.
+  NotingJob first;
+  ASSERT_EQ(pool.lend(first, 8), 8);
+  ASSERT_TRUE(first.wait_left(8));
+  NotingJob held(true);
+  ASSERT_EQ(pool.lend(held, 3), 3);
+  ASSERT_TRUE(held.wait_runs(3));
+  ASSERT_TRUE(threads_become(pool, 3));
+  held.let_go();
+  ASSERT_TRUE(held.wait_left(3));
 }
 
 }  // namespace
