@@ -90,7 +90,7 @@ const char* reason(BadLine why) {
     case BadLine::decimal_comma:
       return DECIMAL_COMMA_TEXT;
     case BadLine::volume:
-      return "the volume is not above 0";
+      return NO_VOLUME_TEXT;
   }
   return nullptr;
 }

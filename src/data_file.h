@@ -38,11 +38,12 @@ enum class BadLine {
 // The most bytes a line may have, comment lines included, before its line
 // end: a file that never ends a line (/dev/zero) is refused, not read on.
 constexpr long long LINE_BOUND = 1 << 20;
-// The reasons of a line refused for that, and of one with decimal commas,
-// as a batch gives them; the P(V) reader's are the same.
+// The reasons of a line refused for that, of one with decimal commas and
+// of one with no volume, as a batch gives them; the P(V) reader's are the same.
 constexpr const char* ENDLESS_LINE_TEXT = "no line end within 1048576 bytes";
 constexpr const char* DECIMAL_COMMA_TEXT =
     "a comma between two digits: write numbers with a decimal point, not a decimal comma";
+constexpr const char* NO_VOLUME_TEXT = "the volume is not above 0";
 
 struct DataReadResult {
   enum Kind {

@@ -1,6 +1,7 @@
 // Reading a P(V) data file.
 #include "pv_data_file.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -163,6 +164,9 @@ PvReadResult::Kind pv_point_problem(const double* v, int count, int columns) {
   if (count == 1) return PvReadResult::one_value;
   if (count > 4) return PvReadResult::too_many_values;
   if (columns != 0 && count != columns) return PvReadResult::mixed_columns;
+  // As the energy reader: no volume, and no subnormal that the fit's
+  // floating-point environment reads as 0.
+  if (v[0] < DBL_MIN) return PvReadResult::no_volume;
   if ((count >= 3 && !(v[2] > 0.0)) || (count == 4 && !(v[3] > 0.0))) return PvReadResult::bad_sigma;
   return PvReadResult::ok;
 }
@@ -197,6 +201,9 @@ size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
       break;
     case PvReadResult::bad_sigma:
       n = std::snprintf(out, size, "a sigma must be greater than 0");
+      break;
+    case PvReadResult::no_volume:
+      n = std::snprintf(out, size, "%s", NO_VOLUME_TEXT);
       break;
     case PvReadResult::too_many:
       n = std::snprintf(out, size, "%lld points, more than %d", r.count, MAXPTS);

@@ -7,10 +7,17 @@
 #include <limits>
 
 #include "eos/covariance.h"
+#include "eos/fit_form.h"
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool all_finite(const double* v, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
 
 // The fit's parameters between refits: every parameter, the free ones
 // fitted.
@@ -166,6 +173,24 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
     out.max_dp = std::isnan(out.dp[i]) ? out.dp[i] : std::fmax(out.max_dp, std::fabs(out.dp[i]));
   }
   covariance(form, data, out, d);
-  for (int k = 0; k < form.nparams; ++k)
-    if (!std::isfinite(out.q[k])) out.failure = "the fit ran to parameters that are not finite";
+  out.failure = pv_fit_verdict(form, data, out);
+}
+
+const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out) {
+  const int n = data.npts;
+  if (out.free > 1 && distinct_volumes(n, data.vol, out.free) < out.free) return PV_VOLUMES_FAILURE_TEXT[out.free];
+  if (!all_finite(out.q, form.nparams)) return FIT_FAILURE_TEXT;
+  if (!all_finite(out.dp, n)) return FIT_RESIDUAL_FAILURE_TEXT;
+  if (!(out.q[PV_V0] > 0.0)) return FIT_V0_FAILURE_TEXT;
+  if (!(out.q[PV_B0] >= SMALLEST_STANDING_B0_GPA)) return FIT_B0_FAILURE_TEXT;
+  if (!all_finite(out.err, form.nparams)) return FIT_HELD_ERRORS_FAILURE_TEXT;
+  if (!std::isfinite(out.chi2)) return PV_CHI2_FAILURE_TEXT;
+  if (out.info < 1 || out.info > 4) return PV_SOLVE_FAILURE_TEXT;
+  if (!out.converged) return PV_WEIGHTS_FAILURE_TEXT;
+  for (int i = 0; i < n; ++i) {
+    PvPoint pt;
+    form.pressure(out.q, data.vol[i], &pt);
+    if (!(pt.dp_dv < 0.0)) return PV_FALLING_FAILURE_TEXT;
+  }
+  return nullptr;
 }

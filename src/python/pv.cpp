@@ -44,6 +44,8 @@ HeldParameters fixed_of(py::handle fix, const PvForm& form) {
                             "' (V0, B0, BP" + (form.nparams > PV_B2 ? ", B''" : "") + ")");
     const double v = py::cast<double>(item.second);
     if (!std::isfinite(v)) throw py::value_error("fix: " + name + " must be a finite number");
+    if (pv_held_value_refusal(k, v) != HoldRefusal::none)
+      throw py::value_error("fix: " + name + " must be above 0: a volume or a bulk modulus is held above 0");
     fixed.held[k] = true;
     fixed.value[k] = v;
   }
@@ -107,7 +109,6 @@ PvResult fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py
     FitEnvironment environment;
     fit_pv(form, data, fixed, r.fit, *std::make_unique<PvFitWork>());
   }
-  if (r.fit.failure) throw py::value_error(r.fit.failure);
   return r;
 }
 
@@ -190,6 +191,12 @@ void bind_pv(py::module_& m) {
       .def_property_readonly("info", [](const PvResult& r) { return r.fit.info; })
       .def_property_readonly("iterations", [](const PvResult& r) { return r.fit.iterations; })
       .def_property_readonly("converged", [](const PvResult& r) { return r.fit.converged; })
+      .def_property_readonly("ok", [](const PvResult& r) { return r.fit.failure == nullptr; },
+                             "whether the fit stands, as murnaghan-fit --pv's status 0 says")
+      .def_property_readonly("error", [](const PvResult& r) -> py::object {
+        if (!r.fit.failure) return py::none();
+        return py::str(r.fit.failure);
+      }, "the program's message for a fit that failed; None otherwise")
       .def_property_readonly("flags", [](const PvResult& r) {
         py::list l;
         const unsigned f = pv_flags(r.fit, r.n, r.vol);

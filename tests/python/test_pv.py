@@ -168,3 +168,61 @@ def test_too_few_points_and_nan():
         murnaghan_fit.fit_pv([40, 39, 38, 37], [0, 2, 4, 7])
     with pytest.raises(ValueError, match="point 2: a value that is not a finite number"):
         murnaghan_fit.fit_pv([40, np.nan, 38, 37, 36], [0, 2, 4, 7, 9])
+
+
+FIVE_V = [60.0, 62.0, 64.0, 66.0, 68.0]
+FIVE_P = [10.0, 8.0, 6.5, 5.0, 3.6]
+# Weights whose fixed point the Murnaghan form never reaches.
+WANDERING = (
+    [58.08, 48.69, 46.99, 42.82, 40.41, 31.05, 26.34, 26.17, 25.76, 25.37, 21.84],
+    [-3.76, 4.62, 5.55, 19.81, 24.53, 31.94, 38.81, 41.48, 46.63, 47.48, 47.65],
+    [0.0018, 0.0053, 0.0014, 0.0089, 0.0039, 0.0039, 0.0043, 0.0015, 0.011, 0.0096, 0.009],
+    [0.15, 0.24, 0.054, 0.13, 0.007, 0.029, 0.075, 0.14, 0.16, 0.31, 0.11],
+)
+# Palladium's energies (eV) at five volumes, given as pressures.
+PD_V = [11.83689127, 13.01974600, 14.27888831, 15.61670217, 17.03557159]
+PD_E = [0.44142626, 0.11815546, 0.00356276, 0.03514715, 0.16754813]
+
+
+@pytest.mark.parametrize(
+    "args, kwargs, message",
+    [
+        (([60.0] * 5, FIVE_P), {}, "fewer than 3 distinct volumes for the 3 free parameters of the fit"),
+        (([60.0] * 5, FIVE_P), {"fix": {"BP": 4}}, "fewer than 2 distinct volumes for the 2 free parameters of the fit"),
+        ((FIVE_V, FIVE_P[::-1]), {}, "the fitted B0 is zero or negative"),
+        ((FIVE_V, FIVE_P, [1e-160] * 5), {}, "a free parameter's standard error is NaN or infinite"),
+        ((FIVE_V, FIVE_P, [1e201] * 5), {}, "a free parameter's standard error is NaN or infinite"),
+        (WANDERING, {"eos": "murnaghan"}, "the weights did not reach their fixed point"),
+        ((PD_V, PD_E), {}, "the least-squares solve did not converge"),
+        ((PD_V, PD_E), {"eos": "vinet"}, "the fitted B0 is zero or negative"),
+        ((FIVE_V, FIVE_P), {"fix": {"BP": -5}}, "the fitted pressure does not fall with volume over the data"),
+    ],
+)
+def test_fits_of_nonsense_are_not_ok(args, kwargs, message):
+    r = murnaghan_fit.fit_pv(*args, **kwargs)
+    assert r.ok is False
+    assert r.error == "Fit failed: " + message
+    assert r.n == len(args[0])
+
+
+def test_a_fit_that_stands_is_ok():
+    r = murnaghan_fit.fit_pv(FIVE_V, FIVE_P)
+    assert r.ok is True and r.error is None
+
+
+@pytest.mark.parametrize(
+    "volumes, fix, message",
+    [
+        ([-60.0, -62.0, -64.0, -66.0, -68.0], None, "point 1: the volume is not above 0"),
+        ([60.0, 0.0, 64.0, 66.0, 68.0], None, "point 2: the volume is not above 0"),
+        ([60.0, 62.0, -0.0, 66.0, 68.0], None, "point 3: the volume is not above 0"),
+        ([60.0, 62.0, 64.0, 5e-324, 68.0], None, "point 4: the volume is not above 0"),
+        (FIVE_V, {"V0": -5}, "fix: V0 must be above 0"),
+        (FIVE_V, {"V0": 0}, "fix: V0 must be above 0"),
+        (FIVE_V, {"B0": -5}, "fix: B0 must be above 0"),
+        (FIVE_V, {"BP": 4, "B0": 0.0}, "fix: B0 must be above 0"),
+    ],
+)
+def test_points_and_held_values_that_are_no_volume_or_bulk_modulus(volumes, fix, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        murnaghan_fit.fit_pv(volumes, FIVE_P, fix=fix)
