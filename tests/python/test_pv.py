@@ -3,9 +3,12 @@ least squares on the effective-variance weights, iterated to their fixed
 point, with a Jacobian by central differences of the textbook curves), the
 same numbers as murnaghan-fit --pv writes, fixed parameters, and the
 refusal of bad points."""
+import copy
 import math
 import os
+import pickle
 import re
+import struct
 import subprocess
 
 import numpy as np
@@ -226,3 +229,68 @@ def test_a_fit_that_stands_is_ok():
 def test_points_and_held_values_that_are_no_volume_or_bulk_modulus(volumes, fix, message):
     with pytest.raises(ValueError, match=re.escape(message)):
         murnaghan_fit.fit_pv(volumes, FIVE_P, fix=fix)
+
+
+def pv_numbers(r):
+    """Every number of a result, as bits: a NaN equals itself."""
+    fields = [r.v0, r.b0, r.bp, r.v0_err, r.b0_err, r.bp_err, r.chi2, r.reduced_chi2, r.max_dp]
+    fields += list(r.params.values()) + list(r.errors.values())
+    arrays = [r.residuals, r.weights, r.covariance, r.pressure(np.linspace(30.0, 45.0, 7))]
+    return (
+        [struct.pack("<d", x) for x in fields],
+        [a.tobytes() for a in arrays],
+        (r.eos, r.n, r.info, r.iterations, r.converged, r.fixed, r.flags, r.ok, r.error, repr(r)),
+    )
+
+
+@pytest.mark.parametrize(
+    "args, kwargs",
+    [
+        (noisy_set(bm3, seed=2), {}),
+        (noisy_set(vinet, seed=4), {"eos": "vinet", "fix": {"BP": 4.5}}),
+        (noisy_set(bm3, seed=6, n=9)[:3], {"eos": "birch-murnaghan-4", "fix": {"V0": 40.7}}),
+        (([60.0] * 5, FIVE_P), {}),  # a failed fit: NaN errors, its error
+    ],
+)
+def test_a_pv_result_pickles_and_copies_bit_for_bit(args, kwargs):
+    r = murnaghan_fit.fit_pv(*args, **kwargs)
+    for other in (pickle.loads(pickle.dumps(r)), copy.copy(r), copy.deepcopy(r)):
+        assert type(other) is murnaghan_fit.PvResult
+        assert pv_numbers(other) == pv_numbers(r)
+
+
+@pytest.mark.parametrize(
+    "state",
+    [
+        ("vinet",),
+        ("taylor", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [0.0] * 45),
+        ("vinet", 4, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 42),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44),
+        ("vinet", 5, 5, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False, False, False, True], [1.0] * 45),
+        ("vinet", 5, 2, "", (2, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44 + [-1.0]),
+    ],
+)
+def test_a_state_that_no_fit_makes_is_refused(state):
+    # As unpickling makes a result: a new object, given its state.
+    r = murnaghan_fit.PvResult.__new__(murnaghan_fit.PvResult)
+    with pytest.raises((ValueError, TypeError)):
+        r.__setstate__(state)
+    good = murnaghan_fit.fit_pv(FIVE_V, FIVE_P)
+    r.__setstate__(good.__getstate__())
+    assert pv_numbers(r) == pv_numbers(good)
+
+
+def test_pv_pressure_takes_what_result_pressure_takes():
+    v, p, sp, sv = noisy_set(bm3, seed=9)
+    r = murnaghan_fit.fit_pv(v, p, sp, sv)
+    e = murnaghan_fit.fit(v, 0.01 * (v - 40.0) ** 2, eos="birch-murnaghan")
+    grid = np.array([[30.0, 35.0], [40.0, 45.0]])
+    for volumes in (40, 40.0, np.float32(40.0), np.float64(40.0), np.array(40.0), [35.0, 40.0], grid,
+                    grid.astype(np.float32), np.arange(30, 46).reshape(2, 2, 4)):
+        got, want = r.pressure(volumes), e.pressure(volumes)
+        assert type(got) is type(want)
+        assert np.shape(got) == np.shape(want)
+        one = np.vectorize(lambda x: r.pressure(float(x)))(np.asarray(volumes, dtype=float))
+        assert np.array_equal(np.asarray(got), one)
