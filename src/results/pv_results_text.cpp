@@ -165,11 +165,6 @@ bool tables(Reader& in, PvResultsText* out) {
 
 }  // namespace
 
-bool is_pv_results(const char* text, size_t len) {
-  const size_t n = sizeof PV_TITLE_LINE - 1;
-  return len > n && std::memcmp(text, PV_TITLE_LINE, n) == 0 && (text[n] == '\n' || text[n] == '\r');
-}
-
 bool read_pv_results_text(const char* text, size_t len, PvResultsText* out, std::string* why) {
   *out = PvResultsText();
   Reader in(text, len, why);

@@ -18,9 +18,6 @@ struct PvResultsText {
   PvOutcome fit;            // q, err, fixed, chi2, max_dp, info, iterations, converged, free
 };
 
-// Whether text begins as a P(V) results file does: its first line.
-bool is_pv_results(const char* text, size_t len);
-
 // Reads the whole text of a P(V) results file into *out. Returns false
 // with what is wrong, naming the line, in *why.
 bool read_pv_results_text(const char* text, size_t len, PvResultsText* out, std::string* why);
