@@ -22,14 +22,13 @@ StrainPoint normalized_pressure(double V, double P, double sigma_p, double sigma
 unsigned pv_flags(const PvOutcome& out, int n, const double* vol) {
   unsigned flags = 0;
   auto set = [&flags](int f) { flags |= 1u << f; };
-  if (out.info < 1 || out.info > 4 || !out.converged) set(FLAG_NOT_CONVERGED);
-  bool finite = std::isfinite(out.chi2);
-  for (int k = 0; k < PV_PARAMS; ++k) finite = finite && std::isfinite(out.q[k]) && std::isfinite(out.err[k]);
+  if (!solver_converged(out.info) || !out.converged) set(FLAG_NOT_CONVERGED);
+  const bool finite = std::isfinite(out.chi2) && all_finite(out.q, PV_PARAMS) && all_finite(out.err, PV_PARAMS);
   if (!finite) set(FLAG_NONFINITE);
-  if (!(out.q[PV_BP] >= 1.0 && out.q[PV_BP] <= 10.0)) set(FLAG_BP_UNPHYSICAL);
-  if (!(out.q[PV_B0] > 0.0)) set(FLAG_B0_NONPOSITIVE);
-  double lo = vol[0], hi = vol[0];
-  for (int i = 1; i < n; ++i) lo = std::fmin(lo, vol[i]), hi = std::fmax(hi, vol[i]);
-  if (out.q[PV_V0] < lo || out.q[PV_V0] > hi) set(FLAG_V0_OUTSIDE_DATA);
+  // A P(V) fit's NaN BP or B0 is no physical one, and no positive one.
+  const double bp = out.q[PV_BP], b0 = out.q[PV_B0];
+  if (std::isnan(bp) || bp_unphysical(bp)) set(FLAG_BP_UNPHYSICAL);
+  if (std::isnan(b0) || b0_nonpositive(b0)) set(FLAG_B0_NONPOSITIVE);
+  if (v0_outside_data(out.q[PV_V0], n, vol)) set(FLAG_V0_OUTSIDE_DATA);
   return flags;
 }

@@ -7,17 +7,12 @@
 #include <limits>
 
 #include "eos/covariance.h"
+#include "eos/fit_analysis.h"
 #include "eos/fit_form.h"
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-bool all_finite(const double* v, int count) {
-  for (int i = 0; i < count; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
 
 // The fit's parameters between refits: every parameter, the free ones
 // fitted.
@@ -185,7 +180,7 @@ const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOu
   if (!(out.q[PV_B0] >= SMALLEST_STANDING_B0_GPA)) return FIT_B0_FAILURE_TEXT;
   if (!all_finite(out.err, form.nparams)) return FIT_HELD_ERRORS_FAILURE_TEXT;
   if (!std::isfinite(out.chi2)) return PV_CHI2_FAILURE_TEXT;
-  if (out.info < 1 || out.info > 4) return PV_SOLVE_FAILURE_TEXT;
+  if (!solver_converged(out.info)) return PV_SOLVE_FAILURE_TEXT;
   if (!out.converged) return PV_WEIGHTS_FAILURE_TEXT;
   for (int i = 0; i < n; ++i) {
     PvPoint pt;
