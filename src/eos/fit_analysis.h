@@ -48,7 +48,8 @@ struct FitAnalysis {
   // (eos/std_errors.h), NaN when the covariance does not exist; not known
   // when a number they need was asterisks (then NaN too). Of a fit that
   // held parameters (FitRecord::held), those over the free ones, and 0 for
-  // a held one, which was not fitted.
+  // a held one, which was not fitted. A P(V) fit's (analyse_pv_fit): V0 in
+  // A^3 and B0 in GPa, as that fit has them, and E0's NaN.
   double err[NPARAM];
   bool errors_known = false;
   // The covariance of E0, V0, B0, BP in the same units (Ry^2, ...), NaN

@@ -17,12 +17,10 @@ namespace binding {
 
 namespace {
 
-struct PvResult {
-  const PvForm* form = nullptr;
-  int n = 0;
+// The fit's record (its form, points, volumes and outcome), and what the
+// module tells besides.
+struct PvResult : PvRecord {
   int columns = 2;
-  PvOutcome fit;
-  double vol[MAXPTS] = {};
   // The verdict's message, kept as text (fit.failure is left null): a
   // result made again from its pickle has the same.
   std::string error;
@@ -104,15 +102,14 @@ PvResult fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py
   PvDataSet data;
   take_points(volumes, pressures, sigma_p, sigma_v, &data);
   PvResult r;
-  r.form = &form;
-  r.n = data.npts;
-  r.columns = data.columns;
-  for (int i = 0; i < data.npts; ++i) r.vol[i] = data.vol[i];
   {
     py::gil_scoped_release unlocked;
     FitEnvironment environment;
-    fit_pv(form, data, fixed, r.fit, *std::make_unique<PvFitWork>());
+    auto fit = std::make_unique<PvOutcome>();
+    fit_pv(form, data, fixed, *fit, *std::make_unique<PvFitWork>());
+    pv_record_of_fit(form, data, *fit, &r);
   }
+  r.columns = data.columns;
   if (r.fit.failure) r.error = r.fit.failure;
   r.fit.failure = nullptr;
   return r;
@@ -271,7 +268,9 @@ void bind_pv(py::module_& m) {
       }, "the program's message for a fit that failed; None otherwise")
       .def_property_readonly("flags", [](const PvResult& r) {
         py::list l;
-        const unsigned f = pv_flags(r.fit, r.n, r.vol);
+        FitAnalysis a;
+        analyse_pv_fit(r, &a);
+        const unsigned f = a.flags;
         for (int k = 0; k < FLAG_COUNT; ++k)
           if (f & (1u << k)) l.append(flag_name(k));
         return l;

@@ -18,7 +18,7 @@ namespace {
 // to tell a longer file from one of the largest size.
 char FILEBUF[MAX_RESULTS_BYTES + 1];
 ResultsText RESULTS;
-PvResultsText PV_RESULTS;
+PvRecord PV_RESULTS;
 
 // Reads the file at path into buf (MAX_RESULTS_BYTES + 1 bytes): all of
 // it, up to one byte more than a results file can have. Returns false with

@@ -220,7 +220,11 @@ TEST(PvFit, EveryFormFitsItsOwnCurveExactly) {
       ASSERT_EQ(out.failure, nullptr) << f.name;
       for (int k = 0; k < f.nparams; ++k) EXPECT_NEAR(out.q[k], q[k], 1e-6 * std::fabs(q[k])) << f.name << " " << k;
       EXPECT_LT(out.max_dp, 1e-9 * q[PV_B0]) << f.name;
-      EXPECT_EQ(pv_flags(out, d.npts, d.vol) & ~(1u << FLAG_BP_UNPHYSICAL), 0u) << f.name;
+      PvRecord record;
+      pv_record_of_fit(f, d, out, &record);
+      FitAnalysis a;
+      analyse_pv_fit(record, &a);
+      EXPECT_EQ(a.flags & ~(1u << FLAG_BP_UNPHYSICAL), 0u) << f.name;
     }
   }
 }
@@ -245,29 +249,65 @@ TEST(PvFit, NormalizedPressureOfTheThirdOrderIsLinearInStrain) {
   EXPECT_NEAR(normalized_pressure(V, P, sp, sv, v0, sv0).sigma_F, want, 1e-6 * want);
 }
 
-TEST(PvFit, FlagsWhatShouldNotBeTrusted) {
-  PvOutcome out;
-  out.info = 1;
-  out.converged = true;
-  out.q[PV_V0] = 40.0;
-  out.q[PV_B0] = 100.0;
-  out.q[PV_BP] = 4.0;
-  const double vol[] = {30.0, 35.0, 41.0};
-  EXPECT_EQ(pv_flags(out, 3, vol), 0u);
-  out.converged = false;
-  out.q[PV_BP] = 12.0;
-  out.q[PV_B0] = -1.0;
-  out.q[PV_V0] = 45.0;
-  EXPECT_EQ(pv_flags(out, 3, vol), (1u << FLAG_NOT_CONVERGED) | (1u << FLAG_BP_UNPHYSICAL) |
-                                       (1u << FLAG_B0_NONPOSITIVE) | (1u << FLAG_V0_OUTSIDE_DATA));
-  out = PvOutcome();
-  out.info = 1;
-  out.converged = true;
-  out.q[PV_V0] = 40.0;
-  out.q[PV_B0] = 100.0;
-  out.q[PV_BP] = 4.0;
-  out.err[PV_B0] = NAN;
-  EXPECT_EQ(pv_flags(out, 3, vol), 1u << FLAG_NONFINITE);
+// The analysis of a P(V) fit: its flags, and the errors and covariance of
+// V0, B0 and BP where an energy fit's analysis has them, E0's NaN.
+TEST(PvFit, TheAnalysisFlagsWhatShouldNotBeTrusted) {
+  PvRecord r;
+  r.form = &PV_FORMS[0];
+  r.n = 3;
+  r.vol[0] = 30.0;
+  r.vol[1] = 35.0;
+  r.vol[2] = 41.0;
+  auto flags = [&r]() {
+    FitAnalysis a;
+    analyse_pv_fit(r, &a);
+    return a.flags;
+  };
+  auto good = [&r]() {
+    r.fit = PvOutcome();
+    r.fit.info = 1;
+    r.fit.converged = true;
+    r.fit.q[PV_V0] = 40.0;
+    r.fit.q[PV_B0] = 100.0;
+    r.fit.q[PV_BP] = 4.0;
+  };
+  good();
+  EXPECT_EQ(flags(), 0u);
+  r.fit.converged = false;
+  r.fit.q[PV_BP] = 12.0;
+  r.fit.q[PV_B0] = -1.0;
+  r.fit.q[PV_V0] = 45.0;
+  EXPECT_EQ(flags(), (1u << FLAG_NOT_CONVERGED) | (1u << FLAG_BP_UNPHYSICAL) | (1u << FLAG_B0_NONPOSITIVE) |
+                         (1u << FLAG_V0_OUTSIDE_DATA));
+  good();
+  r.fit.err[PV_B0] = NAN;
+  EXPECT_EQ(flags(), 1u << FLAG_NONFINITE);
+  // A NaN BP or B0 is neither physical nor positive; a NaN V0 is not
+  // outside the data.
+  good();
+  r.fit.q[PV_BP] = NAN;
+  r.fit.q[PV_B0] = NAN;
+  r.fit.q[PV_V0] = NAN;
+  EXPECT_EQ(flags(), (1u << FLAG_NONFINITE) | (1u << FLAG_BP_UNPHYSICAL) | (1u << FLAG_B0_NONPOSITIVE));
+  good();
+  r.fit.info = 5;
+  EXPECT_EQ(flags(), 1u << FLAG_NOT_CONVERGED);
+
+  good();
+  for (int j = 0; j < PV_PARAMS; ++j) {
+    r.fit.err[j] = 0.5 + j;
+    for (int k = 0; k < PV_PARAMS; ++k) r.fit.cov[j][k] = 10.0 * j + k;
+  }
+  FitAnalysis a;
+  analyse_pv_fit(r, &a);
+  EXPECT_TRUE(a.errors_known);
+  EXPECT_FALSE(a.rms_known);
+  EXPECT_TRUE(std::isnan(a.err[0]));
+  for (int j = 1; j < NPARAM; ++j) {
+    EXPECT_EQ(a.err[j], r.fit.err[j - 1]);
+    EXPECT_TRUE(std::isnan(a.cov[0][j]) && std::isnan(a.cov[j][0]));
+    for (int k = 1; k < NPARAM; ++k) EXPECT_EQ(a.cov[j][k], r.fit.cov[j - 1][k - 1]);
+  }
 }
 
 }  // namespace
