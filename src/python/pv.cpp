@@ -47,7 +47,7 @@ HeldParameters fixed_of(py::handle fix, const PvForm& form) {
     const double v = py::cast<double>(item.second);
     if (!std::isfinite(v)) throw py::value_error("fix: " + name + " must be a finite number");
     if (pv_held_value_refusal(k, v) != HoldRefusal::none)
-      throw py::value_error("fix: " + name + " must be above 0: a volume or a bulk modulus is held above 0");
+      throw py::value_error("fix: " + name + " must be above 0, as a volume or a bulk modulus is");
     fixed.held[k] = true;
     fixed.value[k] = v;
   }
@@ -289,7 +289,9 @@ void bind_pv(py::module_& m) {
         "Fits P(V) data, volumes in A^3 and pressures in GPa, with the weights 1/(sigma_p^2 + (dP/dV)^2 "
         "sigma_v^2) refitted to their fixed point (unit weights without sigmas), as murnaghan-fit --pv does. "
         "eos: birch-murnaghan (third order; fix={'BP': 4} is the second), birch-murnaghan-4, vinet, "
-        "murnaghan, poirier-tarantola. fix holds parameters: {'V0': ..., 'B0': ..., 'BP': ..., \"B''\": ...}.");
+        "murnaghan, poirier-tarantola. fix holds parameters: {'V0': ..., 'B0': ..., 'BP': ..., \"B''\": ...}, V0 and "
+        "B0 above 0. A fit that cannot stand, as murnaghan-fit --pv fails it, has ok False and the message in error; "
+        "points or held values no fit can take raise ValueError.");
 }
 
 }  // namespace binding
