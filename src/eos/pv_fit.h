@@ -65,9 +65,9 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
 // finite; and besides when chi2_w is not finite (sigmas so small or so large
 // that their weights are not numbers), when the last solve did not converge
 // (lmder's code not 1 to 4) or the weights did not reach their fixed point,
-// or when the fitted pressure does not fall with volume at
-// every volume of the data (pressures that rise with volume, an energy file
-// read as pressures).
+// or when the fitted pressure does not fall with volume at every volume of
+// the data (pressures that rise with volume, an energy file read as
+// pressures).
 const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out);
 
 // The messages of pv_fit_verdict beside fit_verdict's.

@@ -137,9 +137,11 @@ py::tuple state_of(const PvResult& r) {
                         f.converged, fixed, numbers);
 }
 
+py::value_error not_a_state() { return py::value_error("not the state of a murnaghan_fit.PvResult"); }
+
 // The result of a state, each field checked as fit_pv makes it.
-PvResult result_of_state(const py::tuple& t) {
-  auto refuse = []() { return py::value_error("not the state of a murnaghan_fit.PvResult"); };
+PvResult checked_state(const py::tuple& t) {
+  auto refuse = not_a_state;
   if (t.size() != 8) throw refuse();
   PvResult r;
   r.form = &pv_form_named(t[0].cast<std::string>());
@@ -182,6 +184,16 @@ PvResult result_of_state(const py::tuple& t) {
   for (int i = 0; i < r.n; ++i)
     if (!(r.vol[i] >= DBL_MIN) || !std::isfinite(r.vol[i])) throw refuse();
   return r;
+}
+
+// A field of another type is no state either: ValueError, not the
+// RuntimeError of a failed cast.
+PvResult result_of_state(const py::tuple& t) {
+  try {
+    return checked_state(t);
+  } catch (const py::cast_error&) {
+    throw not_a_state();
+  }
 }
 
 py::dict by_name(const PvResult& r, const double* values) {

@@ -270,12 +270,15 @@ def test_a_pv_result_pickles_and_copies_bit_for_bit(args, kwargs):
         ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False, False, False, True], [1.0] * 45),
         ("vinet", 5, 2, "", (2, 1, 10, 1), True, [False] * 4, [1.0] * 45),
         ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44 + [-1.0]),
+        ("vinet", "5", 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, None, (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, ["1.0"] * 45),
     ],
 )
 def test_a_state_that_no_fit_makes_is_refused(state):
     # As unpickling makes a result: a new object, given its state.
     r = murnaghan_fit.PvResult.__new__(murnaghan_fit.PvResult)
-    with pytest.raises((ValueError, TypeError)):
+    with pytest.raises(ValueError):
         r.__setstate__(state)
     good = murnaghan_fit.fit_pv(FIVE_V, FIVE_P)
     r.__setstate__(good.__getstate__())
