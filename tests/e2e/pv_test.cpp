@@ -246,7 +246,9 @@ TEST(PvBatch, FitsOfNonsenseFailWithOneLine) {
     RunResult r = run(dir, args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "murnaghan-fit: " + c.message + "\n");
-    if (c.status == 1) EXPECT_EQ(r.err.find('\n') + 1, r.err.size()) << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(r.err.find('\n') + 1, r.err.size()) << r.err;
+    }
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_file(dir.file("d.dat")), c.data);
     EXPECT_EQ(file_exists(dir.file("d.res")), c.written);
@@ -254,8 +256,11 @@ TEST(PvBatch, FitsOfNonsenseFailWithOneLine) {
     const PvForm& form = *pv_form_of(*find_form(c.options.size() > 1 && c.options[0] == "--eos" ? c.options[1].c_str()
                                                                                                 : "birch-murnaghan"));
     HeldParameters fixed;
-    for (size_t k = 0; k + 1 < c.options.size(); ++k)
-      if (c.options[k] == "--fix") EXPECT_TRUE(read_fix_option(c.options[k + 1].c_str(), &fixed));
+    for (size_t k = 0; k + 1 < c.options.size(); ++k) {
+      if (c.options[k] == "--fix") {
+        EXPECT_TRUE(read_fix_option(c.options[k + 1].c_str(), &fixed));
+      }
+    }
     EXPECT_EQ(read_file(dir.file("d.res")), in_memory(c.data, form, fixed));
   }
 }
