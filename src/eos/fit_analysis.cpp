@@ -25,17 +25,7 @@ int free_parameters(const FitRecord& r) {
 
 // Whether the record's volumes hold fewer distinct values than the fit had
 // free parameters (a volume behind asterisks counts as one of its own).
-bool too_few_volumes(const FitRecord& r) {
-  const int p = free_parameters(r);
-  double seen[MAX_FORM_PARAMS];
-  int distinct = 0;
-  for (int i = 0; i < r.n && distinct < p; ++i) {
-    bool known = false;
-    for (int k = 0; k < distinct; ++k) known = known || seen[k] == r.vol[i];
-    if (!known) seen[distinct++] = r.vol[i];
-  }
-  return distinct < p;
-}
+bool too_few_volumes(const FitRecord& r) { return fewer_distinct_volumes(r.n, r.vol, free_parameters(r)); }
 
 // Whether every residual of a record of printed digits is zero: the print
 // step hides them all.
@@ -127,6 +117,17 @@ bool all_finite(const double* v, int count) {
   for (int i = 0; i < count; ++i)
     if (!std::isfinite(v[i])) return false;
   return true;
+}
+
+bool fewer_distinct_volumes(int n, const double* vol, int p) {
+  double seen[MAX_FORM_PARAMS];
+  int distinct = 0;
+  for (int i = 0; i < n && distinct < p; ++i) {
+    bool known = false;
+    for (int k = 0; k < distinct; ++k) known = known || seen[k] == vol[i];
+    if (!known) seen[distinct++] = vol[i];
+  }
+  return distinct < p;
 }
 
 bool solver_converged(int info) { return info >= 1 && info <= 4; }

@@ -34,6 +34,10 @@ const char* flag_name(int flag);
 // says what its NaN is.
 // Whether every one of v(0..count-1) is finite.
 bool all_finite(const double* v, int count);
+// Whether the n volumes vol hold fewer than p distinct values (p <=
+// MAX_FORM_PARAMS): too few for a fit of p free parameters. Looks no
+// further than the p-th distinct one.
+bool fewer_distinct_volumes(int n, const double* vol, int p);
 // Whether a solver's result code says it converged: 1 to 4.
 bool solver_converged(int info);
 // BP outside 1 to 10.

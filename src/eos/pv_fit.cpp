@@ -159,9 +159,11 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
   for (int k = 0; k < PV_PARAMS; ++k) out.q[k] = d.q[k];
   out.chi2 = 0.0;
   out.max_dp = 0.0;
+  out.falling = true;
   for (int i = 0; i < n; ++i) {
     PvPoint pt;
     form.pressure(out.q, data.vol[i], &pt);
+    out.falling = out.falling && pt.dp_dv < 0.0;
     out.dp[i] = pt.p - data.p[i];
     out.weight[i] = pv_weight(form, data, i, out.q);
     out.chi2 += out.weight[i] * out.dp[i] * out.dp[i];
@@ -173,7 +175,7 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
 
 const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out) {
   const int n = data.npts;
-  if (out.free > 1 && distinct_volumes(n, data.vol, out.free) < out.free) return PV_VOLUMES_FAILURE_TEXT[out.free];
+  if (fewer_distinct_volumes(n, data.vol, out.free)) return PV_VOLUMES_FAILURE_TEXT[out.free];
   if (!all_finite(out.q, form.nparams)) return FIT_FAILURE_TEXT;
   if (!all_finite(out.dp, n)) return FIT_RESIDUAL_FAILURE_TEXT;
   if (!(out.q[PV_V0] > 0.0)) return FIT_V0_FAILURE_TEXT;
@@ -182,10 +184,6 @@ const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOu
   if (!std::isfinite(out.chi2)) return PV_CHI2_FAILURE_TEXT;
   if (!solver_converged(out.info)) return PV_SOLVE_FAILURE_TEXT;
   if (!out.converged) return PV_WEIGHTS_FAILURE_TEXT;
-  for (int i = 0; i < n; ++i) {
-    PvPoint pt;
-    form.pressure(out.q, data.vol[i], &pt);
-    if (!(pt.dp_dv < 0.0)) return PV_FALLING_FAILURE_TEXT;
-  }
+  if (!out.falling) return PV_FALLING_FAILURE_TEXT;
   return nullptr;
 }

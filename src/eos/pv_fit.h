@@ -39,6 +39,7 @@ struct PvOutcome {
   int nfev = 0;                  // its evaluations, all refits together
   int iterations = 0;            // fits made, the first included
   bool converged = false;        // the parameters stopped changing within PV_MAX_ITERATIONS
+  bool falling = false;          // dP/dV < 0 at q at every data volume
   const char* failure = nullptr; // the verdict, pv_fit_verdict: null, or the message of a failed fit
 };
 
@@ -66,8 +67,8 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
 // that their weights are not numbers), when the last solve did not converge
 // (lmder's code not 1 to 4) or the weights did not reach their fixed point,
 // or when the fitted pressure does not fall with volume at every volume of
-// the data (pressures that rise with volume, an energy file read as
-// pressures).
+// the data (out.falling false: pressures that rise with volume, an energy
+// file read as pressures).
 const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out);
 
 // The messages of pv_fit_verdict beside fit_verdict's.
