@@ -173,6 +173,24 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
   out.failure = pv_fit_verdict(form, data, out);
 }
 
+namespace {
+
+// A held fit's curve stands when it lies closer to the data than their
+// weighted mean does: chi2_w is no more than the data's weighted sum of
+// squares about that mean, with the fit's weights.
+bool held_curve_stands(const PvDataSet& data, const PvOutcome& out) {
+  double wsum = 0.0, wp = 0.0, spread = 0.0;
+  for (int i = 0; i < data.npts; ++i) {
+    wsum += out.weight[i];
+    wp += out.weight[i] * data.p[i];
+  }
+  const double mean = wp / wsum;
+  for (int i = 0; i < data.npts; ++i) spread += out.weight[i] * (data.p[i] - mean) * (data.p[i] - mean);
+  return out.chi2 <= spread;
+}
+
+}  // namespace
+
 const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out) {
   const int n = data.npts;
   if (fewer_distinct_volumes(n, data.vol, out.free)) return PV_VOLUMES_FAILURE_TEXT[out.free];
@@ -185,5 +203,6 @@ const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOu
   if (!solver_converged(out.info)) return PV_SOLVE_FAILURE_TEXT;
   if (!out.converged) return PV_WEIGHTS_FAILURE_TEXT;
   if (!out.falling) return PV_FALLING_FAILURE_TEXT;
+  if (out.free < form.nparams && !held_curve_stands(data, out)) return FIT_HELD_CURVE_FAILURE_TEXT;
   return nullptr;
 }

@@ -68,7 +68,9 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
 // (lmder's code not 1 to 4) or the weights did not reach their fixed point,
 // or when the fitted pressure does not fall with volume at every volume of
 // the data (out.falling false: pressures that rise with volume, an energy
-// file read as pressures).
+// file read as pressures); last, as an energy fit's that held parameters,
+// when a fit that held parameters lies further from the data than their
+// weighted mean (chi2_w above the weighted sum of squares about it).
 const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out);
 
 // The messages of pv_fit_verdict beside fit_verdict's.

@@ -199,6 +199,7 @@ TEST(PvBatch, FitsOfNonsenseFailWithOneLine) {
   const std::string FALLING = "Fit failed: the fitted pressure does not fall with volume over the data";
   const std::string SOLVE = "Fit failed: the least-squares solve did not converge";
   const std::string WEIGHTS = "Fit failed: the weights did not reach their fixed point";
+  const std::string HELD_CURVE = "Fit failed: the held fit lies further from the data than their mean";
   const std::string NO_VOLUME = "the volume is not above 0";
   const std::string HELD_ABOVE_0 = ": a volume or a bulk modulus is held above 0";
   const struct Case {
@@ -230,6 +231,8 @@ TEST(PvBatch, FitsOfNonsenseFailWithOneLine) {
       {"an energy file, poirier-tarantola", energies, {"--eos", "poirier-tarantola"}, 1, "d.dat: " + FALLING, true},
       {"BP held far from the data", five, {"--fix", "BP=-5"}, 1, "d.dat: " + FALLING, true},
       {"V0 held at 1e-300", five, {"--fix", "V0=1e-300"}, 1, "d.dat: " + ERRORS, true},
+      {"B0 and BP held far from the data", five, {"--fix", "BP=4", "--fix", "B0=1000"}, 1, "d.dat: " + HELD_CURVE,
+       true},
       {"V0 held at -5", five, {"--fix", "V0=-5"}, 2, "--fix V0" + HELD_ABOVE_0, false},
       {"V0 held at 0", five, {"--fix", "V0=0"}, 2, "--fix V0" + HELD_ABOVE_0, false},
       {"V0 held at -0.0", five, {"--fix", "V0=-0.0"}, 2, "--fix V0" + HELD_ABOVE_0, false},

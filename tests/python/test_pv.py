@@ -199,6 +199,7 @@ PD_E = [0.44142626, 0.11815546, 0.00356276, 0.03514715, 0.16754813]
         ((PD_V, PD_E), {}, "the least-squares solve did not converge"),
         ((PD_V, PD_E), {"eos": "vinet"}, "the fitted B0 is zero or negative"),
         ((FIVE_V, FIVE_P), {"fix": {"BP": -5}}, "the fitted pressure does not fall with volume over the data"),
+        ((FIVE_V, FIVE_P), {"fix": {"BP": 4, "B0": 1000}}, "the held fit lies further from the data than their mean"),
     ],
 )
 def test_fits_of_nonsense_are_not_ok(args, kwargs, message):
