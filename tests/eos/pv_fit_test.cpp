@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eos/fit_analysis.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/pv_analysis.h"
 #include "eos/pv_fit.h"
@@ -227,6 +228,42 @@ TEST(PvFit, EveryFormFitsItsOwnCurveExactly) {
       EXPECT_EQ(a.flags & ~(1u << FLAG_BP_UNPHYSICAL), 0u) << f.name;
     }
   }
+}
+
+// The verdict, in its order: a fit that stands, spoilt one fact at a
+// time, fails with that fact's message (and the first of two, for two).
+TEST(PvFit, TheVerdictNamesTheFirstFactThatSpoilsAFit) {
+  const PvForm& form = pv("birch-murnaghan");
+  const PvDataSet d = pv_sets::noisy_set(pv_sets::bm3_textbook, 14, 74.7, 160.0, 4.2, 0.3, 0.03, 4, 0x5eed);
+  PvOutcome good;
+  fit_pv(form, d, HeldParameters(), good, *std::make_unique<PvFitWork>());
+  ASSERT_EQ(good.failure, nullptr);
+  const struct {
+    const char* message;
+    std::function<void(PvDataSet&, PvOutcome&)> spoil;
+  } cases[] = {
+      {PV_VOLUMES_FAILURE_TEXT[3],
+       [](PvDataSet& d, PvOutcome& o) {
+         for (int i = 0; i < d.npts; ++i) d.vol[i] = d.vol[i % 2];
+         o.q[PV_V0] = NAN;
+       }},
+      {FIT_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.q[PV_BP] = INFINITY; o.dp[3] = NAN; }},
+      {FIT_RESIDUAL_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.dp[3] = NAN; o.q[PV_V0] = -1.0; }},
+      {FIT_V0_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.q[PV_V0] = 0.0; o.q[PV_B0] = -1.0; }},
+      {FIT_B0_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.q[PV_B0] = 4e-7; o.err[PV_B0] = NAN; }},
+      {FIT_HELD_ERRORS_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.err[PV_BP] = INFINITY; o.chi2 = NAN; }},
+      {PV_CHI2_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.chi2 = INFINITY; o.info = 5; }},
+      {PV_SOLVE_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.info = 0; o.converged = false; }},
+      {PV_WEIGHTS_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.converged = false; o.falling = false; }},
+      {PV_FALLING_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.falling = false; }},
+  };
+  for (const auto& c : cases) {
+    PvDataSet data = d;
+    PvOutcome out = good;
+    c.spoil(data, out);
+    EXPECT_STREQ(pv_fit_verdict(form, data, out), c.message);
+  }
+  EXPECT_EQ(pv_fit_verdict(form, d, good), nullptr);
 }
 
 TEST(PvFit, NormalizedPressureOfTheThirdOrderIsLinearInStrain) {
