@@ -36,8 +36,9 @@ enum class BadLine {
                   // the fit would read as 0, a negative one)
 };
 
-// The reasons of a line refused for that, of one with decimal commas and
-// of one with no volume, as a batch gives them; the P(V) reader's are the same.
+// The reasons of a line that has not ended within LINE_BOUND bytes
+// (line_scan.h), of one with decimal commas and of one with no volume, as
+// a batch gives them; the P(V) reader's are the same.
 constexpr const char* ENDLESS_LINE_TEXT = "no line end within 1048576 bytes";
 constexpr const char* DECIMAL_COMMA_TEXT =
     "a comma between two digits: write numbers with a decimal point, not a decimal comma";
