@@ -17,30 +17,23 @@ enum class LineStatus { line, cut_line, endless, end_of_file, read_error };
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Puts the next line of in into line from line[first] on, blank-filled to
-// STRLEN characters (first is 1 for columns: the file's column 1 is then
-// line[1], where the program's own format has its first value); a carriage
-// return just before the line feed is not part of the line, and a last
-// line without a line feed still counts. A longer line keeps its first
-// characters, and is a cut_line when anything but blanks and tabs stands
-// beyond them: a value there, or one that runs across the last character
-// kept, would be read short or not at all. A line that has not ended within
-// LINE_BOUND bytes is endless, and nothing more of it is read.
+// Puts the next line of in (scan_line) into line from line[first] on,
+// blank-filled to STRLEN characters (first is 1 for columns: the file's
+// column 1 is then line[1], where the program's own format has its first
+// value). A longer line keeps its first characters, and is a cut_line when
+// anything but blanks and tabs stands beyond them: a value there, or one
+// that runs across the last character kept, would be read short or not at
+// all. A line that has not ended within LINE_BOUND bytes is endless.
 LineStatus next_line(InputStream& in, char line[STRLEN], int first) {
-  int c = in.get();
-  if (c == InputStream::END) return LineStatus::end_of_file;
   std::memset(line, ' ', STRLEN);
-  int len = first;
-  long long bytes = 0;
-  bool cut = false;
-  for (; c != '\n' && c != InputStream::END; c = in.get()) {
-    if (c == InputStream::ERROR) return LineStatus::read_error;
-    if (++bytes > LINE_BOUND) return LineStatus::endless;
-    if (c == '\r' && in.peek() == '\n') continue;
-    if (len < STRLEN) line[len++] = static_cast<char>(c);
-    else if (!is_blank(c)) cut = true;
+  const ScannedLine got = scan_line(in, line + first, STRLEN - first);
+  switch (got.status) {
+    case ScannedLine::end_of_file: return LineStatus::end_of_file;
+    case ScannedLine::read_error: return LineStatus::read_error;
+    case ScannedLine::endless: return LineStatus::endless;
+    case ScannedLine::line: break;
   }
-  return cut ? LineStatus::cut_line : LineStatus::line;
+  return got.dropped_text ? LineStatus::cut_line : LineStatus::line;
 }
 
 // Column 1 of a data line is never read. A line that starts a number there
@@ -90,7 +83,7 @@ const char* reason(BadLine why) {
     case BadLine::decimal_comma:
       return DECIMAL_COMMA_TEXT;
     case BadLine::volume:
-      return "the volume is not above 0";
+      return NO_VOLUME_TEXT;
   }
   return nullptr;
 }

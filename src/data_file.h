@@ -7,6 +7,7 @@
 
 #include "data_set.h"
 #include "io.h"
+#include "line_scan.h"
 #include "run_limits.h"
 
 // Where the values of a data line stand.
@@ -35,14 +36,13 @@ enum class BadLine {
                   // the fit would read as 0, a negative one)
 };
 
-// The most bytes a line may have, comment lines included, before its line
-// end: a file that never ends a line (/dev/zero) is refused, not read on.
-constexpr long long LINE_BOUND = 1 << 20;
-// The reasons of a line refused for that, and of one with decimal commas,
-// as a batch gives them; the P(V) reader's are the same.
+// The reasons of a line that has not ended within LINE_BOUND bytes
+// (line_scan.h), of one with decimal commas and of one with no volume, as
+// a batch gives them; the P(V) reader's are the same.
 constexpr const char* ENDLESS_LINE_TEXT = "no line end within 1048576 bytes";
 constexpr const char* DECIMAL_COMMA_TEXT =
     "a comma between two digits: write numbers with a decimal point, not a decimal comma";
+constexpr const char* NO_VOLUME_TEXT = "the volume is not above 0";
 
 struct DataReadResult {
   enum Kind {

@@ -1,11 +1,13 @@
 // Reading a P(V) data file.
 #include "pv_data_file.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "data_file.h"
+#include "line_scan.h"
 #include "number.h"
 
 namespace {
@@ -14,25 +16,21 @@ bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 enum class Got { line, long_line, endless, end_of_file, read_error };
 
-// The next line of in into line (its length into *len); a carriage return
-// before the line feed is not part of it, a last line without a line feed
-// still counts. A line that has not ended within LINE_BOUND bytes, as the
-// energy reader bounds its lines, is endless, and nothing more of it is
-// read: a file that never ends a line (/dev/zero) is refused, not read on.
+// The next line of in (scan_line) into line, its length into *len: a
+// long_line when it has more than PV_LINE_MAX characters, blanks or not.
+// A line that has not ended within LINE_BOUND bytes, as the energy reader
+// bounds its lines, is endless: a file that never ends a line (/dev/zero)
+// is refused, not read on.
 Got next_line(InputStream& in, char line[PV_LINE_MAX], int* len) {
-  int c = in.get();
-  if (c == InputStream::END) return Got::end_of_file;
-  *len = 0;
-  bool long_line = false;
-  long long bytes = 0;
-  for (; c != '\n' && c != InputStream::END; c = in.get()) {
-    if (c == InputStream::ERROR) return Got::read_error;
-    if (++bytes > LINE_BOUND) return Got::endless;
-    if (c == '\r' && in.peek() == '\n') continue;
-    if (*len < PV_LINE_MAX) line[(*len)++] = static_cast<char>(c);
-    else long_line = true;
+  const ScannedLine got = scan_line(in, line, PV_LINE_MAX);
+  *len = got.kept;
+  switch (got.status) {
+    case ScannedLine::end_of_file: return Got::end_of_file;
+    case ScannedLine::read_error: return Got::read_error;
+    case ScannedLine::endless: return Got::endless;
+    case ScannedLine::line: break;
   }
-  return long_line ? Got::long_line : Got::line;
+  return got.dropped ? Got::long_line : Got::line;
 }
 
 // The values of one data line, up to five (one too many). Returns their
@@ -163,6 +161,9 @@ PvReadResult::Kind pv_point_problem(const double* v, int count, int columns) {
   if (count == 1) return PvReadResult::one_value;
   if (count > 4) return PvReadResult::too_many_values;
   if (columns != 0 && count != columns) return PvReadResult::mixed_columns;
+  // As the energy reader: no volume, and no subnormal that the fit's
+  // floating-point environment reads as 0.
+  if (v[0] < DBL_MIN) return PvReadResult::no_volume;
   if ((count >= 3 && !(v[2] > 0.0)) || (count == 4 && !(v[3] > 0.0))) return PvReadResult::bad_sigma;
   return PvReadResult::ok;
 }
@@ -197,6 +198,9 @@ size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
       break;
     case PvReadResult::bad_sigma:
       n = std::snprintf(out, size, "a sigma must be greater than 0");
+      break;
+    case PvReadResult::no_volume:
+      n = std::snprintf(out, size, "%s", NO_VOLUME_TEXT);
       break;
     case PvReadResult::too_many:
       n = std::snprintf(out, size, "%lld points, more than %d", r.count, MAXPTS);

@@ -8,8 +8,8 @@
 // values end at a "#" after a blank, the start of a note. Every other line holds two,
 // three or four numbers, parted by blanks, tabs or one comma, each in the
 // data file's syntax of a number (number.h); every data line of a file
-// holds as many as the first, and none is written with decimal commas
-// (decimal_comma). Unlike an energy-volume file, a P(V) line is
+// holds as many as the first, none is written with decimal commas
+// (decimal_comma), and every volume is above 0 (no_volume). Unlike an energy-volume file, a P(V) line is
 // read from its first character: columns written by any program are read
 // as they stand.
 #pragma once
@@ -30,6 +30,8 @@ struct PvReadResult {
     too_many_values,  // more than four values on a line
     mixed_columns,  // a line with another count of values than the first data line
     bad_sigma,      // a sigma that is 0 or less
+    no_volume,      // a volume not above the smallest normal double: 0, -0.0, a
+                    // negative one, a subnormal
     too_many,       // more than MAXPTS data lines; count is their number
     too_few,        // fewer than PV_MIN_POINTS data lines; count is their number
     read_error,     // the system reported a read error; err is its errno
@@ -54,8 +56,8 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data);
 // What is wrong with one point of count values (V, P, sigmaP, sigmaV; a
 // fifth for a line that holds more than four), in a set whose first point
 // had columns values (0 for the first point itself): ok, bad_value,
-// one_value, too_many_values, mixed_columns or bad_sigma. The reader checks
-// every line so, and the module every point it is given.
+// one_value, too_many_values, mixed_columns, no_volume or bad_sigma. The
+// reader checks every line so, and the module every point it is given.
 PvReadResult::Kind pv_point_problem(const double* values, int count, int columns);
 
 // The message of a failure ("a sigma must be greater than 0", "3 points,

@@ -77,7 +77,8 @@ Command checked_energy_fix(Command c) {
       c.options.held = c.fixed;
       return c;
     case HoldRefusal::not_energy: return refused(c, Command::fix_not_energy, pv_parameter_name(k));
-    case HoldRefusal::not_in_form: break;
+    case HoldRefusal::not_in_form:
+    case HoldRefusal::not_above_0: break;
   }
   return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
 }
@@ -95,9 +96,13 @@ Command checked_pv(Command c, bool form_given) {
   const PvForm* f = pv_form_of(*c.form);
   if (!f) return refused(c, Command::no_pv_form, c.form->name);
   int k = 0;
-  if (pv_hold_refusal(*f, c.fixed, &k) != HoldRefusal::none)
-    return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
-  return c;
+  switch (pv_hold_refusal(*f, c.fixed, &k)) {
+    case HoldRefusal::none: return c;
+    case HoldRefusal::not_above_0: return refused(c, Command::fix_not_above_0, pv_parameter_name(k));
+    case HoldRefusal::not_energy:
+    case HoldRefusal::not_in_form: break;
+  }
+  return refused(c, Command::fix_not_in_form, pv_parameter_name(k));
 }
 
 bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
@@ -148,6 +153,7 @@ bool command_refused(const Command& c) {
     case Command::bad_fix:
     case Command::fix_not_in_form:
     case Command::fix_not_energy:
+    case Command::fix_not_above_0:
     case Command::no_pv_form:
     case Command::pv_without_batch:
     case Command::not_for_pv:
@@ -273,6 +279,9 @@ void usage_error(const Command& c) {
       break;
     case Command::fix_not_in_form:
       quoted("murnaghan-fit: --fix ", arg, ": the form fitted has no such parameter\n");
+      break;
+    case Command::fix_not_above_0:
+      quoted("murnaghan-fit: --fix ", arg, ": a volume or a bulk modulus is held above 0\n");
       break;
     case Command::fix_not_energy:
       quoted("murnaghan-fit: --fix ", arg,

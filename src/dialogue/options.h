@@ -24,8 +24,8 @@
 // sigmaV), fitted by the form's pressure (eos/pv_fit.h); its default form is
 // birch-murnaghan, and a form without a P(V) fit is refused. --fix NAME=VALUE
 // (or --fix=NAME=VALUE) holds a parameter of the P(V) fit at VALUE: V0 (A^3),
-// B0 (GPa), BP or B'' (BPP; 1/GPa), a parameter the form has; given twice,
-// the last counts. Like --eos they stand anywhere before the data files;
+// B0 (GPa), BP or B'' (BPP; 1/GPa), a parameter the form has, V0 and B0
+// above 0 (fix_not_above_0); given twice, the last counts. Like --eos they stand anywhere before the data files;
 // --pv needs --batch. --refine and --columns change nothing of a P(V) fit,
 // which ends at its least-squares minimum and reads its lines from column 1.
 //
@@ -54,6 +54,7 @@ struct Command {
     bad_fix,             // --fix without NAME=VALUE, a name that is no parameter, a bad value
     fix_not_in_form,     // --fix of a parameter that the form does not have
     fix_not_energy,      // --fix of V0 or B0 in an energy fit
+    fix_not_above_0,     // --fix of V0 or B0 at 0 or below in a P(V) fit
     no_pv_form,          // --pv with a form that has no P(V) fit
     pv_without_batch,    // --pv in the dialogue
     not_for_pv,          // --columns or --refine with --pv, which reads and fits neither way

@@ -25,17 +25,7 @@ int free_parameters(const FitRecord& r) {
 
 // Whether the record's volumes hold fewer distinct values than the fit had
 // free parameters (a volume behind asterisks counts as one of its own).
-bool too_few_volumes(const FitRecord& r) {
-  const int p = free_parameters(r);
-  double seen[MAX_FORM_PARAMS];
-  int distinct = 0;
-  for (int i = 0; i < r.n && distinct < p; ++i) {
-    bool known = false;
-    for (int k = 0; k < distinct; ++k) known = known || seen[k] == r.vol[i];
-    if (!known) seen[distinct++] = r.vol[i];
-  }
-  return distinct < p;
-}
+bool too_few_volumes(const FitRecord& r) { return fewer_distinct_volumes(r.n, r.vol, free_parameters(r)); }
 
 // Whether every residual of a record of printed digits is zero: the print
 // step hides them all.
@@ -96,7 +86,7 @@ unsigned flags_of(const FitRecord& r, const FitAnalysis& a, const GaussNewtonSte
   double v[NPARAM];
   shown(r, false, v);
 
-  if (r.info == 0 || r.info >= 5) set(FLAG_NOT_CONVERGED);
+  if (!solver_converged(r.info)) set(FLAG_NOT_CONVERGED);
   if (jacobian_known(r) && short_of_minimum(r, step)) set(FLAG_NOT_AT_MINIMUM);
   if (unchanged(r)) set(FLAG_UNCHANGED);
   for (int k = 0; k < NPARAM; ++k)
@@ -109,18 +99,11 @@ unsigned flags_of(const FitRecord& r, const FitAnalysis& a, const GaussNewtonSte
     if (r.x_overflow[k]) set(FLAG_OVERFLOW);
   if (r.table_overflow) set(FLAG_OVERFLOW);
   // Asterisks in BP's field mean at least 10^5 or at most -10^4: outside too.
-  if (r.x_overflow[3] || v[3] < 1.0 || v[3] > 10.0) set(FLAG_BP_UNPHYSICAL);
-  if (!r.x_overflow[2] && v[2] <= 0.0) set(FLAG_B0_NONPOSITIVE);
+  if (r.x_overflow[3] || bp_unphysical(v[3])) set(FLAG_BP_UNPHYSICAL);
+  if (!r.x_overflow[2] && b0_nonpositive(v[2])) set(FLAG_B0_NONPOSITIVE);
   bool volumes_finite = !r.vol_overflow;
   for (int i = 0; i < r.n; ++i) volumes_finite = volumes_finite && std::isfinite(r.vol[i]);
-  if (!r.x_overflow[1] && !std::isnan(v[1]) && volumes_finite) {
-    double lo = r.vol[0], hi = r.vol[0];
-    for (int i = 1; i < r.n; ++i) {
-      lo = std::fmin(lo, r.vol[i]);
-      hi = std::fmax(hi, r.vol[i]);
-    }
-    if (v[1] < lo || v[1] > hi) set(FLAG_V0_OUTSIDE_DATA);
-  }
+  if (!r.x_overflow[1] && volumes_finite && v0_outside_data(v[1], r.n, r.vol)) set(FLAG_V0_OUTSIDE_DATA);
   if (a.bounds) set(FLAG_BELOW_PRINT_RESOLUTION);
   if (too_few_volumes(r)) set(FLAG_TOO_FEW_VOLUMES);
   return flags;
@@ -129,6 +112,38 @@ unsigned flags_of(const FitRecord& r, const FitAnalysis& a, const GaussNewtonSte
 }  // namespace
 
 const char* flag_name(int flag) { return FLAG_NAMES[flag]; }
+
+bool all_finite(const double* v, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool fewer_distinct_volumes(int n, const double* vol, int p) {
+  double seen[MAX_FORM_PARAMS];
+  int distinct = 0;
+  for (int i = 0; i < n && distinct < p; ++i) {
+    bool known = false;
+    for (int k = 0; k < distinct; ++k) known = known || seen[k] == vol[i];
+    if (!known) seen[distinct++] = vol[i];
+  }
+  return distinct < p;
+}
+
+bool solver_converged(int info) { return info >= 1 && info <= 4; }
+
+bool bp_unphysical(double bp) { return bp < 1.0 || bp > 10.0; }
+
+bool b0_nonpositive(double b0) { return b0 <= 0.0; }
+
+bool v0_outside_data(double v0, int n, const double* vol) {
+  double lo = vol[0], hi = vol[0];
+  for (int i = 1; i < n; ++i) {
+    lo = std::fmin(lo, vol[i]);
+    hi = std::fmax(hi, vol[i]);
+  }
+  return v0 < lo || v0 > hi;
+}
 
 void analyse_fit(const FitRecord& record, FitAnalysis* out) {
   FitAnalysis& a = *out;

@@ -29,12 +29,31 @@ enum FitFlag {
 // The name of a flag as a summary prints it ("not-converged", ...).
 const char* flag_name(int flag);
 
+// The tests behind the flags, one for every fit that has them, an energy
+// fit's record and a P(V) fit alike. A NaN is none of these: each caller
+// says what its NaN is.
+// Whether every one of v(0..count-1) is finite.
+bool all_finite(const double* v, int count);
+// Whether the n volumes vol hold fewer than p distinct values (p <=
+// MAX_FORM_PARAMS): too few for a fit of p free parameters. Looks no
+// further than the p-th distinct one.
+bool fewer_distinct_volumes(int n, const double* vol, int p);
+// Whether a solver's result code says it converged: 1 to 4.
+bool solver_converged(int info);
+// BP outside 1 to 10.
+bool bp_unphysical(double bp);
+// B0 zero or negative.
+bool b0_nonpositive(double b0);
+// V0 below the least or above the largest of the n volumes vol.
+bool v0_outside_data(double v0, int n, const double* vol);
+
 struct FitAnalysis {
   // The standard errors of E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3) and BP
   // (eos/std_errors.h), NaN when the covariance does not exist; not known
   // when a number they need was asterisks (then NaN too). Of a fit that
   // held parameters (FitRecord::held), those over the free ones, and 0 for
-  // a held one, which was not fitted.
+  // a held one, which was not fitted. A P(V) fit's (analyse_pv_fit): V0 in
+  // A^3 and B0 in GPa, as that fit has them, and E0's NaN.
   double err[NPARAM];
   bool errors_known = false;
   // The covariance of E0, V0, B0, BP in the same units (Ry^2, ...), NaN

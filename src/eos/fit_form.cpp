@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eos/fit_analysis.h"
 #include "eos/form_fits.h"
 #include "eos/held_fit.h"
 #include "eos/murnaghan.h"
@@ -13,12 +14,6 @@
 #include "units.h"
 
 namespace {
-
-bool all_finite(const double* v, int count) {
-  for (int i = 0; i < count; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
 
 // The fit's parameters stand as a fit: finite, with V0 and B0 positive.
 bool standing(const EosForm& form, const double* x) {

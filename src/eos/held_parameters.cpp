@@ -33,6 +33,11 @@ HoldRefusal pv_hold_refusal(const PvForm& form, int k) {
   return k < form.nparams ? HoldRefusal::none : HoldRefusal::not_in_form;
 }
 
+HoldRefusal pv_held_value_refusal(int k, double value) {
+  if ((k == PV_V0 || k == PV_B0) && !(value > 0.0)) return HoldRefusal::not_above_0;
+  return HoldRefusal::none;
+}
+
 HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held, int* refused) {
   for (int k = 0; k < PV_PARAMS; ++k) {
     const HoldRefusal why = held.held[k] ? energy_hold_refusal(form, k) : HoldRefusal::none;
@@ -45,7 +50,8 @@ HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held,
 
 HoldRefusal pv_hold_refusal(const PvForm& form, const HeldParameters& held, int* refused) {
   for (int k = 0; k < PV_PARAMS; ++k) {
-    const HoldRefusal why = held.held[k] ? pv_hold_refusal(form, k) : HoldRefusal::none;
+    HoldRefusal why = held.held[k] ? pv_hold_refusal(form, k) : HoldRefusal::none;
+    if (held.held[k] && why == HoldRefusal::none) why = pv_held_value_refusal(k, held.value[k]);
     if (why == HoldRefusal::none) continue;
     *refused = k;
     return why;

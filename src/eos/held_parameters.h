@@ -35,6 +35,7 @@ enum class HoldRefusal {
   none,         // it holds it
   not_energy,   // V0 or B0 in an energy fit: held in a P(V) fit only
   not_in_form,  // B'' of a form without it
+  not_above_0,  // V0 or B0 at a value that is not above 0: no volume or bulk modulus
 };
 
 // Whether an energy fit of form holds parameter k (a PvParameter): BP, and
@@ -42,9 +43,12 @@ enum class HoldRefusal {
 HoldRefusal energy_hold_refusal(const EosForm& form, int k);
 // Whether a P(V) fit of form holds parameter k: any of its nparams.
 HoldRefusal pv_hold_refusal(const PvForm& form, int k);
+// Whether a P(V) fit holds parameter k at value: V0 and B0 above 0, BP and
+// B'' at any value.
+HoldRefusal pv_held_value_refusal(int k, double value);
 // The first parameter of held, in name order, that an energy fit of form,
-// or a P(V) fit of pv_form, refuses, into *refused, and why; none when it
-// holds them all.
+// or a P(V) fit of pv_form (by name, then by value), refuses, into
+// *refused, and why; none when it holds them all.
 HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held, int* refused);
 HoldRefusal pv_hold_refusal(const PvForm& form, const HeldParameters& held, int* refused);
 

@@ -1,7 +1,8 @@
-// The F-f form of a P(V) fit's points and the fit's flags.
+// A P(V) fit's record, the F-f form of its points and its analysis.
 #include "eos/pv_analysis.h"
 
 #include <cmath>
+#include <limits>
 
 #include "eos/fit_analysis.h"
 
@@ -19,17 +20,43 @@ StrainPoint normalized_pressure(double V, double P, double sigma_p, double sigma
   return {f, F, sigma_F};
 }
 
+namespace {
+
 unsigned pv_flags(const PvOutcome& out, int n, const double* vol) {
   unsigned flags = 0;
   auto set = [&flags](int f) { flags |= 1u << f; };
-  if (out.info < 1 || out.info > 4 || !out.converged) set(FLAG_NOT_CONVERGED);
-  bool finite = std::isfinite(out.chi2);
-  for (int k = 0; k < PV_PARAMS; ++k) finite = finite && std::isfinite(out.q[k]) && std::isfinite(out.err[k]);
+  if (!solver_converged(out.info) || !out.converged) set(FLAG_NOT_CONVERGED);
+  const bool finite = std::isfinite(out.chi2) && all_finite(out.q, PV_PARAMS) && all_finite(out.err, PV_PARAMS);
   if (!finite) set(FLAG_NONFINITE);
-  if (!(out.q[PV_BP] >= 1.0 && out.q[PV_BP] <= 10.0)) set(FLAG_BP_UNPHYSICAL);
-  if (!(out.q[PV_B0] > 0.0)) set(FLAG_B0_NONPOSITIVE);
-  double lo = vol[0], hi = vol[0];
-  for (int i = 1; i < n; ++i) lo = std::fmin(lo, vol[i]), hi = std::fmax(hi, vol[i]);
-  if (out.q[PV_V0] < lo || out.q[PV_V0] > hi) set(FLAG_V0_OUTSIDE_DATA);
+  // A P(V) fit's NaN BP or B0 is no physical one, and no positive one.
+  const double bp = out.q[PV_BP], b0 = out.q[PV_B0];
+  if (std::isnan(bp) || bp_unphysical(bp)) set(FLAG_BP_UNPHYSICAL);
+  if (std::isnan(b0) || b0_nonpositive(b0)) set(FLAG_B0_NONPOSITIVE);
+  if (v0_outside_data(out.q[PV_V0], n, vol)) set(FLAG_V0_OUTSIDE_DATA);
   return flags;
+}
+
+}  // namespace
+
+void pv_record_of_fit(const PvForm& form, const PvDataSet& data, const PvOutcome& fit, PvRecord* record) {
+  record->form = &form;
+  record->n = data.npts;
+  for (int i = 0; i < data.npts; ++i) record->vol[i] = data.vol[i];
+  record->fit = fit;
+}
+
+void analyse_pv_fit(const PvRecord& record, FitAnalysis* out) {
+  FitAnalysis& a = *out;
+  a = FitAnalysis();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // E0 first, as an energy fit's analysis has it; then V0, B0, BP, which
+  // are PvParameter j - 1.
+  for (int j = 0; j < NPARAM; ++j) {
+    a.err[j] = j == 0 ? nan : record.fit.err[j - 1];
+    for (int k = 0; k < NPARAM; ++k) a.cov[j][k] = j == 0 || k == 0 ? nan : record.fit.cov[j - 1][k - 1];
+  }
+  a.errors_known = true;
+  a.rms = nan;
+  a.rms_known = false;
+  a.flags = pv_flags(record.fit, record.n, record.vol);
 }

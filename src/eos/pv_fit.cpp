@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "eos/covariance.h"
+#include "eos/fit_analysis.h"
+#include "eos/fit_form.h"
 
 namespace {
 
@@ -157,15 +159,50 @@ void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& hel
   for (int k = 0; k < PV_PARAMS; ++k) out.q[k] = d.q[k];
   out.chi2 = 0.0;
   out.max_dp = 0.0;
+  out.falling = true;
   for (int i = 0; i < n; ++i) {
     PvPoint pt;
     form.pressure(out.q, data.vol[i], &pt);
+    out.falling = out.falling && pt.dp_dv < 0.0;
     out.dp[i] = pt.p - data.p[i];
     out.weight[i] = pv_weight(form, data, i, out.q);
     out.chi2 += out.weight[i] * out.dp[i] * out.dp[i];
     out.max_dp = std::isnan(out.dp[i]) ? out.dp[i] : std::fmax(out.max_dp, std::fabs(out.dp[i]));
   }
   covariance(form, data, out, d);
-  for (int k = 0; k < form.nparams; ++k)
-    if (!std::isfinite(out.q[k])) out.failure = "the fit ran to parameters that are not finite";
+  out.failure = pv_fit_verdict(form, data, out);
+}
+
+namespace {
+
+// A held fit's curve stands when it lies closer to the data than their
+// weighted mean does: chi2_w is no more than the data's weighted sum of
+// squares about that mean, with the fit's weights.
+bool held_curve_stands(const PvDataSet& data, const PvOutcome& out) {
+  double wsum = 0.0, wp = 0.0, spread = 0.0;
+  for (int i = 0; i < data.npts; ++i) {
+    wsum += out.weight[i];
+    wp += out.weight[i] * data.p[i];
+  }
+  const double mean = wp / wsum;
+  for (int i = 0; i < data.npts; ++i) spread += out.weight[i] * (data.p[i] - mean) * (data.p[i] - mean);
+  return out.chi2 <= spread;
+}
+
+}  // namespace
+
+const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out) {
+  const int n = data.npts;
+  if (fewer_distinct_volumes(n, data.vol, out.free)) return PV_VOLUMES_FAILURE_TEXT[out.free];
+  if (!all_finite(out.q, form.nparams)) return FIT_FAILURE_TEXT;
+  if (!all_finite(out.dp, n)) return FIT_RESIDUAL_FAILURE_TEXT;
+  if (!(out.q[PV_V0] > 0.0)) return FIT_V0_FAILURE_TEXT;
+  if (!(out.q[PV_B0] >= SMALLEST_STANDING_B0_GPA)) return FIT_B0_FAILURE_TEXT;
+  if (!all_finite(out.err, form.nparams)) return FIT_HELD_ERRORS_FAILURE_TEXT;
+  if (!std::isfinite(out.chi2)) return PV_CHI2_FAILURE_TEXT;
+  if (!solver_converged(out.info)) return PV_SOLVE_FAILURE_TEXT;
+  if (!out.converged) return PV_WEIGHTS_FAILURE_TEXT;
+  if (!out.falling) return PV_FALLING_FAILURE_TEXT;
+  if (out.free < form.nparams && !held_curve_stands(data, out)) return FIT_HELD_CURVE_FAILURE_TEXT;
+  return nullptr;
 }

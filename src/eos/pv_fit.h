@@ -39,7 +39,8 @@ struct PvOutcome {
   int nfev = 0;                  // its evaluations, all refits together
   int iterations = 0;            // fits made, the first included
   bool converged = false;        // the parameters stopped changing within PV_MAX_ITERATIONS
-  const char* failure = nullptr; // null, or why the fit has no result
+  bool falling = false;          // dP/dV < 0 at q at every data volume
+  const char* failure = nullptr; // the verdict, pv_fit_verdict: null, or the message of a failed fit
 };
 
 // The space one P(V) fit works in: the caller's, one per fit in progress.
@@ -49,12 +50,42 @@ struct PvFitWork {
   LeastSquaresWork solve;
 };
 
-// fit_pv: form fitted to data (5 <= n <= 401, the sigmas > 0 that the data
-// have), with held's parameters (of form's nparams, in GPa as the data's
-// pressures) held; every field of out. work is the solver's space. Holds no
-// state: fits in several threads, each with its own out and work, share
-// nothing.
+// fit_pv: form fitted to data (5 <= n <= 401, the volumes and the sigmas
+// that the data have > 0), with held's parameters (of form's nparams, in GPa
+// as the data's pressures) held; every field of out, the verdict
+// (pv_fit_verdict) last. work is the solver's space. Holds no state: fits in
+// several threads, each with its own out and work, share nothing.
 void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& held, PvOutcome& out, PvFitWork& work);
+
+// The verdict on a P(V) fit of form to data: null when it stands, else the
+// message of the failure, a console text. As an energy fit's (fit_verdict),
+// a fit fails, in this order, when the data hold fewer distinct volumes
+// than it has free parameters, a fitted parameter or a residual is not
+// finite, V0 is not positive, B0 is below the smallest that stands
+// (SMALLEST_STANDING_B0_GPA), or a free parameter's standard error is not
+// finite; and besides when chi2_w is not finite (sigmas so small or so large
+// that their weights are not numbers), when the last solve did not converge
+// (lmder's code not 1 to 4) or the weights did not reach their fixed point,
+// or when the fitted pressure does not fall with volume at every volume of
+// the data (out.falling false: pressures that rise with volume, an energy
+// file read as pressures); last, as an energy fit's that held parameters,
+// when a fit that held parameters lies further from the data than their
+// weighted mean (chi2_w above the weighted sum of squares about it).
+const char* pv_fit_verdict(const PvForm& form, const PvDataSet& data, const PvOutcome& out);
+
+// The messages of pv_fit_verdict beside fit_verdict's.
+constexpr const char* PV_CHI2_FAILURE_TEXT = "Fit failed: the weighted sum of squares chi2_w is NaN or infinite";
+constexpr const char* PV_SOLVE_FAILURE_TEXT = "Fit failed: the least-squares solve did not converge";
+constexpr const char* PV_WEIGHTS_FAILURE_TEXT = "Fit failed: the weights did not reach their fixed point";
+constexpr const char* PV_FALLING_FAILURE_TEXT = "Fit failed: the fitted pressure does not fall with volume over the data";
+// [p]: fewer than p distinct volumes for p free parameters (2 <= p <= 4).
+constexpr const char* PV_VOLUMES_FAILURE_TEXT[PV_PARAMS + 1] = {
+    nullptr,
+    nullptr,
+    "Fit failed: fewer than 2 distinct volumes for the 2 free parameters of the fit",
+    "Fit failed: fewer than 3 distinct volumes for the 3 free parameters of the fit",
+    "Fit failed: fewer than 4 distinct volumes for the 4 free parameters of the fit",
+};
 
 // The weight of one point for the parameters q.
 double pv_weight(const PvForm& form, const PvDataSet& data, int i, const double* q);

@@ -1,6 +1,7 @@
 // fit_pv: a P(V) fit of pressures measured or computed at several volumes,
 // as murnaghan-fit --pv fits a P(V) data file, with its numbers as the fit
 // has them (A^3, GPa) and the pressure of the fitted form at any volume.
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,12 +17,13 @@ namespace binding {
 
 namespace {
 
-struct PvResult {
-  const PvForm* form = nullptr;
-  int n = 0;
+// The fit's record (its form, points, volumes and outcome), and what the
+// module tells besides.
+struct PvResult : PvRecord {
   int columns = 2;
-  PvOutcome fit;
-  double vol[MAXPTS] = {};
+  // The verdict's message, kept as text (fit.failure is left null): a
+  // result made again from its pickle has the same.
+  std::string error;
 };
 
 const PvForm& pv_form_named(const std::string& name) {
@@ -44,6 +46,8 @@ HeldParameters fixed_of(py::handle fix, const PvForm& form) {
                             "' (V0, B0, BP" + (form.nparams > PV_B2 ? ", B''" : "") + ")");
     const double v = py::cast<double>(item.second);
     if (!std::isfinite(v)) throw py::value_error("fix: " + name + " must be a finite number");
+    if (pv_held_value_refusal(k, v) != HoldRefusal::none)
+      throw py::value_error("fix: " + name + " must be above 0, as a volume or a bulk modulus is");
     fixed.held[k] = true;
     fixed.value[k] = v;
   }
@@ -98,17 +102,98 @@ PvResult fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py
   PvDataSet data;
   take_points(volumes, pressures, sigma_p, sigma_v, &data);
   PvResult r;
-  r.form = &form;
-  r.n = data.npts;
-  r.columns = data.columns;
-  for (int i = 0; i < data.npts; ++i) r.vol[i] = data.vol[i];
   {
     py::gil_scoped_release unlocked;
     FitEnvironment environment;
-    fit_pv(form, data, fixed, r.fit, *std::make_unique<PvFitWork>());
+    auto fit = std::make_unique<PvOutcome>();
+    fit_pv(form, data, fixed, *fit, *std::make_unique<PvFitWork>());
+    pv_record_of_fit(form, data, *fit, &r);
   }
-  if (r.fit.failure) throw py::value_error(r.fit.failure);
+  r.columns = data.columns;
+  if (r.fit.failure) r.error = r.fit.failure;
+  r.fit.failure = nullptr;
   return r;
+}
+
+// A result as a pickle's state: every field, every double as it is (pickle
+// keeps a float's bits); the points' rows, n of them.
+py::tuple state_of(const PvResult& r) {
+  const PvOutcome& f = r.fit;
+  py::list numbers, fixed;
+  auto put = [&numbers](const double* x, int count) {
+    for (int i = 0; i < count; ++i) numbers.append(x[i]);
+  };
+  put(f.start, PV_PARAMS);
+  put(f.q, PV_PARAMS);
+  put(f.err, PV_PARAMS);
+  for (const auto& row : f.cov) put(row, PV_PARAMS);
+  put(&f.chi2, 1);
+  put(&f.max_dp, 1);
+  put(f.dp, r.n);
+  put(f.weight, r.n);
+  put(r.vol, r.n);
+  for (bool h : f.fixed) fixed.append(h);
+  return py::make_tuple(r.form->name, r.n, r.columns, r.error, py::make_tuple(f.free, f.info, f.nfev, f.iterations),
+                        f.converged, fixed, numbers);
+}
+
+py::value_error not_a_state() { return py::value_error("not the state of a murnaghan_fit.PvResult"); }
+
+// The result of a state, each field checked as fit_pv makes it.
+PvResult checked_state(const py::tuple& t) {
+  auto refuse = not_a_state;
+  if (t.size() != 8) throw refuse();
+  PvResult r;
+  r.form = &pv_form_named(t[0].cast<std::string>());
+  r.n = t[1].cast<int>();
+  r.columns = t[2].cast<int>();
+  r.error = t[3].cast<std::string>();
+  const auto counts = t[4].cast<std::vector<int>>();
+  std::vector<bool> fixed = t[6].cast<std::vector<bool>>();
+  const std::vector<double> numbers = t[7].cast<std::vector<double>>();
+  const size_t rows = static_cast<size_t>(r.n);
+  if (r.n < PV_MIN_POINTS || r.n > MAXPTS || r.columns < 2 || r.columns > 4 || counts.size() != 4 ||
+      fixed.size() != PV_PARAMS || numbers.size() != 3 * PV_PARAMS + PV_PARAMS * PV_PARAMS + 2 + 3 * rows)
+    throw refuse();
+  PvOutcome& f = r.fit;
+  f.free = counts[0];
+  f.info = counts[1];
+  f.nfev = counts[2];
+  f.iterations = counts[3];
+  f.converged = t[5].cast<bool>();
+  int held = 0;
+  for (int k = 0; k < PV_PARAMS; ++k) {
+    f.fixed[k] = fixed[k];
+    if (fixed[k] && k >= r.form->nparams) throw refuse();
+    held += fixed[k] ? 1 : 0;
+  }
+  if (f.free != r.form->nparams - held || f.iterations < 1 || f.iterations > PV_MAX_ITERATIONS) throw refuse();
+  const double* p = numbers.data();
+  auto take = [&p](double* x, int count) {
+    for (int i = 0; i < count; ++i) x[i] = *p++;
+  };
+  take(f.start, PV_PARAMS);
+  take(f.q, PV_PARAMS);
+  take(f.err, PV_PARAMS);
+  for (auto& row : f.cov) take(row, PV_PARAMS);
+  take(&f.chi2, 1);
+  take(&f.max_dp, 1);
+  take(f.dp, r.n);
+  take(f.weight, r.n);
+  take(r.vol, r.n);
+  for (int i = 0; i < r.n; ++i)
+    if (!(r.vol[i] >= DBL_MIN) || !std::isfinite(r.vol[i])) throw refuse();
+  return r;
+}
+
+// A field of another type is no state either: ValueError, not the
+// RuntimeError of a failed cast.
+PvResult result_of_state(const py::tuple& t) {
+  try {
+    return checked_state(t);
+  } catch (const py::cast_error&) {
+    throw not_a_state();
+  }
 }
 
 py::dict by_name(const PvResult& r, const double* values) {
@@ -117,17 +202,14 @@ py::dict by_name(const PvResult& r, const double* values) {
   return d;
 }
 
+// As Result.pressure: a float for a number, an array of v's shape for an
+// array of any.
 py::object pressure_at(const PvResult& r, py::handle v) {
-  auto p = [&r](double V) {
+  return at_volumes(v, [&r](double V) {
     PvPoint pt;
     r.form->pressure(r.fit.q, V, &pt);
     return pt.p;
-  };
-  if (py::isinstance<py::float_>(v) || py::isinstance<py::int_>(v)) return py::float_(p(py::cast<double>(v)));
-  std::vector<double> vs = numbers(v, "volumes", -1);
-  py::array_t<double> out(vs.size());
-  for (size_t i = 0; i < vs.size(); ++i) out.mutable_data()[i] = p(vs[i]);
-  return std::move(out);
+  });
 }
 
 }  // namespace
@@ -190,24 +272,38 @@ void bind_pv(py::module_& m) {
       .def_property_readonly("info", [](const PvResult& r) { return r.fit.info; })
       .def_property_readonly("iterations", [](const PvResult& r) { return r.fit.iterations; })
       .def_property_readonly("converged", [](const PvResult& r) { return r.fit.converged; })
+      .def_property_readonly("ok", [](const PvResult& r) { return r.error.empty(); },
+                             "whether the fit stands, as murnaghan-fit --pv's status 0 says")
+      .def_property_readonly("error", [](const PvResult& r) -> py::object {
+        if (r.error.empty()) return py::none();
+        return py::str(r.error);
+      }, "the program's message for a fit that failed; None otherwise")
       .def_property_readonly("flags", [](const PvResult& r) {
         py::list l;
-        const unsigned f = pv_flags(r.fit, r.n, r.vol);
+        FitAnalysis a;
+        analyse_pv_fit(r, &a);
+        const unsigned f = a.flags;
         for (int k = 0; k < FLAG_COUNT; ++k)
           if (f & (1u << k)) l.append(flag_name(k));
         return l;
       })
-      .def("pressure", &pressure_at, py::arg("v"), "The fitted P (GPa) at v (A^3), a number or an array.")
+      .def("pressure", &pressure_at, py::arg("v"),
+           "The fitted P (GPa) at v (A^3): a float for a number, an array of v's shape for an array.")
       .def("__repr__", [](const PvResult& r) {
         return "<PvResult " + std::string(r.form->name) + " V0=" + std::to_string(r.fit.q[PV_V0]) +
-               " B0=" + std::to_string(r.fit.q[PV_B0]) + " BP=" + std::to_string(r.fit.q[PV_BP]) + ">";
-      });
+               " B0=" + std::to_string(r.fit.q[PV_B0]) + " BP=" + std::to_string(r.fit.q[PV_BP]) +
+               (r.error.empty() ? "" : " error=" + std::string(py::repr(py::str(r.error)))) + ">";
+      })
+      // Pickled and copied by its state, checked on the way back.
+      .def(py::pickle(&state_of, &result_of_state));
   m.def("fit_pv", &fit_pv, py::arg("volumes"), py::arg("pressures"), py::arg("sigma_p") = py::none(),
         py::arg("sigma_v") = py::none(), py::arg("eos") = "birch-murnaghan", py::arg("fix") = py::none(),
         "Fits P(V) data, volumes in A^3 and pressures in GPa, with the weights 1/(sigma_p^2 + (dP/dV)^2 "
         "sigma_v^2) refitted to their fixed point (unit weights without sigmas), as murnaghan-fit --pv does. "
         "eos: birch-murnaghan (third order; fix={'BP': 4} is the second), birch-murnaghan-4, vinet, "
-        "murnaghan, poirier-tarantola. fix holds parameters: {'V0': ..., 'B0': ..., 'BP': ..., \"B''\": ...}.");
+        "murnaghan, poirier-tarantola. fix holds parameters: {'V0': ..., 'B0': ..., 'BP': ..., \"B''\": ...}, V0 and "
+        "B0 above 0. A fit that cannot stand, as murnaghan-fit --pv fails it, has ok False and the message in error; "
+        "points or held values no fit can take raise ValueError.");
 }
 
 }  // namespace binding

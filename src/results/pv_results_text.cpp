@@ -77,7 +77,7 @@ bool plain(Reader& in, const char* label, double* x) {
   return labelled(in, label, x, &rest) && (rest.empty() || in.fail("has more than a value"));
 }
 
-bool head(Reader& in, PvResultsText* out) {
+bool head(Reader& in, PvRecord* out) {
   std::string_view line;
   if (!in.expect(PV_TITLE_LINE) || !in.next(&line)) return false;
   const size_t after = line.size() >= sizeof PV_FORM_AFTER - 1 + PV_INFO_WIDTH ? line.size() - PV_INFO_WIDTH : 0;
@@ -115,7 +115,7 @@ bool head(Reader& in, PvResultsText* out) {
   return in.expect(RESULTS_HASH_LINE);
 }
 
-bool parameters(Reader& in, PvResultsText* out) {
+bool parameters(Reader& in, PvRecord* out) {
   const int p = out->form->nparams;
   if (!in.expect(PV_START_TITLE)) return false;
   for (int k = 0; k < p; ++k)
@@ -138,7 +138,7 @@ bool parameters(Reader& in, PvResultsText* out) {
          plain(in, PV_MAX_DP_LABEL, &out->fit.max_dp) && in.expect(RESULTS_HASH_LINE);
 }
 
-bool tables(Reader& in, PvResultsText* out) {
+bool tables(Reader& in, PvRecord* out) {
   if (!in.expect(PV_DATA_HEADER)) return false;
   const int w = PV_TABLE_FIELD.width;
   std::string_view line;
@@ -165,13 +165,8 @@ bool tables(Reader& in, PvResultsText* out) {
 
 }  // namespace
 
-bool is_pv_results(const char* text, size_t len) {
-  const size_t n = sizeof PV_TITLE_LINE - 1;
-  return len > n && std::memcmp(text, PV_TITLE_LINE, n) == 0 && (text[n] == '\n' || text[n] == '\r');
-}
-
-bool read_pv_results_text(const char* text, size_t len, PvResultsText* out, std::string* why) {
-  *out = PvResultsText();
+bool read_pv_results_text(const char* text, size_t len, PvRecord* out, std::string* why) {
+  *out = PvRecord();
   Reader in(text, len, why);
   return head(in, out) && parameters(in, out) && tables(in, out);
 }

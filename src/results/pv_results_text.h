@@ -7,20 +7,12 @@
 #include <cstddef>
 #include <string>
 
-#include "eos/pv_fit.h"
+#include "eos/pv_analysis.h"
 #include "eos/pv_forms.h"
 #include "run_limits.h"
 
-struct PvResultsText {
-  const PvForm* form = nullptr;
-  int n = 0;
-  double vol[MAXPTS] = {};  // A^3, as the data table prints them
-  PvOutcome fit;            // q, err, fixed, chi2, max_dp, info, iterations, converged, free
-};
-
-// Whether text begins as a P(V) results file does: its first line.
-bool is_pv_results(const char* text, size_t len);
-
-// Reads the whole text of a P(V) results file into *out. Returns false
-// with what is wrong, naming the line, in *why.
-bool read_pv_results_text(const char* text, size_t len, PvResultsText* out, std::string* why);
+// Reads the whole text of a P(V) results file into the record *out: the
+// form, the volumes as the data table prints them, and of the fit what the
+// file gives (eos/pv_analysis.h's PvRecord). Returns false with what is
+// wrong, naming the line, in *why.
+bool read_pv_results_text(const char* text, size_t len, PvRecord* out, std::string* why);

@@ -18,7 +18,7 @@ namespace {
 // to tell a longer file from one of the largest size.
 char FILEBUF[MAX_RESULTS_BYTES + 1];
 ResultsText RESULTS;
-PvResultsText PV_RESULTS;
+PvRecord PV_RESULTS;
 
 // Reads the file at path into buf (MAX_RESULTS_BYTES + 1 bytes): all of
 // it, up to one byte more than a results file can have. Returns false with
@@ -50,11 +50,13 @@ bool read_whole(const std::string& path, char* buf, size_t* len, std::string& wh
   return true;
 }
 
-bool read_results_text_of(const std::string& path, char* buf, ResultsText* out, std::string& why, int* err) {
+bool read_results_text_of(const std::string& path, char* buf, ResultsText* out, std::string& why, int* err,
+                          ResultsKind* kind) {
   *err = 0;
   size_t len;
   if (!read_whole(path, buf, &len, why, err)) return false;
-  if (is_pv_results(buf, len)) {
+  *kind = results_kind(buf, len);
+  if (*kind == ResultsKind::pressure) {
     why = PV_RESULTS_REASON;
     return false;
   }
@@ -82,9 +84,10 @@ int open_input(const std::string& path, std::string& why, int* err) {
 
 std::string system_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
-bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err) {
+bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err, ResultsKind* kind) {
   std::unique_ptr<char[]> buf(new char[MAX_RESULTS_BYTES + 1]);
-  return read_results_text_of(path, buf.get(), out, why, err);
+  ResultsKind read_kind = ResultsKind::energy;
+  return read_results_text_of(path, buf.get(), out, why, err, kind ? kind : &read_kind);
 }
 
 bool summarise_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
@@ -93,7 +96,7 @@ bool summarise_file(const std::string& path, const SummaryOptions& options, bool
   size_t len;
   if (!read_whole(path, FILEBUF, &len, why, &err)) return false;
   SummaryRow row;
-  if (is_pv_results(FILEBUF, len)) {
+  if (results_kind(FILEBUF, len) == ResultsKind::pressure) {
     if (!read_pv_results_text(FILEBUF, len, &PV_RESULTS, &why)) return false;
     summarise_pv(PV_RESULTS, options.atomic, &row);
   } else {

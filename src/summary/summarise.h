@@ -5,6 +5,7 @@
 #include <string>
 
 #include "eos/fit_form.h"
+#include "results/results_kind.h"
 #include "results/results_text.h"
 #include "summary/output.h"
 
@@ -47,8 +48,11 @@ bool summarise_file(const std::string& path, const SummaryOptions& options, bool
 //   err  out  the errno when the file could not be opened or read (ENOENT,
 //             EACCES, EISDIR, ...); 0 when it was read but is not a
 //             complete results file, and on success.
+//   kind out  when given, the kind of the file's text once it was read
+//             whole: ResultsKind::pressure for the results file of a P(V)
+//             fit, which is not read (why is then PV_RESULTS_REASON).
 // The file's bytes pass through a buffer of the call's own: any number of
-// threads may read files at once. The results file of a P(V) fit is not
-// read: why is then PV_RESULTS_REASON.
-bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err);
+// threads may read files at once.
+bool read_results_file(const std::string& path, ResultsText* out, std::string& why, int* err,
+                       ResultsKind* kind = nullptr);
 constexpr const char* PV_RESULTS_REASON = "a fit of P(V) data (murnaghan-fit --pv), which has no energies";

@@ -99,22 +99,24 @@ void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row) {
   summarise_record(record, atomic, row);
 }
 
-void summarise_pv(const PvResultsText& r, bool atomic, SummaryRow* row) {
+void summarise_pv(const PvRecord& r, bool atomic, SummaryRow* row) {
   const PvOutcome& fit = r.fit;
+  FitAnalysis a;
+  analyse_pv_fit(r, &a);
   *row = SummaryRow();
   row->eos = r.form->summary_eos;
   row->n = r.n;
   row->info = fit.info;
-  row->flags = pv_flags(fit, r.n, r.vol);
+  row->flags = a.flags;
   const double volume = atomic ? 1.0 / BOHR3_IN_ANGS3 : 1.0;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   row->q[Q_E0] = row->q[Q_E0_ERR] = row->q[Q_RMS] = {nan, false};
   row->q[Q_V0] = {fit.q[PV_V0] * volume, true};
   row->q[Q_B0] = {fit.q[PV_B0], true};
   row->q[Q_BP] = {fit.q[PV_BP], true};
-  row->q[Q_V0_ERR] = {fit.err[PV_V0] * volume, true};
-  row->q[Q_B0_ERR] = {fit.err[PV_B0], true};
-  row->q[Q_BP_ERR] = {fit.err[PV_BP], true};
+  row->q[Q_V0_ERR] = {a.err[1] * volume, true};
+  row->q[Q_B0_ERR] = {a.err[2], true};
+  row->q[Q_BP_ERR] = {a.err[3], true};
   if (r.form->nparams > PV_B2) {
     row->extra_name = pv_parameter_name(PV_B2);
     row->extra = {fit.q[PV_B2], true};

@@ -51,15 +51,15 @@ void fitted_parameters(const ResultsText& r, double* x);
 //   row     out  the row.
 void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row);
 
-struct PvResultsText;  // summary/pv_results_text.h
+struct PvRecord;  // eos/pv_analysis.h
 
-// The row of a P(V) fit's results file: V0, B0, BP and their standard
-// errors as the fit has them (V0 in A^3, or bohr^3 when atomic; B0 in the
-// GPa of the data, the users' own), eos the
-// form's name and "pv" ("vinet,pv"), the flags of pv_flags; E0, its error
-// and the rms of energies, which a P(V) fit has not, not known; the fourth
-// order's B'' as the form's own parameter.
-void summarise_pv(const PvResultsText& r, bool atomic, SummaryRow* row);
+// The row of a P(V) fit's record: V0, B0, BP and their standard errors as
+// the fit has them (V0 in A^3, or bohr^3 when atomic; B0 in the GPa of the
+// data, the users' own), eos the form's name and "pv" ("vinet,pv"), the
+// flags of its analysis (analyse_pv_fit); E0, its error and the rms of
+// energies, which a P(V) fit has not, not known; the fourth order's B'' as
+// the form's own parameter.
+void summarise_pv(const PvRecord& r, bool atomic, SummaryRow* row);
 
 // The row of a results file: summarise_record of its record.
 void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row);

@@ -60,9 +60,10 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
       return false;
     }
     std::string reason;
-    bool read = read_results_file(phase.file, text.get(), reason, err);
+    ResultsKind kind = ResultsKind::energy;
+    bool read = read_results_file(phase.file, text.get(), reason, err, &kind);
     if (read) record_of_results(*text, record.get());
-    if (!read && reason == PV_RESULTS_REASON) reason += " and so no enthalpy";
+    if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
     if (!read || !phase_from_record(*record, &phase, &reason)) {
       *failed = static_cast<int>(i);
       *why = shown_name(phase.file) + ": " + reason;

@@ -169,6 +169,105 @@ TEST(PvBatch, BadDataIsRefusedAndLosesNothing) {
   }
 }
 
+// Fits of nonsense that once reported success: each ends with status 1 and
+// the one line of its verdict after its results file is written whole (the
+// library's bytes), or, for data no fit can take and held values that are
+// no volume or bulk modulus, is refused before any results file; the data
+// file is left as it was either way.
+TEST(PvBatch, FitsOfNonsenseFailWithOneLine) {
+  const std::string five = "60 10\n62 8\n64 6.5\n66 5\n68 3.6\n";
+  auto with_sigma = [](const char* sigma) {
+    std::string text;
+    for (const char* point : {"60 10", "62 8", "64 6.5", "66 5", "68 3.6"}) text += std::string(point) + " " + sigma + "\n";
+    return text;
+  };
+  // Weights whose fixed point the Murnaghan form never reaches: sigmaV
+  // large beside sigmaP, on pressures that no form follows.
+  const std::string wandering =
+      "58.08 -3.76 0.0018 0.15\n48.69 4.62 0.0053 0.24\n46.99 5.55 0.0014 0.054\n42.82 19.81 0.0089 0.13\n"
+      "40.41 24.53 0.0039 0.007\n31.05 31.94 0.0039 0.029\n26.34 38.81 0.0043 0.075\n26.17 41.48 0.0015 0.14\n"
+      "25.76 46.63 0.011 0.16\n25.37 47.48 0.0096 0.31\n21.84 47.65 0.009 0.11\n";
+  // An energy file of the program's own format (A^3, eV), every third
+  // point of palladium's curve.
+  const std::string energies =
+      "# Pd fcc: V (A^3), E (eV)\n    11.83689127     0.44142626\n    13.01974600     0.11815546\n"
+      "    14.27888831     0.00356276\n    15.61670217     0.03514715\n    17.03557159     0.16754813\n";
+  const std::string VOLUMES_3 = "Fit failed: fewer than 3 distinct volumes for the 3 free parameters of the fit";
+  const std::string VOLUMES_2 = "Fit failed: fewer than 2 distinct volumes for the 2 free parameters of the fit";
+  const std::string B0 = "Fit failed: the fitted B0 is zero or negative";
+  const std::string ERRORS = "Fit failed: a free parameter's standard error is NaN or infinite";
+  const std::string FALLING = "Fit failed: the fitted pressure does not fall with volume over the data";
+  const std::string SOLVE = "Fit failed: the least-squares solve did not converge";
+  const std::string WEIGHTS = "Fit failed: the weights did not reach their fixed point";
+  const std::string HELD_CURVE = "Fit failed: the held fit lies further from the data than their mean";
+  const std::string NO_VOLUME = "the volume is not above 0";
+  const std::string HELD_ABOVE_0 = ": a volume or a bulk modulus is held above 0";
+  const struct Case {
+    const char* what;
+    std::string data;
+    std::vector<std::string> options;  // before --batch
+    int status;
+    std::string message;  // after "murnaghan-fit: "
+    bool written;         // the results file is written whole
+  } cases[] = {
+      {"negative volumes", "-60 10\n-62 8\n-64 6.5\n-66 5\n-68 3.6\n", {}, 1, "d.dat: line 1: " + NO_VOLUME, false},
+      {"a volume of 0", "60 10\n0 8\n64 6.5\n66 5\n68 3.6\n", {}, 1, "d.dat: line 2: " + NO_VOLUME, false},
+      {"a volume of -0.0", "# V P\n60 10\n62 8\n-0.0 6.5\n66 5\n68 3.6\n", {}, 1, "d.dat: line 4: " + NO_VOLUME,
+       false},
+      {"a subnormal volume", "60 10\n62 8\n64 6.5\n4.9e-324 5\n68 3.6\n", {}, 1, "d.dat: line 4: " + NO_VOLUME,
+       false},
+      {"one distinct volume", "60 10\n60 8\n60 6.5\n60 5\n60 3.6\n", {}, 1, "d.dat: " + VOLUMES_3, true},
+      {"one distinct volume, BP held", "60 10\n60 8\n60 6.5\n60 5\n60 3.6\n", {"--fix", "BP=4"}, 1,
+       "d.dat: " + VOLUMES_2, true},
+      {"pressure rising with volume", "60 3.6\n62 5\n64 6.5\n66 8\n68 10\n", {}, 1, "d.dat: " + B0, true},
+      {"pressure rising with volume, vinet", "60 3.6\n62 5\n64 6.5\n66 8\n68 10\n", {"--eos", "vinet"}, 1,
+       "d.dat: " + B0, true},
+      {"sigmaP 1e-160", with_sigma("1e-160"), {}, 1, "d.dat: " + ERRORS, true},
+      {"sigmaP 1e-154", with_sigma("1e-154"), {}, 1, "d.dat: " + ERRORS, true},
+      {"sigmaP 1e201", with_sigma("1e201"), {}, 1, "d.dat: " + ERRORS, true},
+      {"weights that never converge", wandering, {"--eos", "murnaghan"}, 1, "d.dat: " + WEIGHTS, true},
+      {"an energy file", energies, {}, 1, "d.dat: " + SOLVE, true},
+      {"an energy file, vinet", energies, {"--eos", "vinet"}, 1, "d.dat: " + B0, true},
+      {"an energy file, poirier-tarantola", energies, {"--eos", "poirier-tarantola"}, 1, "d.dat: " + FALLING, true},
+      {"BP held far from the data", five, {"--fix", "BP=-5"}, 1, "d.dat: " + FALLING, true},
+      {"V0 held at 1e-300", five, {"--fix", "V0=1e-300"}, 1, "d.dat: " + ERRORS, true},
+      {"B0 and BP held far from the data", five, {"--fix", "BP=4", "--fix", "B0=1000"}, 1, "d.dat: " + HELD_CURVE,
+       true},
+      {"V0 held at -5", five, {"--fix", "V0=-5"}, 2, "--fix V0" + HELD_ABOVE_0, false},
+      {"V0 held at 0", five, {"--fix", "V0=0"}, 2, "--fix V0" + HELD_ABOVE_0, false},
+      {"V0 held at -0.0", five, {"--fix", "V0=-0.0"}, 2, "--fix V0" + HELD_ABOVE_0, false},
+      {"B0 held at -5", five, {"--eos", "vinet", "--fix", "B0=-5"}, 2, "--fix B0" + HELD_ABOVE_0, false},
+      {"B0 held at 0, BP too", five, {"--fix", "BP=4", "--fix=B0=0"}, 2, "--fix B0" + HELD_ABOVE_0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("d.dat", c.data);
+    std::vector<std::string> args = {"--pv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--batch", "d.dat"});
+    RunResult r = run(dir, args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "murnaghan-fit: " + c.message + "\n");
+    if (c.status == 1) {
+      EXPECT_EQ(r.err.find('\n') + 1, r.err.size()) << r.err;
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(dir.file("d.dat")), c.data);
+    EXPECT_EQ(file_exists(dir.file("d.res")), c.written);
+    if (!c.written) continue;
+    const PvForm& form = *pv_form_of(*find_form(c.options.size() > 1 && c.options[0] == "--eos" ? c.options[1].c_str()
+                                                                                                : "birch-murnaghan"));
+    HeldParameters fixed;
+    for (size_t k = 0; k + 1 < c.options.size(); ++k) {
+      if (c.options[k] == "--fix") {
+        EXPECT_TRUE(read_fix_option(c.options[k + 1].c_str(), &fixed));
+      }
+    }
+    EXPECT_EQ(read_file(dir.file("d.res")), in_memory(c.data, form, fixed));
+  }
+}
+
 TEST(PvBatch, OptionsItDoesNotTakeAreUsageErrors) {
   const struct {
     std::vector<std::string> args;

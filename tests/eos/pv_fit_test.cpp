@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eos/fit_analysis.h"
+#include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/pv_analysis.h"
 #include "eos/pv_fit.h"
@@ -220,9 +221,49 @@ TEST(PvFit, EveryFormFitsItsOwnCurveExactly) {
       ASSERT_EQ(out.failure, nullptr) << f.name;
       for (int k = 0; k < f.nparams; ++k) EXPECT_NEAR(out.q[k], q[k], 1e-6 * std::fabs(q[k])) << f.name << " " << k;
       EXPECT_LT(out.max_dp, 1e-9 * q[PV_B0]) << f.name;
-      EXPECT_EQ(pv_flags(out, d.npts, d.vol) & ~(1u << FLAG_BP_UNPHYSICAL), 0u) << f.name;
+      PvRecord record;
+      pv_record_of_fit(f, d, out, &record);
+      FitAnalysis a;
+      analyse_pv_fit(record, &a);
+      EXPECT_EQ(a.flags & ~(1u << FLAG_BP_UNPHYSICAL), 0u) << f.name;
     }
   }
+}
+
+// The verdict, in its order: a fit that stands, spoilt one fact at a
+// time, fails with that fact's message (and the first of two, for two).
+TEST(PvFit, TheVerdictNamesTheFirstFactThatSpoilsAFit) {
+  const PvForm& form = pv("birch-murnaghan");
+  const PvDataSet d = pv_sets::noisy_set(pv_sets::bm3_textbook, 14, 74.7, 160.0, 4.2, 0.3, 0.03, 4, 0x5eed);
+  PvOutcome good;
+  fit_pv(form, d, HeldParameters(), good, *std::make_unique<PvFitWork>());
+  ASSERT_EQ(good.failure, nullptr);
+  const struct {
+    const char* message;
+    std::function<void(PvDataSet&, PvOutcome&)> spoil;
+  } cases[] = {
+      {PV_VOLUMES_FAILURE_TEXT[3],
+       [](PvDataSet& d, PvOutcome& o) {
+         for (int i = 0; i < d.npts; ++i) d.vol[i] = d.vol[i % 2];
+         o.q[PV_V0] = NAN;
+       }},
+      {FIT_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.q[PV_BP] = INFINITY; o.dp[3] = NAN; }},
+      {FIT_RESIDUAL_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.dp[3] = NAN; o.q[PV_V0] = -1.0; }},
+      {FIT_V0_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.q[PV_V0] = 0.0; o.q[PV_B0] = -1.0; }},
+      {FIT_B0_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.q[PV_B0] = 4e-7; o.err[PV_B0] = NAN; }},
+      {FIT_HELD_ERRORS_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.err[PV_BP] = INFINITY; o.chi2 = NAN; }},
+      {PV_CHI2_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.chi2 = INFINITY; o.info = 5; }},
+      {PV_SOLVE_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.info = 0; o.converged = false; }},
+      {PV_WEIGHTS_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.converged = false; o.falling = false; }},
+      {PV_FALLING_FAILURE_TEXT, [](PvDataSet&, PvOutcome& o) { o.falling = false; }},
+  };
+  for (const auto& c : cases) {
+    PvDataSet data = d;
+    PvOutcome out = good;
+    c.spoil(data, out);
+    EXPECT_STREQ(pv_fit_verdict(form, data, out), c.message);
+  }
+  EXPECT_EQ(pv_fit_verdict(form, d, good), nullptr);
 }
 
 TEST(PvFit, NormalizedPressureOfTheThirdOrderIsLinearInStrain) {
@@ -245,29 +286,65 @@ TEST(PvFit, NormalizedPressureOfTheThirdOrderIsLinearInStrain) {
   EXPECT_NEAR(normalized_pressure(V, P, sp, sv, v0, sv0).sigma_F, want, 1e-6 * want);
 }
 
-TEST(PvFit, FlagsWhatShouldNotBeTrusted) {
-  PvOutcome out;
-  out.info = 1;
-  out.converged = true;
-  out.q[PV_V0] = 40.0;
-  out.q[PV_B0] = 100.0;
-  out.q[PV_BP] = 4.0;
-  const double vol[] = {30.0, 35.0, 41.0};
-  EXPECT_EQ(pv_flags(out, 3, vol), 0u);
-  out.converged = false;
-  out.q[PV_BP] = 12.0;
-  out.q[PV_B0] = -1.0;
-  out.q[PV_V0] = 45.0;
-  EXPECT_EQ(pv_flags(out, 3, vol), (1u << FLAG_NOT_CONVERGED) | (1u << FLAG_BP_UNPHYSICAL) |
-                                       (1u << FLAG_B0_NONPOSITIVE) | (1u << FLAG_V0_OUTSIDE_DATA));
-  out = PvOutcome();
-  out.info = 1;
-  out.converged = true;
-  out.q[PV_V0] = 40.0;
-  out.q[PV_B0] = 100.0;
-  out.q[PV_BP] = 4.0;
-  out.err[PV_B0] = NAN;
-  EXPECT_EQ(pv_flags(out, 3, vol), 1u << FLAG_NONFINITE);
+// The analysis of a P(V) fit: its flags, and the errors and covariance of
+// V0, B0 and BP where an energy fit's analysis has them, E0's NaN.
+TEST(PvFit, TheAnalysisFlagsWhatShouldNotBeTrusted) {
+  PvRecord r;
+  r.form = &PV_FORMS[0];
+  r.n = 3;
+  r.vol[0] = 30.0;
+  r.vol[1] = 35.0;
+  r.vol[2] = 41.0;
+  auto flags = [&r]() {
+    FitAnalysis a;
+    analyse_pv_fit(r, &a);
+    return a.flags;
+  };
+  auto good = [&r]() {
+    r.fit = PvOutcome();
+    r.fit.info = 1;
+    r.fit.converged = true;
+    r.fit.q[PV_V0] = 40.0;
+    r.fit.q[PV_B0] = 100.0;
+    r.fit.q[PV_BP] = 4.0;
+  };
+  good();
+  EXPECT_EQ(flags(), 0u);
+  r.fit.converged = false;
+  r.fit.q[PV_BP] = 12.0;
+  r.fit.q[PV_B0] = -1.0;
+  r.fit.q[PV_V0] = 45.0;
+  EXPECT_EQ(flags(), (1u << FLAG_NOT_CONVERGED) | (1u << FLAG_BP_UNPHYSICAL) | (1u << FLAG_B0_NONPOSITIVE) |
+                         (1u << FLAG_V0_OUTSIDE_DATA));
+  good();
+  r.fit.err[PV_B0] = NAN;
+  EXPECT_EQ(flags(), 1u << FLAG_NONFINITE);
+  // A NaN BP or B0 is neither physical nor positive; a NaN V0 is not
+  // outside the data.
+  good();
+  r.fit.q[PV_BP] = NAN;
+  r.fit.q[PV_B0] = NAN;
+  r.fit.q[PV_V0] = NAN;
+  EXPECT_EQ(flags(), (1u << FLAG_NONFINITE) | (1u << FLAG_BP_UNPHYSICAL) | (1u << FLAG_B0_NONPOSITIVE));
+  good();
+  r.fit.info = 5;
+  EXPECT_EQ(flags(), 1u << FLAG_NOT_CONVERGED);
+
+  good();
+  for (int j = 0; j < PV_PARAMS; ++j) {
+    r.fit.err[j] = 0.5 + j;
+    for (int k = 0; k < PV_PARAMS; ++k) r.fit.cov[j][k] = 10.0 * j + k;
+  }
+  FitAnalysis a;
+  analyse_pv_fit(r, &a);
+  EXPECT_TRUE(a.errors_known);
+  EXPECT_FALSE(a.rms_known);
+  EXPECT_TRUE(std::isnan(a.err[0]));
+  for (int j = 1; j < NPARAM; ++j) {
+    EXPECT_EQ(a.err[j], r.fit.err[j - 1]);
+    EXPECT_TRUE(std::isnan(a.cov[0][j]) && std::isnan(a.cov[j][0]));
+    for (int k = 1; k < NPARAM; ++k) EXPECT_EQ(a.cov[j][k], r.fit.cov[j - 1][k - 1]);
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
-  static PvResultsText out, again_out;
+  static PvRecord out, again_out;
   std::string why, again;
   const bool ok = read_pv_results_text(text, size, &out, &why);
   FUZZ_CHECK(read_pv_results_text(text, size, &again_out, &again) == ok);

@@ -3,9 +3,12 @@ least squares on the effective-variance weights, iterated to their fixed
 point, with a Jacobian by central differences of the textbook curves), the
 same numbers as murnaghan-fit --pv writes, fixed parameters, and the
 refusal of bad points."""
+import copy
 import math
 import os
+import pickle
 import re
+import struct
 import subprocess
 
 import numpy as np
@@ -168,3 +171,130 @@ def test_too_few_points_and_nan():
         murnaghan_fit.fit_pv([40, 39, 38, 37], [0, 2, 4, 7])
     with pytest.raises(ValueError, match="point 2: a value that is not a finite number"):
         murnaghan_fit.fit_pv([40, np.nan, 38, 37, 36], [0, 2, 4, 7, 9])
+
+
+FIVE_V = [60.0, 62.0, 64.0, 66.0, 68.0]
+FIVE_P = [10.0, 8.0, 6.5, 5.0, 3.6]
+# Weights whose fixed point the Murnaghan form never reaches.
+WANDERING = (
+    [58.08, 48.69, 46.99, 42.82, 40.41, 31.05, 26.34, 26.17, 25.76, 25.37, 21.84],
+    [-3.76, 4.62, 5.55, 19.81, 24.53, 31.94, 38.81, 41.48, 46.63, 47.48, 47.65],
+    [0.0018, 0.0053, 0.0014, 0.0089, 0.0039, 0.0039, 0.0043, 0.0015, 0.011, 0.0096, 0.009],
+    [0.15, 0.24, 0.054, 0.13, 0.007, 0.029, 0.075, 0.14, 0.16, 0.31, 0.11],
+)
+# Palladium's energies (eV) at five volumes, given as pressures.
+PD_V = [11.83689127, 13.01974600, 14.27888831, 15.61670217, 17.03557159]
+PD_E = [0.44142626, 0.11815546, 0.00356276, 0.03514715, 0.16754813]
+
+
+@pytest.mark.parametrize(
+    "args, kwargs, message",
+    [
+        (([60.0] * 5, FIVE_P), {}, "fewer than 3 distinct volumes for the 3 free parameters of the fit"),
+        (([60.0] * 5, FIVE_P), {"fix": {"BP": 4}}, "fewer than 2 distinct volumes for the 2 free parameters of the fit"),
+        ((FIVE_V, FIVE_P[::-1]), {}, "the fitted B0 is zero or negative"),
+        ((FIVE_V, FIVE_P, [1e-160] * 5), {}, "a free parameter's standard error is NaN or infinite"),
+        ((FIVE_V, FIVE_P, [1e201] * 5), {}, "a free parameter's standard error is NaN or infinite"),
+        (WANDERING, {"eos": "murnaghan"}, "the weights did not reach their fixed point"),
+        ((PD_V, PD_E), {}, "the least-squares solve did not converge"),
+        ((PD_V, PD_E), {"eos": "vinet"}, "the fitted B0 is zero or negative"),
+        ((FIVE_V, FIVE_P), {"fix": {"BP": -5}}, "the fitted pressure does not fall with volume over the data"),
+        ((FIVE_V, FIVE_P), {"fix": {"BP": 4, "B0": 1000}}, "the held fit lies further from the data than their mean"),
+    ],
+)
+def test_fits_of_nonsense_are_not_ok(args, kwargs, message):
+    r = murnaghan_fit.fit_pv(*args, **kwargs)
+    assert r.ok is False
+    assert r.error == "Fit failed: " + message
+    assert r.n == len(args[0])
+
+
+def test_a_fit_that_stands_is_ok():
+    r = murnaghan_fit.fit_pv(FIVE_V, FIVE_P)
+    assert r.ok is True and r.error is None
+
+
+@pytest.mark.parametrize(
+    "volumes, fix, message",
+    [
+        ([-60.0, -62.0, -64.0, -66.0, -68.0], None, "point 1: the volume is not above 0"),
+        ([60.0, 0.0, 64.0, 66.0, 68.0], None, "point 2: the volume is not above 0"),
+        ([60.0, 62.0, -0.0, 66.0, 68.0], None, "point 3: the volume is not above 0"),
+        ([60.0, 62.0, 64.0, 5e-324, 68.0], None, "point 4: the volume is not above 0"),
+        (FIVE_V, {"V0": -5}, "fix: V0 must be above 0"),
+        (FIVE_V, {"V0": 0}, "fix: V0 must be above 0"),
+        (FIVE_V, {"B0": -5}, "fix: B0 must be above 0"),
+        (FIVE_V, {"BP": 4, "B0": 0.0}, "fix: B0 must be above 0"),
+    ],
+)
+def test_points_and_held_values_that_are_no_volume_or_bulk_modulus(volumes, fix, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        murnaghan_fit.fit_pv(volumes, FIVE_P, fix=fix)
+
+
+def pv_numbers(r):
+    """Every number of a result, as bits: a NaN equals itself."""
+    fields = [r.v0, r.b0, r.bp, r.v0_err, r.b0_err, r.bp_err, r.chi2, r.reduced_chi2, r.max_dp]
+    fields += list(r.params.values()) + list(r.errors.values())
+    arrays = [r.residuals, r.weights, r.covariance, r.pressure(np.linspace(30.0, 45.0, 7))]
+    return (
+        [struct.pack("<d", x) for x in fields],
+        [a.tobytes() for a in arrays],
+        (r.eos, r.n, r.info, r.iterations, r.converged, r.fixed, r.flags, r.ok, r.error, repr(r)),
+    )
+
+
+@pytest.mark.parametrize(
+    "args, kwargs",
+    [
+        (noisy_set(bm3, seed=2), {}),
+        (noisy_set(vinet, seed=4), {"eos": "vinet", "fix": {"BP": 4.5}}),
+        (noisy_set(bm3, seed=6, n=9)[:3], {"eos": "birch-murnaghan-4", "fix": {"V0": 40.7}}),
+        (([60.0] * 5, FIVE_P), {}),  # a failed fit: NaN errors, its error
+    ],
+)
+def test_a_pv_result_pickles_and_copies_bit_for_bit(args, kwargs):
+    r = murnaghan_fit.fit_pv(*args, **kwargs)
+    for other in (pickle.loads(pickle.dumps(r)), copy.copy(r), copy.deepcopy(r)):
+        assert type(other) is murnaghan_fit.PvResult
+        assert pv_numbers(other) == pv_numbers(r)
+
+
+@pytest.mark.parametrize(
+    "state",
+    [
+        ("vinet",),
+        ("taylor", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [0.0] * 45),
+        ("vinet", 4, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 42),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44),
+        ("vinet", 5, 5, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False, False, False, True], [1.0] * 45),
+        ("vinet", 5, 2, "", (2, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44 + [-1.0]),
+        ("vinet", "5", 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, None, (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, ["1.0"] * 45),
+    ],
+)
+def test_a_state_that_no_fit_makes_is_refused(state):
+    # As unpickling makes a result: a new object, given its state.
+    r = murnaghan_fit.PvResult.__new__(murnaghan_fit.PvResult)
+    with pytest.raises(ValueError):
+        r.__setstate__(state)
+    good = murnaghan_fit.fit_pv(FIVE_V, FIVE_P)
+    r.__setstate__(good.__getstate__())
+    assert pv_numbers(r) == pv_numbers(good)
+
+
+def test_pv_pressure_takes_what_result_pressure_takes():
+    v, p, sp, sv = noisy_set(bm3, seed=9)
+    r = murnaghan_fit.fit_pv(v, p, sp, sv)
+    e = murnaghan_fit.fit(v, 0.01 * (v - 40.0) ** 2, eos="birch-murnaghan")
+    grid = np.array([[30.0, 35.0], [40.0, 45.0]])
+    for volumes in (40, 40.0, np.float32(40.0), np.float64(40.0), np.array(40.0), [35.0, 40.0], grid,
+                    grid.astype(np.float32), np.arange(30, 46).reshape(2, 2, 4)):
+        got, want = r.pressure(volumes), e.pressure(volumes)
+        assert type(got) is type(want)
+        assert np.shape(got) == np.shape(want)
+        one = np.vectorize(lambda x: r.pressure(float(x)))(np.asarray(volumes, dtype=float))
+        assert np.array_equal(np.asarray(got), one)
