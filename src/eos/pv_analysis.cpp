@@ -22,6 +22,19 @@ StrainPoint normalized_pressure(double V, double P, double sigma_p, double sigma
 
 namespace {
 
+// V0 beyond the data by more than the fit's own reach, the span of the
+// data's volumes: compression data rarely hold a point at ambient pressure,
+// so V0 a little above the largest volume is what a sound fit gives.
+bool v0_beyond_reach(double v0, int n, const double* vol) {
+  double lo = vol[0], hi = vol[0];
+  for (int i = 1; i < n; ++i) {
+    lo = std::fmin(lo, vol[i]);
+    hi = std::fmax(hi, vol[i]);
+  }
+  const double span = hi - lo;
+  return v0 < lo - span || v0 > hi + span;
+}
+
 unsigned pv_flags(const PvOutcome& out, int n, const double* vol) {
   unsigned flags = 0;
   auto set = [&flags](int f) { flags |= 1u << f; };
@@ -32,7 +45,7 @@ unsigned pv_flags(const PvOutcome& out, int n, const double* vol) {
   const double bp = out.q[PV_BP], b0 = out.q[PV_B0];
   if (std::isnan(bp) || bp_unphysical(bp)) set(FLAG_BP_UNPHYSICAL);
   if (std::isnan(b0) || b0_nonpositive(b0)) set(FLAG_B0_NONPOSITIVE);
-  if (v0_outside_data(out.q[PV_V0], n, vol)) set(FLAG_V0_OUTSIDE_DATA);
+  if (v0_beyond_reach(out.q[PV_V0], n, vol)) set(FLAG_V0_OUTSIDE_DATA);
   return flags;
 }
 

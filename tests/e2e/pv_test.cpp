@@ -350,7 +350,9 @@ TEST(PvBatch, TheSummaryReadsTheFitsOwnNumbers) {
   for (int k : {4, 5, 6, 8, 9, 10}) EXPECT_EQ(std::stod(got[k]), std::stod(expect[k])) << k;
   for (int k : {3, 7, 11}) EXPECT_EQ(got[k], "") << k;
   EXPECT_EQ(got[14], "vinet,pv");
-  EXPECT_EQ(got[12], "V0-outside-data");
+  // V0 just above the largest volume, as compression data give it, is no
+  // fit outside its data.
+  EXPECT_EQ(got[12], "");
 
   // A P(V) results file cut short is no results file.
   const std::string text = read_file(dir.file("mgo.res"));

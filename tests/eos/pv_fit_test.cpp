@@ -313,9 +313,17 @@ TEST(PvFit, TheAnalysisFlagsWhatShouldNotBeTrusted) {
   r.fit.converged = false;
   r.fit.q[PV_BP] = 12.0;
   r.fit.q[PV_B0] = -1.0;
-  r.fit.q[PV_V0] = 45.0;
+  r.fit.q[PV_V0] = 53.0;
   EXPECT_EQ(flags(), (1u << FLAG_NOT_CONVERGED) | (1u << FLAG_BP_UNPHYSICAL) | (1u << FLAG_B0_NONPOSITIVE) |
                          (1u << FLAG_V0_OUTSIDE_DATA));
+  // V0 beyond the data's volumes (30 to 41) by less than their span, as
+  // compression data with no point at ambient pressure give it, stands;
+  // beyond by more, on either side, it does not.
+  for (const auto& [v0, outside] : {std::pair{45.0, false}, {51.9, false}, {52.1, true}, {18.9, true}, {19.5, false}}) {
+    good();
+    r.fit.q[PV_V0] = v0;
+    EXPECT_EQ(flags(), outside ? 1u << FLAG_V0_OUTSIDE_DATA : 0u) << v0;
+  }
   good();
   r.fit.err[PV_B0] = NAN;
   EXPECT_EQ(flags(), 1u << FLAG_NONFINITE);
