@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters.h"
 #include "data_line.h"
 #include "units.h"
 #include "words.h"
@@ -13,9 +14,6 @@
 namespace {
 
 enum class LineStatus { line, cut_line, endless, end_of_file, read_error };
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Puts the next line of in into line from line[first] on, blank-filled to
 // STRLEN characters (first is 1 for columns: the file's column 1 is then

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-namespace {
+#include "characters.h"
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+namespace {
 
 // The characters that end an unquoted name value besides the line end and
 // the end of the input. A carriage return not followed by a line feed is a

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "characters.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "line_cursor.h"
@@ -22,8 +23,6 @@
 namespace {
 
 enum FieldText { FIELD_BAD, FIELD_NUMBER, FIELD_NAN, FIELD_INFINITY, FIELD_MINUS_INFINITY, FIELD_ASTERISKS };
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool same(const char* s, int len, const char* text) {
   return len == static_cast<int>(std::strlen(text)) && std::memcmp(s, text, static_cast<size_t>(len)) == 0;
