@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
+#include "escape.h"
 #include "file_key.h"
-#include "transition/shown.h"
 
 std::string picture_refusal(const std::string& png, const std::vector<std::string>& inputs) {
   FileKey picture;
@@ -12,7 +12,7 @@ std::string picture_refusal(const std::string& png, const std::vector<std::strin
     for (const std::string& input : inputs) {
       FileKey key;
       if (file_key_of(input, &key) && key == picture)
-        return "would overwrite " + shown_name(input) + ", which the report is made from";
+        return "would overwrite " + escaped(input) + ", which the report is made from";
     }
   }
   struct stat st;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "escape.h"
 #include "io.h"
 #include "transition/picture_file.h"
 #include "transition/shown.h"
@@ -26,7 +27,7 @@ namespace {
 // is special; the name is first made one line of printable text.
 std::string quoted(const std::string& text) {
   std::string out = "'";
-  for (char c : shown_name(text)) {
+  for (char c : escaped(text)) {
     if (c == '\'') out += '\'';
     out += c;
   }

@@ -5,6 +5,7 @@
 
 #include "eos/fit_analysis.h"
 #include "eos/forms.h"
+#include "escape.h"
 #include "json_text.h"
 #include "transition/shown.h"
 #include "units.h"
@@ -109,7 +110,7 @@ double ev_of(double e) { return ry_to_ev(e); }
 
 void append_table(const std::vector<Phase>& phases, const TransitionReport& report, std::string& out) {
   out += "P[GPa]";
-  for (const Phase& phase : phases) out += "\t" + shown_name(phase.name);
+  for (const Phase& phase : phases) out += "\t" + escaped(phase.name);
   out += "\n";
   for (size_t j = 0; j < report.table_pressure.size(); ++j) {
     number(gpa_of(report.table_pressure[j]), false, out);
@@ -128,7 +129,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
   for (const Phase& phase : phases) {
     double p_hi, p_lo;
     data_pressures(phase, &p_hi, &p_lo);
-    out += "phase " + shown_name(phase.name) + ": " + phase.form->name + ", " + std::to_string(phase.atoms) +
+    out += "phase " + escaped(phase.name) + ": " + phase.form->name + ", " + std::to_string(phase.atoms) +
            (phase.atoms == 1 ? " atom" : " atoms") + ", V0 " + number_text(angs3_of(phase.x[1]) / phase.atoms) + ", B0 " +
            number_text(gpa_of(phase.x[2])) + " GPa, data from " + number_text(gpa_of(p_lo)) + " to " + number_text(gpa_of(p_hi)) + " GPa\n";
   }
@@ -136,18 +137,18 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
     const Branch& b = report.branches[a];
     const double hi = branch_end_above(b, report), lo = branch_end_below(b, report);
     if (!std::isnan(hi))
-      out += shown_name(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
+      out += escaped(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
              number_text(angs3_of(b.v_low) / phases[a].atoms) + " A^3 per atom: no volume above " + number_text(gpa_of(hi)) + " GPa\n";
     if (!std::isnan(lo))
-      out += shown_name(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
+      out += escaped(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
              number_text(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " + number_text(gpa_of(lo)) + " GPa\n";
   }
   const double from = report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from);
   if (report.stable < 0 || report.stable_from > report.p_min)
     out += "no phase has a volume at " + number_text(report.shown_min) + " GPa\n";
-  if (report.stable >= 0) out += "stable at " + number_text(from) + " GPa: " + shown_name(phases[report.stable].name) + "\n";
+  if (report.stable >= 0) out += "stable at " + number_text(from) + " GPa: " + escaped(phases[report.stable].name) + "\n";
   for (const Transition& t : report.transitions) {
-    out += shown_name(phases[t.from].name) + " -> " + shown_name(phases[t.to].name) + " at " + number_text(gpa_of(t.pressure)) + " GPa";
+    out += escaped(phases[t.from].name) + " -> " + escaped(phases[t.to].name) + " at " + number_text(gpa_of(t.pressure)) + " GPa";
     if (t.branch_end) out += " (where a branch ends)";
     else out += " (standard error " + number_text(gpa_of(t.pressure_err)) + ")";
     out += ": volume " + number_text(angs3_of(t.volume_from)) + " -> " + number_text(angs3_of(t.volume_to)) + ", dV/V " +
@@ -160,7 +161,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
            " GPa: the scan could not rule it out\n";
   if (report.transitions.empty() && report.stable >= 0 && report.unresolved.empty())
     out += "no transition from " + number_text(from) + " to " + number_text(report.shown_max) +
-           " GPa: " + shown_name(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
+           " GPa: " + escaped(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
   if (table) {
     out += "\n";
     append_table(phases, report, out);
