@@ -71,7 +71,7 @@ uint64_t NameIndex::hash(std::string_view name) const {
   return h;
 }
 
-bool NameIndex::same(std::string_view a, std::string_view b) const {
+bool NameIndex::same_name(std::string_view a, std::string_view b) const {
   if (match_ == NameMatch::exact) return a == b;
   MatchedBytes x(a, match_), y(b, match_);
   for (;;) {
@@ -91,7 +91,7 @@ uint32_t NameIndex::add(uint32_t row) {
       slot = {row, tag};
       return NONE;
     }
-    if (slot.tag == tag && same(table_.system(table_.rows[slot.row]), name)) return slot.row;
+    if (slot.tag == tag && same_name(table_.system(table_.rows[slot.row]), name)) return slot.row;
   }
 }
 
@@ -101,6 +101,6 @@ uint32_t NameIndex::find(std::string_view name) const {
   for (uint64_t at = h & mask_;; at = (at + 1) & mask_) {
     const Slot& slot = slots_[at];
     if (slot.row == NONE) return NONE;
-    if (slot.tag == tag && same(table_.system(table_.rows[slot.row]), name)) return slot.row;
+    if (slot.tag == tag && same_name(table_.system(table_.rows[slot.row]), name)) return slot.row;
   }
 }
