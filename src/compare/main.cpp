@@ -77,7 +77,7 @@ bool parse_units(const std::string& option, const std::string& text, ReferenceUn
 
 // The command line into options; 0 to go on, -1 when the usage was asked
 // for and shown, else the exit status.
-int parse_command_line(int argc, char** argv, Options* o) {
+int parse_compare_command_line(int argc, char** argv, Options* o) {
   std::vector<std::string> files;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -142,7 +142,7 @@ bool read_side(Side* side, const char* option) {
   return true;
 }
 
-bool read_counts(const std::string& file, AtomCounts* counts) {
+bool read_counts_file(const std::string& file, AtomCounts* counts) {
   std::string text;
   if (!read_text(file, &text)) return false;
   TableError error;
@@ -189,11 +189,11 @@ bool to_standard_output(std::string& text) {
 
 int main(int argc, char** argv) {
   Options o;
-  int status = parse_command_line(argc, argv, &o);
+  int status = parse_compare_command_line(argc, argv, &o);
   if (status != 0) return status < 0 ? 0 : status;
   if (!read_side(&o.side[0], "--units-a") || !read_side(&o.side[1], "--units-b")) return 2;
   AtomCounts counts;
-  if (!o.atoms_file.empty() && !read_counts(o.atoms_file, &counts)) return 2;
+  if (!o.atoms_file.empty() && !read_counts_file(o.atoms_file, &counts)) return 2;
 
   Comparison comparison;
   int failed_side = 0;

@@ -65,7 +65,7 @@ bool unit_of(std::string_view unit, const char* column, const UnitName* list, To
 bool read_header(std::string_view line, Columns* c, std::string* why) {
   std::string_view units[COLUMN_KINDS];
   FieldCursor fields(line, '\t');
-  for (std::string_view field; fields.next(&field); ++c->count) {
+  for (std::string_view field; fields.next_field(&field); ++c->count) {
     std::string_view name, unit;
     name_and_unit(field, &name, &unit);
     c->kind_of.push_back(-1);
@@ -127,7 +127,7 @@ bool read_row(std::string_view line, int number, const Columns& c, UnitsSeen* se
   std::string_view wanted[COLUMN_KINDS];
   size_t count = 0;
   FieldCursor fields(line, '\t');
-  for (std::string_view field; fields.next(&field); ++count)
+  for (std::string_view field; fields.next_field(&field); ++count)
     if (count < c.count && c.kind_of[count] >= 0) wanted[c.kind_of[count]] = field;
   if (count != c.count) {
     *why = std::to_string(count) + " fields where the header has " + std::to_string(c.count);

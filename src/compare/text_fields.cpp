@@ -19,7 +19,7 @@ bool next_table_line(LineCursor& cursor, std::string_view* line) {
   return true;
 }
 
-bool FieldCursor::next(std::string_view* field) {
+bool FieldCursor::next_field(std::string_view* field) {
   if (done_) return false;
   const size_t end = rest_.find(separator_);
   *field = rest_.substr(0, end);

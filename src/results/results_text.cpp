@@ -79,13 +79,13 @@ class LineReader {
   // it for curve row j > 0: the text is made only when it is needed). At
   // the end of the text or in a last line without a line feed, says that
   // the file is cut short and returns false.
-  bool next_line(const char* expected, int row = 0) { return take() || cut_short(expected, row); }
+  bool take_expected(const char* expected, int row = 0) { return take_whole() || cut_short(expected, row); }
 
   // The same for an expected text that describe() makes, only when the
   // line is missing: a file read whole builds none of them.
   template <class Describe>
-  bool next_line_described(Describe describe) {
-    return take() || cut_short(describe().c_str(), 0);
+  bool take_described(Describe describe) {
+    return take_whole() || cut_short(describe().c_str(), 0);
   }
 
   // Says that the line just taken is not `expected`; returns false.
@@ -96,8 +96,8 @@ class LineReader {
   }
 
   // Takes the next line and checks that it is exactly `literal`.
-  bool literal_line(const char* literal, const char* expected) {
-    return next_line(expected) && (same_text(line_, len_, literal) || wrong(expected));
+  bool take_literal(const char* literal, const char* expected) {
+    return take_expected(expected) && (same_text(line_, len_, literal) || wrong(expected));
   }
 
   static std::string described(const char* expected, int row) {
@@ -114,7 +114,7 @@ class LineReader {
 
  private:
   // Takes the next line when a whole one, with its line feed, follows.
-  bool take() {
+  bool take_whole() {
     std::string_view line;
     if (!cursor_.next(&line) || !cursor_.ended()) return false;
     line_ = line.data();
@@ -147,7 +147,7 @@ class LineReader {
 bool read_parameter_lines(LineReader& in, const char* block, Field* values) {
   for (const ParameterLine& p : PARAMETER_LINES) {
     auto expected = [&p, block] { return std::string("the ") + p.name + " line of the " + block; };
-    if (!in.next_line_described(expected)) return false;
+    if (!in.take_described(expected)) return false;
     int label = static_cast<int>(std::strlen(p.label));
     const char* field = in.line() + label;
     int len = in.len() - label;
@@ -184,7 +184,7 @@ bool held_title(const char* line, int len, bool held[MAX_FORM_PARAMS]) {
 // held (then *title is HELD_TITLE_BEFORE, and held says which).
 bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PARAMS]) {
   const char* expected = "the title of the rough estimate or of the second start";
-  if (!in.next_line(expected)) return false;
+  if (!in.take_expected(expected)) return false;
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) held[k] = false;
   if (held_title(in.line(), in.len(), held)) {
     *title = HELD_TITLE_BEFORE;
@@ -204,7 +204,7 @@ bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PAR
 
 // Which start and polish of form the title of line 2 says; false when it is
 // none of the form's.
-bool start_of(const EosForm& form, const char* title, bool* second_start, bool* refined) {
+bool start_of_title(const EosForm& form, const char* title, bool* second_start, bool* refined) {
   for (FitStart start : STARTS)
     for (bool polished : {false, true})
       if (std::strcmp(title, start_title(form, start, polished)) == 0) {
@@ -231,7 +231,7 @@ const EosForm* framed_form(const char* line, int len, const char* before, const 
 // of 4 characters.
 bool info_line(LineReader& in, int* info, const EosForm** form) {
   const char* expected = "the line of the fit's info code";
-  if (!in.next_line(expected)) return false;
+  if (!in.take_expected(expected)) return false;
   constexpr int w = INFO_WIDTH;
   const char* s = in.line() + in.len() - w;
   *form = in.len() > w ? framed_form(in.line(), in.len() - w, INFO_BEFORE, INFO_AFTER, false) : nullptr;
@@ -255,7 +255,7 @@ bool data_table(LineReader& in, ResultsText* out) {
   const char* expected = "a data row or the empty line after the data table";
   int n = 0;
   for (;;) {
-    if (!in.next_line(expected)) return false;
+    if (!in.take_expected(expected)) return false;
     if (in.len() == 0) break;
     if (n == MAXPTS) {
       in.fail_at_line("more than 401 data rows");
@@ -279,7 +279,7 @@ bool data_table(LineReader& in, ResultsText* out) {
 
 bool curve(LineReader& in) {
   for (int j = 1; j <= CURVE_ROWS; ++j) {
-    if (!in.next_line("curve row", j)) return false;
+    if (!in.take_expected("curve row", j)) return false;
     const char* s = in.line();
     bool good = in.len() == LONGEST_RESULTS_LINE;
     for (int k = 0; good && k < CURVE_ROW_FIELDS; ++k)
@@ -388,7 +388,7 @@ bool extra_line(LineReader& in, ResultsText* out) {
   out->extra = Field();
   if (!f.extra_label) return true;
   const std::string expected = std::string("the line of the ") + f.title + " form's own parameter";
-  if (!in.next_line(expected.c_str())) return false;
+  if (!in.take_expected(expected.c_str())) return false;
   const int label = static_cast<int>(std::strlen(f.extra_label));
   const int len = in.len() - label;
   if (len < 1 || std::memcmp(in.line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
@@ -402,9 +402,9 @@ bool extra_line(LineReader& in, ResultsText* out) {
 bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   const char* title = nullptr;
-  if (!in.literal_line(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
+  if (!in.take_literal(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
   if (!start_title_line(in, &title, out->held)) return false;
-  if (!in.literal_line("", "the empty line before the rough estimate")) return false;
+  if (!in.take_literal("", "the empty line before the rough estimate")) return false;
   if (!read_parameter_lines(in, "rough estimate", out->estimate)) return false;
   if (!info_line(in, &out->info, &out->form)) return false;
   out->second_start = out->refined = false;
@@ -415,15 +415,15 @@ bool head(LineReader& in, ResultsText* out) {
                     " form does not have";
         return false;
       }
-  } else if (!start_of(*out->form, title, &out->second_start, &out->refined) ||
+  } else if (!start_of_title(*out->form, title, &out->second_start, &out->refined) ||
       (out->second_start && out->form != &default_form())) {
     // The second start is the default fit's alone.
     *in.why() =
         std::string("line 2 is not the title of the ") + form_texts(*out->form).title + " form's starting point";
     return false;
   }
-  if (!in.literal_line(RESULTS_HASH_LINE, "the \"#\" before the data table")) return false;
-  if (!in.literal_line(DATA_HEADER, "the header of the data table")) return false;
+  if (!in.take_literal(RESULTS_HASH_LINE, "the \"#\" before the data table")) return false;
+  if (!in.take_literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
   return read_parameter_lines(in, "fitted parameters", out->fitted) && extra_line(in, out);
@@ -439,11 +439,11 @@ bool read_results_head(const char* text, size_t len, ResultsText* out, std::stri
 bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
   LineReader in(text, len, why);
   if (!head(in, out)) return false;
-  if (!in.literal_line(RESULTS_HASH_LINE, "the \"#\" after the fitted parameters")) return false;
-  if (!in.next_line("the title of the curve")) return false;
+  if (!in.take_literal(RESULTS_HASH_LINE, "the \"#\" after the fitted parameters")) return false;
+  if (!in.take_expected("the title of the curve")) return false;
   if (framed_form(in.line(), in.len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
     return in.wrong("the title of the curve");
-  if (!in.literal_line(CURVE_HEADER, "the header of the curve")) return false;
+  if (!in.take_literal(CURVE_HEADER, "the header of the curve")) return false;
   if (!curve(in)) return false;
   if (!in.at_end()) {
     *why = "line " + std::to_string(in.number() + 1) + " follows the last curve row: more than a results file";

@@ -122,7 +122,7 @@ int parse(int argc, char** argv, Options* o, bool* help) {
   return 0;
 }
 
-bool read_counts(const std::string& path, AtomCounts* counts) {
+bool read_atoms_file(const std::string& path, AtomCounts* counts) {
   std::string text, why;
   TableError error;
   if (!read_file_text(path, &text, &why)) {
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   }
 
   AtomCounts counts;
-  if (!o.atoms.empty() && !read_counts(o.atoms, &counts)) return 1;
+  if (!o.atoms.empty() && !read_atoms_file(o.atoms, &counts)) return 1;
   std::vector<Phase> phases;
   std::string why;
   std::vector<std::string> flagged;

@@ -14,7 +14,7 @@ namespace {
 
 // A number as its shortest exact text; NaN and the infinities as "NaN",
 // "Infinity", "-Infinity" in text and null in JSON.
-void number(double x, bool json, std::string& out) {
+void append_number(double x, bool json, std::string& out) {
   if (!std::isfinite(x)) {
     out += json ? "null" : std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity";
     return;
@@ -32,7 +32,7 @@ void key(const char* name, std::string& out) {
 
 void json_number(const char* name, double x, std::string& out) {
   key(name, out);
-  number(x, true, out);
+  append_number(x, true, out);
   out += ", ";
 }
 
@@ -76,7 +76,8 @@ void json_phase(const Phase& phase, const Branch& b, const TransitionReport& r, 
   out += "]}";
 }
 
-double relative_change(const Transition& t) { return (t.volume_to - t.volume_from) / t.volume_from; }
+// The jump of the volume at a transition, relative to the volume before it.
+double volume_jump(const Transition& t) { return (t.volume_to - t.volume_from) / t.volume_from; }
 
 void json_transition(const std::vector<Phase>& phases, const Transition& t, std::string& out) {
   out += "{";
@@ -88,7 +89,7 @@ void json_transition(const std::vector<Phase>& phases, const Transition& t, std:
   key("extrapolated", out);
   out += t.extrapolated ? "true, " : "false, ";
   json_number("pressure_err", gpa_of(t.pressure_err), out);
-  json_number("dV_V", relative_change(t), out);
+  json_number("dV_V", volume_jump(t), out);
   key("branch_end", out);
   out += t.branch_end ? "true}" : "false}";
 }
@@ -97,7 +98,7 @@ void json_array(const std::vector<double>& values, double (*unit)(double), std::
   out += "[";
   for (size_t j = 0; j < values.size(); ++j) {
     if (j) out += ", ";
-    number(unit(values[j]), true, out);
+    append_number(unit(values[j]), true, out);
   }
   out += "]";
 }
@@ -113,11 +114,11 @@ void append_table(const std::vector<Phase>& phases, const TransitionReport& repo
   for (const Phase& phase : phases) out += "\t" + escaped(phase.name);
   out += "\n";
   for (size_t j = 0; j < report.table_pressure.size(); ++j) {
-    number(gpa_of(report.table_pressure[j]), false, out);
+    append_number(gpa_of(report.table_pressure[j]), false, out);
     for (size_t a = 0; a < phases.size(); ++a) {
       out += '\t';
       const double dh = report.table_dh[a][j];
-      if (!std::isnan(dh)) number(ev_of(dh), false, out);
+      if (!std::isnan(dh)) append_number(ev_of(dh), false, out);
     }
     out += '\n';
   }
@@ -152,7 +153,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
     if (t.branch_end) out += " (where a branch ends)";
     else out += " (standard error " + number_text(gpa_of(t.pressure_err)) + ")";
     out += ": volume " + number_text(angs3_of(t.volume_from)) + " -> " + number_text(angs3_of(t.volume_to)) + ", dV/V " +
-           number_text(relative_change(t));
+           number_text(volume_jump(t));
     if (t.extrapolated) out += ", extrapolated";
     out += "\n";
   }
@@ -185,14 +186,14 @@ void append_json(const std::vector<Phase>& phases, const TransitionReport& repor
   else append_json_string(phases[report.stable].name, out);
   out += ", ";
   key("stable_from", out);
-  number(report.stable < 0 ? NAN : report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from),
-         true, out);
+  append_number(report.stable < 0 ? NAN : report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from),
+                true, out);
   out += ", ";
   key("pressure_range", out);
   out += "[";
-  number(report.shown_min, true, out);
+  append_number(report.shown_min, true, out);
   out += ", ";
-  number(report.shown_max, true, out);
+  append_number(report.shown_max, true, out);
   out += "], ";
   key("units", out);
   out += "\"eV/atom,A^3/atom,GPa\"";
