@@ -116,9 +116,12 @@ int parse_compare_command_line(int argc, char** argv, Options* o) {
 }
 
 bool read_text(const std::string& file, std::string* text) {
-  std::string why;
-  if (read_file_text(file, text, &why)) return true;
-  complain(PROG, escaped(file) + ": cannot read: " + why);
+  auto read = read_file_text(file);
+  if (read) {
+    *text = std::move(*read);
+    return true;
+  }
+  complain(PROG, escaped(file) + ": cannot read: " + read.failure().detail);
   return false;
 }
 

@@ -6,9 +6,7 @@
 // thread's.
 #include "fitting/file_fit.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -42,12 +40,6 @@ void set_failure(FileFitEnd& end, FileFailure::Kind kind, int err) {
   end.failure.err = err;
 }
 
-void set_detail(FileFailure& failure, const char* text, size_t len) {
-  len = std::min(len, FileFailure::DETAIL_SIZE - 1);
-  std::memcpy(failure.detail, text, len);
-  failure.detail[len] = '\0';
-}
-
 // Opens the data file name; -1 after its failure.
 int open_data(const char* name, FileFitEnd& end) {
   errno = 0;
@@ -78,7 +70,7 @@ bool read_points(InputStream& in, DataFileFit& f, DataLayout layout) {
   set_failure(f, FileFailure::bad_data, 0);
   if (r.kind == DataReadResult::bad_value) f.failure.line = r.count;
   char text[FileFailure::DETAIL_SIZE];
-  set_detail(f.failure, text, data_failure_text(r, text, sizeof text));
+  f.failure.set_detail(text, data_failure_text(r, text, sizeof text));
   return false;
 }
 
@@ -93,7 +85,7 @@ bool read_points(InputStream& in, PvFileFit& f) {
   set_failure(f, FileFailure::bad_data, 0);
   if (r.kind != PvReadResult::too_many && r.kind != PvReadResult::too_few) f.failure.line = r.line;
   char text[FileFailure::DETAIL_SIZE];
-  set_detail(f.failure, text, pv_failure_text(r, text, sizeof text));
+  f.failure.set_detail(text, pv_failure_text(r, text, sizeof text));
   return false;
 }
 
@@ -127,7 +119,7 @@ void close_results(FileFitEnd& end, ResultsFile& file, int err, const char* verd
     set_failure(end, file.read_only ? FileFailure::read_only : FileFailure::write, err);
   } else if (verdict) {
     set_failure(end, FileFailure::fit, 0);
-    set_detail(end.failure, verdict, std::strlen(verdict));
+    end.failure.set_detail(verdict);
   }
 }
 

@@ -123,13 +123,13 @@ int parse(int argc, char** argv, Options* o, bool* help) {
 }
 
 bool read_atoms_file(const std::string& path, AtomCounts* counts) {
-  std::string text, why;
-  TableError error;
-  if (!read_file_text(path, &text, &why)) {
-    complain(PROG, escaped(path) + ": " + why);
+  const auto text = read_file_text(path);
+  if (!text) {
+    complain(PROG, escaped(path) + ": " + text.failure().detail);
     return false;
   }
-  if (!read_atom_counts(text, counts, &error)) {
+  TableError error;
+  if (!read_atom_counts(*text, counts, &error)) {
     complain(PROG, escaped(path) + ":" + std::to_string(error.line) + ": " + error.message);
     return false;
   }
