@@ -76,7 +76,8 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
   lines.put(framed(CURVE_BEFORE, form_texts(form).curve_title, CURVE_AFTER));
   lines.put(CURVE_HEADER);
   // Each volume is computed afresh from j rather than summed step by step,
-  // so the grid carries no accumulated rounding: row 1 is vol(1) exactly.
+  // so the grid carries no accumulated rounding: the first row is vol[0]
+  // exactly.
   double dV = (vol[n - 1] - vol[0]) / 400.0;
   for (int j = 1; j <= CURVE_ROWS && lines.ok(); ++j) {
     double V = static_cast<double>(j - 1) * dV + vol[0];
