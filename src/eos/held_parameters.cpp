@@ -33,9 +33,15 @@ HoldRefusal pv_hold_refusal(const PvForm& form, int k) {
   return k < form.nparams ? HoldRefusal::none : HoldRefusal::not_in_form;
 }
 
-HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held, int* refused) {
+namespace {
+
+// The refusal of the first parameter of held that form's fit refuses by
+// refusal(form, k), that parameter into *refused.
+template <class Form>
+HoldRefusal first_refusal(const Form& form, const HeldParameters& held, int* refused,
+                          HoldRefusal (*refusal)(const Form&, int)) {
   for (int k = 0; k < PV_PARAMS; ++k) {
-    const HoldRefusal why = held.held[k] ? energy_hold_refusal(form, k) : HoldRefusal::none;
+    const HoldRefusal why = held.held[k] ? refusal(form, k) : HoldRefusal::none;
     if (why == HoldRefusal::none) continue;
     *refused = k;
     return why;
@@ -43,14 +49,14 @@ HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held,
   return HoldRefusal::none;
 }
 
+}  // namespace
+
+HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held, int* refused) {
+  return first_refusal<EosForm>(form, held, refused, energy_hold_refusal);
+}
+
 HoldRefusal pv_hold_refusal(const PvForm& form, const HeldParameters& held, int* refused) {
-  for (int k = 0; k < PV_PARAMS; ++k) {
-    const HoldRefusal why = held.held[k] ? pv_hold_refusal(form, k) : HoldRefusal::none;
-    if (why == HoldRefusal::none) continue;
-    *refused = k;
-    return why;
-  }
-  return HoldRefusal::none;
+  return first_refusal<PvForm>(form, held, refused, pv_hold_refusal);
 }
 
 void held_in_fit(const EosForm& form, const HeldParameters& held, bool held_x[MAX_FORM_PARAMS],
