@@ -263,7 +263,7 @@ bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* 
   return json.fail_at(line, why + "\" are not a summary's (" + summary_units_names() + ")");
 }
 
-bool read_row(JsonText& json, RowValues& v, Table* table) {
+bool read_json_row(JsonText& json, RowValues& v, Table* table) {
   json.skip_space();
   const int line = json.line();
   if (!json.expect_char('{', "to begin a row")) return false;
@@ -305,7 +305,7 @@ bool read_summary_json(std::string_view text, Table* table, TableError* error) {
   RowValues values;
   if (!json.take_char(']')) {
     do {
-      if (!read_row(json, values, table)) return false;
+      if (!read_json_row(json, values, table)) return false;
     } while (json.take_char(','));
     if (!json.expect_char(']', "to end the summary's array")) return false;
   }

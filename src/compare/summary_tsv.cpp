@@ -123,7 +123,7 @@ bool modulus_of(std::string_view units, UnitsSeen* seen, ToCommonUnit* modulus, 
   return true;
 }
 
-bool read_row(std::string_view line, int number, const Columns& c, UnitsSeen* seen, Table* table, std::string* why) {
+bool read_tsv_row(std::string_view line, int number, const Columns& c, UnitsSeen* seen, Table* table, std::string* why) {
   std::string_view wanted[COLUMN_KINDS];
   size_t count = 0;
   FieldCursor fields(line, '\t');
@@ -157,7 +157,7 @@ bool read_summary_tsv(std::string_view text, Table* table, TableError* error) {
   error->line = 1;
   if (!read_header(line, &columns, &error->message)) return false;
   while (next_table_line(cursor, &line)) {
-    if (!read_row(line, cursor.number(), columns, &seen, table, &error->message)) {
+    if (!read_tsv_row(line, cursor.number(), columns, &seen, table, &error->message)) {
       error->line = cursor.number();
       return false;
     }
