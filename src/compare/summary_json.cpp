@@ -23,7 +23,7 @@ class JsonText {
  public:
   JsonText(std::string_view text, TableError* error) : text_(text), error_(error) {}
 
-  int line() const { return line_; }
+  int line_number() const { return line_; }
   bool at_end() const { return pos_ == text_.size(); }
 
   void skip_space() {
@@ -51,7 +51,7 @@ class JsonText {
   bool fail_at(int line, const std::string& message) { return table_failure(line, message, error_); }
 
   bool string(std::string* out);
-  bool number(double* out);
+  bool read_number(double* out);
   bool literal(const char* word);
   bool skip_value(int depth);
 
@@ -143,7 +143,7 @@ bool JsonText::string(std::string* out) {
   }
 }
 
-bool JsonText::number(double* out) {
+bool JsonText::read_number(double* out) {
   skip_space();
   const size_t start = pos_;
   auto next_is = [&](const char* set) { return pos_ < text_.size() && std::strchr(set, text_[pos_]) && text_[pos_]; };
@@ -206,7 +206,7 @@ bool JsonText::skip_value(int depth) {
   }
   if (c == '-' || (c >= '0' && c <= '9')) {
     double ignored;
-    return number(&ignored);
+    return read_number(&ignored);
   }
   if (literal("true") || literal("false") || literal("null")) return true;
   return fail_here(at_end() ? "the text ends where a value should be" : "a value that is not JSON");
@@ -249,7 +249,7 @@ bool read_member_value(JsonText& json, int key, RowValues* v) {
     return json.string(key == KEY_FILE ? &v->file : key == KEY_UNITS ? &v->units : &v->eos);
   }
   char c = json.peek_char();
-  if (c == '-' || (c >= '0' && c <= '9')) return json.number(&v->number[key]);
+  if (c == '-' || (c >= '0' && c <= '9')) return json.read_number(&v->number[key]);
   if (json.literal("null")) return json.fail_here(std::string("\"") + name + "\" is null, not a number");
   return json.fail_here(std::string("\"") + name + "\" is not a number");
 }
@@ -265,7 +265,7 @@ bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* 
 
 bool read_json_row(JsonText& json, RowValues& v, Table* table) {
   json.skip_space();
-  const int line = json.line();
+  const int line = json.line_number();
   if (!json.expect_char('{', "to begin a row")) return false;
   for (bool& seen : v.seen) seen = false;
   v.flags.clear();

@@ -69,9 +69,9 @@ void end_if_report_failed(const ResultsFile& results, int err) {
 
 }  // namespace
 
-void run() { run(default_form()); }
+void run_dialogue() { run_dialogue(default_form()); }
 
-void run(const EosForm& form, const FitOptions& options, DataLayout layout) {
+void run_dialogue(const EosForm& form, const FitOptions& options, DataLayout layout) {
   set_fp_environment();
   // A reader that goes away, or a file-size limit (ulimit -f) that the
   // results file reaches, is a failed write to report, not a silent death.

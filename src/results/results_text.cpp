@@ -107,8 +107,8 @@ class LineReader {
 
   bool at_end() const { return cursor_.at_end(); }
   int number() const { return cursor_.number(); }
-  const char* line() const { return line_; }
-  int len() const { return len_; }
+  const char* taken_line() const { return line_; }
+  int taken_len() const { return len_; }
   void fail_at_line(const std::string& why) { *why_ = "line " + std::to_string(number()) + ": " + why; }
   std::string* why() { return why_; }
 
@@ -149,10 +149,10 @@ bool read_parameter_lines(LineReader& in, const char* block, Field* values) {
     auto expected = [&p, block] { return std::string("the ") + p.name + " line of the " + block; };
     if (!in.take_described(expected)) return false;
     int label = static_cast<int>(std::strlen(p.label));
-    const char* field = in.line() + label;
-    int len = in.len() - label;
+    const char* field = in.taken_line() + label;
+    int len = in.taken_len() - label;
     Field value;
-    if (len < 1 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
+    if (len < 1 || std::memcmp(in.taken_line(), p.label, static_cast<size_t>(label)) != 0 ||
         !read_parameter(field, len, LONGEST_RESULTS_LINE - label, &value))
       return in.wrong(expected() + " (its label and a number field of 12 characters or more)");
     values[p.entry] = value;
@@ -186,7 +186,7 @@ bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PAR
   const char* expected = "the title of the rough estimate or of the second start";
   if (!in.take_expected(expected)) return false;
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) held[k] = false;
-  if (held_title(in.line(), in.len(), held)) {
+  if (held_title(in.taken_line(), in.taken_len(), held)) {
     *title = HELD_TITLE_BEFORE;
     return true;
   }
@@ -194,7 +194,7 @@ bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PAR
     for (FitStart start : STARTS)
       for (bool refined : {false, true}) {
         const char* t = start_title(EOS_FORMS[k], start, refined);
-        if (same_text(in.line(), in.len(), t)) {
+        if (same_text(in.taken_line(), in.taken_len(), t)) {
           *title = t;
           return true;
         }
@@ -233,8 +233,9 @@ bool info_line(LineReader& in, int* info, const EosForm** form) {
   const char* expected = "the line of the fit's info code";
   if (!in.take_expected(expected)) return false;
   constexpr int w = INFO_WIDTH;
-  const char* s = in.line() + in.len() - w;
-  *form = in.len() > w ? framed_form(in.line(), in.len() - w, INFO_BEFORE, INFO_AFTER, false) : nullptr;
+  const char* s = in.taken_line() + in.taken_len() - w;
+  *form =
+      in.taken_len() > w ? framed_form(in.taken_line(), in.taken_len() - w, INFO_BEFORE, INFO_AFTER, false) : nullptr;
   if (!*form) return in.wrong(expected);
   int i = 0;
   while (i < w && s[i] == ' ') ++i;
@@ -256,14 +257,14 @@ bool data_table(LineReader& in, ResultsText* out) {
   int n = 0;
   for (;;) {
     if (!in.take_expected(expected)) return false;
-    if (in.len() == 0) break;
+    if (in.taken_len() == 0) break;
     if (n == MAXPTS) {
       in.fail_at_line("more than 401 data rows");
       return false;
     }
-    const char* s = in.line();
+    const char* s = in.taken_line();
     constexpr int w = TABLE_FIELD.width, d = TABLE_FIELD.decimals;
-    FieldText energy = in.len() == DATA_ROW_LENGTH ? check_field(s + w, w, d) : FIELD_BAD;
+    FieldText energy = in.taken_len() == DATA_ROW_LENGTH ? check_field(s + w, w, d) : FIELD_BAD;
     if (energy == FIELD_BAD || !read_field(s, w, d, &out->vol[n]) || !read_field(s + 2 * w, w, d, &out->residual[n]))
       return in.wrong("a data row (three number fields of 18 characters)");
     if (energy == FIELD_ASTERISKS || out->vol[n].overflow || out->residual[n].overflow) out->table_overflow = true;
@@ -280,8 +281,8 @@ bool data_table(LineReader& in, ResultsText* out) {
 bool curve(LineReader& in) {
   for (int j = 1; j <= CURVE_ROWS; ++j) {
     if (!in.take_expected("curve row", j)) return false;
-    const char* s = in.line();
-    bool good = in.len() == LONGEST_RESULTS_LINE;
+    const char* s = in.taken_line();
+    bool good = in.taken_len() == LONGEST_RESULTS_LINE;
     for (int k = 0; good && k < CURVE_ROW_FIELDS; ++k)
       good = check_field(s + k * TABLE_FIELD.width, TABLE_FIELD.width, TABLE_FIELD.decimals) != FIELD_BAD;
     if (!good)
@@ -390,9 +391,9 @@ bool extra_line(LineReader& in, ResultsText* out) {
   const std::string expected = std::string("the line of the ") + f.title + " form's own parameter";
   if (!in.take_expected(expected.c_str())) return false;
   const int label = static_cast<int>(std::strlen(f.extra_label));
-  const int len = in.len() - label;
-  if (len < 1 || std::memcmp(in.line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
-      !read_parameter(in.line() + label, len, LONGEST_RESULTS_LINE - label, &out->extra))
+  const int len = in.taken_len() - label;
+  if (len < 1 || std::memcmp(in.taken_line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
+      !read_parameter(in.taken_line() + label, len, LONGEST_RESULTS_LINE - label, &out->extra))
     return in.wrong(expected + " (its label and a number field of 12 characters or more)");
   return true;
 }
@@ -441,7 +442,7 @@ bool read_results_text(const char* text, size_t len, ResultsText* out, std::stri
   if (!head(in, out)) return false;
   if (!in.take_literal(RESULTS_HASH_LINE, "the \"#\" after the fitted parameters")) return false;
   if (!in.take_expected("the title of the curve")) return false;
-  if (framed_form(in.line(), in.len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
+  if (framed_form(in.taken_line(), in.taken_len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
     return in.wrong("the title of the curve");
   if (!in.take_literal(CURVE_HEADER, "the header of the curve")) return false;
   if (!curve(in)) return false;
