@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
   if (!o.plot.empty()) {
     std::vector<std::string> inputs = o.files;
     if (!o.atoms.empty()) inputs.push_back(o.atoms);
-    const std::string refusal = picture_refusal(o.plot, inputs);
-    if (!refusal.empty()) {
-      complain(PROG, escaped(o.plot) + ": " + refusal);
+    const PictureRefusal refusal = picture_refusal(o.plot, inputs);
+    if (refusal.kind != PictureRefusal::none) {
+      complain(PROG, escaped(o.plot) + ": " + refusal.reason);
       return 1;
     }
   }
