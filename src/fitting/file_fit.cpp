@@ -43,9 +43,16 @@ void set_failure(FileFitEnd& end, FileFailure::Kind kind, int err) {
 // Opens the data file name; -1 after its failure.
 int open_data(const char* name, FileFitEnd& end) {
   errno = 0;
-  int fd = full_path(name, end.data_path) ? open_data_file(end.data_path) : -1;
-  if (fd < 0) set_failure(end, FileFailure::open_data, errno);
-  return fd;
+  if (!full_path(name, end.data_path)) {
+    set_failure(end, FileFailure::open_data, errno);  // getcwd's, or 0
+    return -1;
+  }
+  const auto fd = open_data_file(end.data_path);
+  if (!fd) {
+    set_failure(end, FileFailure::open_data, fd.failure().err);
+    return -1;
+  }
+  return *fd;
 }
 
 // The energy-volume data set of the open file in into f.data; false after
@@ -94,8 +101,15 @@ bool read_points(InputStream& in, PvFileFit& f) {
 bool open_results(const char* name, int data_fd, FileFitEnd& end, ResultsFile& file) {
   results_name(name, end.results);
   errno = 0;
-  file.fd = full_path(end.results, end.results_path) ? open_results_file(end.results_path, &file.read_only) : -1;
-  int open_err = errno;
+  file.fd = -1;
+  int open_err;
+  if (full_path(end.results, end.results_path)) {
+    const auto fd = open_results_file(end.results_path, &file.read_only);
+    file.fd = fd ? *fd : -1;
+    open_err = fd.failure().err;
+  } else {
+    open_err = errno;  // getcwd's, or 0
+  }
   // Opening does not change an existing file, so a results name that leads
   // back to the data file is caught here with the data intact.
   if (file.fd >= 0 && same_file(file.fd, data_fd)) {
