@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters.h"
 #include "data_line.h"
 #include "units.h"
 #include "words.h"
@@ -13,9 +14,6 @@
 namespace {
 
 enum class LineStatus { line, cut_line, endless, end_of_file, read_error };
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Puts the next line of in (scan_line) into line from line[first] on,
 // blank-filled to STRLEN characters (first is 1 for columns: the file's
@@ -93,11 +91,11 @@ const char* reason(BadLine why) {
 class Words {
  public:
   Words(char* out, size_t size) : out_(out), size_(size) { out_[0] = '\0'; }
-  void text(const char* s) { put(s, std::strlen(s)); }
-  void number(long long v) {
+  void say_text(const char* s) { append_words(s, std::strlen(s)); }
+  void say_count(long long v) {
     char digits[24];
     int n = std::snprintf(digits, sizeof digits, "%d", shown_count(v));
-    put(digits, static_cast<size_t>(n));
+    append_words(digits, static_cast<size_t>(n));
   }
   // Text as it stands, after the words.
   void tail(const char* s) {
@@ -110,7 +108,7 @@ class Words {
   size_t length() const { return len_; }
 
  private:
-  void put(const char* s, size_t n) {
+  void append_words(const char* s, size_t n) {
     len_ += put_words(s, n, out_ + len_, size_ - 1 - len_, &words_);
     out_[len_] = '\0';
   }
@@ -167,23 +165,23 @@ size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
   Words line(out, size);
   switch (r.kind) {
     case DataReadResult::bad_value:
-      line.text(BAD_LINE_TEXT);
-      line.number(r.count);
+      line.say_text(BAD_LINE_TEXT);
+      line.say_count(r.count);
       if (const char* why = reason(r.why)) {
         line.tail(": ");
         line.tail(why);
       }
       break;
     case DataReadResult::too_many:
-      line.text(POINT_COUNT_TEXT);
-      line.number(r.count);
-      line.text(EXCEEDS_TEXT);
-      line.number(MAXPTS);
+      line.say_text(POINT_COUNT_TEXT);
+      line.say_count(r.count);
+      line.say_text(EXCEEDS_TEXT);
+      line.say_count(MAXPTS);
       break;
     case DataReadResult::too_few:
-      line.text(POINT_COUNT_TEXT);
-      line.number(r.count);
-      line.text(TOO_FEW_TEXT);
+      line.say_text(POINT_COUNT_TEXT);
+      line.say_count(r.count);
+      line.say_text(TOO_FEW_TEXT);
       break;
     case DataReadResult::ok:
     case DataReadResult::end_of_record:

@@ -3,6 +3,7 @@
 // is in number.cpp.
 #include "data_line.h"
 
+#include "characters.h"
 #include "number.h"
 
 static_assert(RECLEN <= NUMBER_TEXT_MAX, "a number may fill the whole record");
@@ -10,10 +11,6 @@ static_assert(RECLEN <= NUMBER_TEXT_MAX, "a number may fill the whole record");
 namespace {
 
 constexpr int ITEMS = 2;  // volume and energy
-
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Scans a repeat count, digits and an asterisk, at record[i]. Returns its
 // value, held at ITEMS since more repeats than items are dropped, and sets

@@ -4,7 +4,7 @@
 #include "run_limits.h"
 
 struct DataSet {
-  double vol[MAXPTS] = {};  // volumes, entries 1..npts
-  double ene[MAXPTS] = {};  // energies, entries 1..npts
+  double vol[MAXPTS] = {};  // volumes, entries 0..npts-1
+  double ene[MAXPTS] = {};  // energies, entries 0..npts-1
   int npts = 0;             // the count n; 5 <= n <= 401 once the reader has accepted the file
 };

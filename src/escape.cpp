@@ -85,6 +85,18 @@ void append_escaped(std::string_view name, std::string& out) {
   out.resize(at + escape_name(name.data(), name.size(), &out[at], ESCAPE_MAX * name.size()));
 }
 
+std::string escaped(std::string_view name) {
+  std::string text;
+  append_escaped(name, text);
+  return text;
+}
+
+std::string quoted_escaped(std::string_view name) {
+  std::string text = "\"";
+  append_escaped(name, text);
+  return text + "\"";
+}
+
 namespace {
 
 // The value of a lower-case hex digit as the escape writes it, or -1.

@@ -41,6 +41,12 @@ size_t escape_name(const char* name, size_t len, char* out, size_t size);
 // UTF-8 without a tab.
 void append_escaped(std::string_view name, std::string& out);
 
+// All of name escaped so, as a string of its own: a file's or a phase's
+// name in a message.
+std::string escaped(std::string_view name);
+// The same in double quotes: "pd_fcc".
+std::string quoted_escaped(std::string_view name);
+
 // The inverse of the escape: the name that append_escaped wrote as text,
 // byte for byte. A backslash that begins none of the escapes stands for
 // itself, so that a text written by hand reads as it looks.

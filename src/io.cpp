@@ -2,6 +2,7 @@
 #include "io.h"
 
 #include <cerrno>
+#include <string>
 #include <unistd.h>
 
 bool write_all(int fd, const char* buf, size_t len, size_t* written) {
@@ -23,6 +24,13 @@ bool write_all(int fd, const char* buf, size_t len, size_t* written) {
   }
   if (written) *written = total;
   return ok;
+}
+
+void complain(const char* program, std::string_view line) {
+  std::string text = std::string(program) + ": ";
+  text += line;
+  text += '\n';
+  write_all(2, text.data(), text.size());
 }
 
 InputStream::InputStream(int fd)

@@ -4,6 +4,7 @@
 // and every failure the system reports reaches the program.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 // Hands all len bytes to fd, continuing after a partial write and after an
 // interrupted call. Returns false, with errno set, when the system reports
@@ -11,6 +12,11 @@
 // written, when given, receives the number of bytes the system took, all
 // of them or those before the failure.
 bool write_all(int fd, const char* buf, size_t len, size_t* written = nullptr);
+
+// A tool's message on standard error: "PROGRAM: LINE" and a line feed, in
+// one write, so that the lines of tools run side by side never mix. A failed
+// write goes unreported: standard error is where it would be said.
+void complain(const char* program, std::string_view line);
 
 // Buffered byte input over a file descriptor, or over a block of memory
 // (for tests and fuzzing). Once the input has ended or failed it stays so:

@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters.h"
 #include "data_file.h"
 #include "line_scan.h"
 #include "number.h"
 
 namespace {
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 enum class Got { line, long_line, endless, end_of_file, read_error };
 
@@ -54,8 +53,6 @@ int line_values(const char* line, int len, double values[5]) {
   }
   return count;
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal comma splits a number in two, so that 72,99 3,77 would read as
 // V 72, P 99, sigmaP 3 and sigmaV 77. As the energy reader tells them, such

@@ -1,7 +1,8 @@
 // The columns of the summary's table (murnaghan-fit-summary), declared once
 // for every program that writes or reads one: the summary writes them, the
-// comparison finds its columns among them by name. In the order of the TSV
-// fields and the JSON keys:
+// comparison finds its columns among them by name, and the module's results
+// name their units as the units column does. In the order of the TSV fields
+// and the JSON keys:
 //   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units eos
 // (eos, the form's canonical name, last, so that the others keep their
 // places; a JSON row of a form with a parameter of its own has one key

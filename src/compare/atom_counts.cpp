@@ -6,16 +6,6 @@
 #include "compare/text_fields.h"
 #include "escape.h"
 
-namespace {
-
-bool fail(int line, const std::string& message, TableError* error) {
-  error->line = line;
-  error->message = message;
-  return false;
-}
-
-}  // namespace
-
 bool read_atom_counts(std::string_view text, AtomCounts* counts, TableError* error) {
   counts->clear();
   std::map<std::string, int, std::less<>> line_of;
@@ -28,7 +18,7 @@ bool read_atom_counts(std::string_view text, AtomCounts* counts, TableError* err
     std::string_view words[2];
     const size_t count_of_words = line_words(line, words, 2);
     if (count_of_words < 2)
-      return fail(number_of_line,
+      return table_failure(number_of_line,
                   std::to_string(count_of_words) + " fields where a line of counts has 2: name count", error);
     words[0] = text_before_last_word(line, &words[1]);
     const std::string_view number = words[1];
@@ -37,17 +27,17 @@ bool read_atom_counts(std::string_view text, AtomCounts* counts, TableError* err
     if (r.ec != std::errc() || r.ptr != number.data() + number.size() || count < 1) {
       std::string why = "the count \"";
       append_escaped(number, why);
-      return fail(number_of_line, why + "\" is not a whole number of atoms, 1 or more", error);
+      return table_failure(number_of_line, why + "\" is not a whole number of atoms, 1 or more", error);
     }
     auto seen = line_of.emplace(std::string(words[0]), number_of_line);
     if (!seen.second) {
       std::string why = "\"";
       append_escaped(words[0], why);
-      return fail(number_of_line, why + "\" twice: first on line " + std::to_string(seen.first->second), error);
+      return table_failure(number_of_line, why + "\" twice: first on line " + std::to_string(seen.first->second), error);
     }
     counts->emplace(std::string(words[0]), count);
   }
   if (counts->empty())
-    return fail(cursor.number() > 0 ? cursor.number() : 1, "no counts: the file is empty", error);
+    return table_failure(cursor.number() > 0 ? cursor.number() : 1, "no counts: the file is empty", error);
   return true;
 }

@@ -4,13 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "escape.h"
 
-bool fail(const TableRow& row, std::string message, TableError* error) {
-  error->line = row.line;
-  error->message = std::move(message);
-  return false;
-}
+namespace {
 
 // Brings a row of a summary to per atom.
 bool bring_to_per_atom(const Table& table, TableRow* row, const AtomCounts* counts, TableError* error) {
@@ -18,7 +14,7 @@ bool bring_to_per_atom(const Table& table, TableRow* row, const AtomCounts* coun
   auto found = counts->find(std::string(table.system(*row)));
   if (found == counts->end()) {
     std::string message = "no count of atoms for ";
-    return fail(*row, message + quoted(table.system(*row)), error);
+    return table_failure(row->line, message + quoted_escaped(table.system(*row)), error);
   }
   row->curve.v0 /= found->second;
   return true;
@@ -35,8 +31,8 @@ bool index_rows(const Table& table, NameIndex* index, TableError* error) {
     const uint32_t other = index->add(i);
     if (other == NameIndex::NONE) continue;
     const TableRow& first = table.rows[other];
-    return fail(table.rows[i],
-                quoted(table.system(table.rows[i])) + " and " + quoted(table.system(first)) + " (line " +
+    return table_failure(table.rows[i].line,
+                quoted_escaped(table.system(table.rows[i])) + " and " + quoted_escaped(table.system(first)) + " (line " +
                     std::to_string(first.line) +
                     ") are one name beside a JSON table, which writes each byte outside UTF-8 as U+FFFD",
                 error);

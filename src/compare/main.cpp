@@ -45,18 +45,6 @@ constexpr char HELP[] =
     "\n"
     "See man murnaghan-fit-compare.\n";
 
-// One line on standard error, in one write.
-void complain(const std::string& line) {
-  std::string text = std::string(PROG) + ": " + line + "\n";
-  write_all(2, text.data(), text.size());
-}
-
-std::string shown(std::string_view name) {
-  std::string text;
-  append_escaped(name, text);
-  return text;
-}
-
 struct Side {
   std::string file;
   std::string units_option;  // the --units-a or --units-b text, if given
@@ -82,14 +70,14 @@ bool parse_units(const std::string& option, const std::string& text, ReferenceUn
     *units = {volume, modulus};
     return true;
   }
-  complain(option + " '" + shown(text) + "': not V0UNIT,B0UNIT with V0UNIT one of " +
+  complain(PROG, option + " '" + escaped(text) + "': not V0UNIT,B0UNIT with V0UNIT one of " +
            unit_names(REFERENCE_VOLUME_UNITS) + " and B0UNIT one of " + unit_names(REFERENCE_MODULUS_UNITS));
   return false;
 }
 
 // The command line into options; 0 to go on, -1 when the usage was asked
 // for and shown, else the exit status.
-int parse_command_line(int argc, char** argv, Options* o) {
+int parse_compare_command_line(int argc, char** argv, Options* o) {
   std::vector<std::string> files;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -104,7 +92,7 @@ int parse_command_line(int argc, char** argv, Options* o) {
     } else if (arg == "-h" || arg == "--help") {
       return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? -1 : 1;
     } else if (takes_value && i + 1 == argc) {
-      complain("option '" + arg + "' needs a value");
+      complain(PROG, "option '" + arg + "' needs a value");
       return 2;
     } else if (arg == "--atoms") {
       o->atoms_file = argv[++i];
@@ -113,7 +101,7 @@ int parse_command_line(int argc, char** argv, Options* o) {
       side.units_option = argv[++i];
       if (!parse_units(arg, side.units_option, &side.units)) return 2;
     } else {
-      complain("unknown option '" + shown(arg) + "'");
+      complain(PROG, "unknown option '" + escaped(arg) + "'");
       write_all(2, USAGE, sizeof USAGE - 1);
       return 2;
     }
@@ -128,14 +116,17 @@ int parse_command_line(int argc, char** argv, Options* o) {
 }
 
 bool read_text(const std::string& file, std::string* text) {
-  std::string why;
-  if (read_file_text(file, text, &why)) return true;
-  complain(shown(file) + ": cannot read: " + why);
+  auto read = read_file_text(file);
+  if (read) {
+    *text = std::move(*read);
+    return true;
+  }
+  complain(PROG, escaped(file) + ": cannot read: " + read.failure().detail);
   return false;
 }
 
 void complain_at(const std::string& file, const TableError& error) {
-  complain(shown(file) + ":" + std::to_string(error.line) + ": " + error.message);
+  complain(PROG, escaped(file) + ":" + std::to_string(error.line) + ": " + error.message);
 }
 
 bool read_side(Side* side, const char* option) {
@@ -147,14 +138,14 @@ bool read_side(Side* side, const char* option) {
     return false;
   }
   if (!side->units_option.empty() && side->table.kind != TableKind::reference) {
-    complain(shown(side->file) + ": a summary, whose header names its units: " + option +
+    complain(PROG, escaped(side->file) + ": a summary, whose header names its units: " + option +
              " is for a reference table");
     return false;
   }
   return true;
 }
 
-bool read_counts(const std::string& file, AtomCounts* counts) {
+bool read_counts_file(const std::string& file, AtomCounts* counts) {
   std::string text;
   if (!read_text(file, &text)) return false;
   TableError error;
@@ -172,12 +163,12 @@ void complain_of_systems(const Comparison& comparison, const Side side[2]) {
       const Table& table = side[k].table;
       const TableRow& row = table.rows[rows[k]];
       if (row.flags_size == 0) continue;
-      complain(shown(side[k].file) + ":" + std::to_string(row.line) + ": " + shown(table.system(row)) +
-               ": flagged by the summary: " + shown(table.flags(row)));
+      complain(PROG, escaped(side[k].file) + ":" + std::to_string(row.line) + ": " + escaped(table.system(row)) +
+               ": flagged by the summary: " + escaped(table.flags(row)));
     }
     for (const MeasureField& field : MEASURE_FIELDS) {
       if (is_defined(s.measures.*field.value)) continue;
-      complain(shown(side[0].table.system(side[0].table.rows[s.a])) + ": " + field.name +
+      complain(PROG, escaped(side[0].table.system(side[0].table.rows[s.a])) + ": " + field.name +
                " is not defined (not a finite number), left out of the statistics");
     }
   }
@@ -201,11 +192,11 @@ bool to_standard_output(std::string& text) {
 
 int main(int argc, char** argv) {
   Options o;
-  int status = parse_command_line(argc, argv, &o);
+  int status = parse_compare_command_line(argc, argv, &o);
   if (status != 0) return status < 0 ? 0 : status;
   if (!read_side(&o.side[0], "--units-a") || !read_side(&o.side[1], "--units-b")) return 2;
   AtomCounts counts;
-  if (!o.atoms_file.empty() && !read_counts(o.atoms_file, &counts)) return 2;
+  if (!o.atoms_file.empty() && !read_counts_file(o.atoms_file, &counts)) return 2;
 
   Comparison comparison;
   int failed_side = 0;
@@ -223,9 +214,9 @@ int main(int argc, char** argv) {
     const TableRow* other = nullptr;
     for (const ComparedSystem& pair : comparison.systems)
       if (pair.a == example) other = &b.rows[pair.b];
-    complain("the cells differ: every system's V0 in " + shown(o.side[a_larger ? 0 : 1].file) + " is about " +
+    complain(PROG, "the cells differ: every system's V0 in " + escaped(o.side[a_larger ? 0 : 1].file) + " is about " +
              std::to_string(static_cast<int>(a_larger ? factor : 1.0 / factor)) + " times its V0 in " +
-             shown(o.side[a_larger ? 1 : 0].file) + " (" + shown(a.system(row)) + ": " +
+             escaped(o.side[a_larger ? 1 : 0].file) + " (" + escaped(a.system(row)) + ": " +
              volume_text(a_larger ? row.curve.v0 : other->curve.v0) + " against " +
              volume_text(a_larger ? other->curve.v0 : row.curve.v0) + " A^3): give the atoms in each cell with --atoms" +
              (a.kind == TableKind::reference || b.kind == TableKind::reference
@@ -233,14 +224,14 @@ int main(int argc, char** argv) {
                   : ""));
     return 2;
   }
-  for (uint32_t row : comparison.only_in_a) complain("only in " + shown(o.side[0].file) + ": " + shown(a.system(a.rows[row])));
-  for (uint32_t row : comparison.only_in_b) complain("only in " + shown(o.side[1].file) + ": " + shown(b.system(b.rows[row])));
-  if (comparison.systems.empty()) complain("no system is in both tables");
+  for (uint32_t row : comparison.only_in_a) complain(PROG, "only in " + escaped(o.side[0].file) + ": " + escaped(a.system(a.rows[row])));
+  for (uint32_t row : comparison.only_in_b) complain(PROG, "only in " + escaped(o.side[1].file) + ": " + escaped(b.system(b.rows[row])));
+  if (comparison.systems.empty()) complain(PROG, "no system is in both tables");
   complain_of_systems(comparison, o.side);
 
   std::string out;
   if (!write_comparison(o.format, comparison, a, b, out, to_standard_output)) {
-    complain(std::string("standard output: ") + std::strerror(errno));
+    complain(PROG, std::string("standard output: ") + std::strerror(errno));
     return 1;
   }
   return comparison.systems.empty() ? 1 : 0;

@@ -14,7 +14,7 @@ class MatchedBytes {
   MatchedBytes(std::string_view name, NameMatch match) : name_(name), match_(match) {}
 
   // The next byte, or -1 at the end.
-  int next() {
+  int next_byte() {
     if (pending_ < replacement_size_) return static_cast<unsigned char>(REPLACEMENT[pending_++]);
     if (at_ == name_.size()) return -1;
     const unsigned char c = static_cast<unsigned char>(name_[at_]);
@@ -63,7 +63,7 @@ uint64_t NameIndex::hash(std::string_view name) const {
     for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   } else {
     MatchedBytes bytes(name, match_);
-    for (int c; (c = bytes.next()) >= 0;) h = (h ^ static_cast<unsigned>(c)) * 1099511628211ull;
+    for (int c; (c = bytes.next_byte()) >= 0;) h = (h ^ static_cast<unsigned>(c)) * 1099511628211ull;
   }
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdull;
@@ -71,12 +71,12 @@ uint64_t NameIndex::hash(std::string_view name) const {
   return h;
 }
 
-bool NameIndex::same(std::string_view a, std::string_view b) const {
+bool NameIndex::same_name(std::string_view a, std::string_view b) const {
   if (match_ == NameMatch::exact) return a == b;
   MatchedBytes x(a, match_), y(b, match_);
   for (;;) {
-    const int c = x.next();
-    if (c != y.next()) return false;
+    const int c = x.next_byte();
+    if (c != y.next_byte()) return false;
     if (c < 0) return true;
   }
 }
@@ -91,7 +91,7 @@ uint32_t NameIndex::add(uint32_t row) {
       slot = {row, tag};
       return NONE;
     }
-    if (slot.tag == tag && same(table_.system(table_.rows[slot.row]), name)) return slot.row;
+    if (slot.tag == tag && same_name(table_.system(table_.rows[slot.row]), name)) return slot.row;
   }
 }
 
@@ -101,6 +101,6 @@ uint32_t NameIndex::find(std::string_view name) const {
   for (uint64_t at = h & mask_;; at = (at + 1) & mask_) {
     const Slot& slot = slots_[at];
     if (slot.row == NONE) return NONE;
-    if (slot.tag == tag && same(table_.system(table_.rows[slot.row]), name)) return slot.row;
+    if (slot.tag == tag && same_name(table_.system(table_.rows[slot.row]), name)) return slot.row;
   }
 }

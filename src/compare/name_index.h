@@ -28,7 +28,7 @@ class NameIndex {
 
  private:
   uint64_t hash(std::string_view name) const;
-  bool same(std::string_view a, std::string_view b) const;
+  bool same_name(std::string_view a, std::string_view b) const;
 
   // A row and 32 bits of its name's hash, so that most slots of other
   // names are passed over without reading the row.

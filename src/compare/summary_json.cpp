@@ -23,7 +23,7 @@ class JsonText {
  public:
   JsonText(std::string_view text, TableError* error) : text_(text), error_(error) {}
 
-  int line() const { return line_; }
+  int line_number() const { return line_; }
   bool at_end() const { return pos_ == text_.size(); }
 
   void skip_space() {
@@ -34,28 +34,24 @@ class JsonText {
     }
   }
   // The next character after blanks, or '\0' at the end.
-  char peek() {
+  char peek_char() {
     skip_space();
     return at_end() ? '\0' : text_[pos_];
   }
-  bool take(char c) {
-    if (peek() != c) return false;
+  bool take_char(char c) {
+    if (peek_char() != c) return false;
     ++pos_;
     return true;
   }
-  bool expect(char c, const char* where) {
-    if (take(c)) return true;
-    return fail(std::string("expected '") + c + "' " + where);
+  bool expect_char(char c, const char* where) {
+    if (take_char(c)) return true;
+    return fail_here(std::string("expected '") + c + "' " + where);
   }
-  bool fail(const std::string& message) { return fail_at(line_, message); }
-  bool fail_at(int line, const std::string& message) {
-    error_->line = line;
-    error_->message = message;
-    return false;
-  }
+  bool fail_here(const std::string& message) { return fail_at(line_, message); }
+  bool fail_at(int line, const std::string& message) { return table_failure(line, message, error_); }
 
   bool string(std::string* out);
-  bool number(double* out);
+  bool read_number(double* out);
   bool literal(const char* word);
   bool skip_value(int depth);
 
@@ -88,7 +84,7 @@ void append_utf8(unsigned code, std::string* out) {
 }
 
 bool JsonText::hex4(unsigned* code) {
-  if (text_.size() - pos_ < 4) return fail("a \\u escape cut short");
+  if (text_.size() - pos_ < 4) return fail_here("a \\u escape cut short");
   *code = 0;
   for (int k = 0; k < 4; ++k) {
     char h = text_[pos_++];
@@ -96,14 +92,14 @@ bool JsonText::hex4(unsigned* code) {
                 : h >= 'a' && h <= 'f' ? h - 'a' + 10
                 : h >= 'A' && h <= 'F' ? h - 'A' + 10
                                        : -1;
-    if (digit < 0) return fail("a \\u escape with a character that is not a hexadecimal digit");
+    if (digit < 0) return fail_here("a \\u escape with a character that is not a hexadecimal digit");
     *code = *code << 4 | static_cast<unsigned>(digit);
   }
   return true;
 }
 
 bool JsonText::escape(std::string* out) {
-  if (at_end()) return fail("a string cut short");
+  if (at_end()) return fail_here("a string cut short");
   char c = text_[pos_++];
   switch (c) {
     case '"': case '\\': case '/': *out += c; return true;
@@ -113,17 +109,17 @@ bool JsonText::escape(std::string* out) {
     case 'r': *out += '\r'; return true;
     case 't': *out += '\t'; return true;
     case 'u': break;
-    default: return fail(std::string("an unknown escape \\") + (static_cast<unsigned char>(c) < 0x20 ? '?' : c));
+    default: return fail_here(std::string("an unknown escape \\") + (static_cast<unsigned char>(c) < 0x20 ? '?' : c));
   }
   unsigned code;
   if (!hex4(&code)) return false;
-  if (code >= 0xDC00 && code <= 0xDFFF) return fail("a \\u escape of a lone low surrogate");
+  if (code >= 0xDC00 && code <= 0xDFFF) return fail_here("a \\u escape of a lone low surrogate");
   if (code >= 0xD800 && code <= 0xDBFF) {
     unsigned low;
-    if (text_.compare(pos_, 2, "\\u") != 0) return fail("a \\u escape of a high surrogate without its low one");
+    if (text_.compare(pos_, 2, "\\u") != 0) return fail_here("a \\u escape of a high surrogate without its low one");
     pos_ += 2;
     if (!hex4(&low)) return false;
-    if (low < 0xDC00 || low > 0xDFFF) return fail("a \\u escape of a high surrogate without its low one");
+    if (low < 0xDC00 || low > 0xDFFF) return fail_here("a \\u escape of a high surrogate without its low one");
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
   append_utf8(code, out);
@@ -132,22 +128,22 @@ bool JsonText::escape(std::string* out) {
 
 bool JsonText::string(std::string* out) {
   out->clear();
-  if (!expect('"', "to begin a string")) return false;
+  if (!expect_char('"', "to begin a string")) return false;
   for (;;) {
-    if (at_end()) return fail("a string cut short");
+    if (at_end()) return fail_here("a string cut short");
     char c = text_[pos_++];
     if (c == '"') return true;
     if (c == '\\') {
       if (!escape(out)) return false;
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      return fail("a control character inside a string");
+      return fail_here("a control character inside a string");
     } else {
       *out += c;
     }
   }
 }
 
-bool JsonText::number(double* out) {
+bool JsonText::read_number(double* out) {
   skip_space();
   const size_t start = pos_;
   auto next_is = [&](const char* set) { return pos_ < text_.size() && std::strchr(set, text_[pos_]) && text_[pos_]; };
@@ -174,9 +170,9 @@ bool JsonText::number(double* out) {
     if (next_is("+-")) ++pos_;
     ok = digits();
   }
-  if (!ok) return fail("a value that is not JSON");
+  if (!ok) return fail_here("a value that is not JSON");
   std::from_chars_result r = std::from_chars(text_.data() + start, text_.data() + pos_, *out);
-  if (r.ec != std::errc() || !std::isfinite(*out)) return fail("a number out of the range of a double");
+  if (r.ec != std::errc() || !std::isfinite(*out)) return fail_here("a number out of the range of a double");
   return true;
 }
 
@@ -189,8 +185,8 @@ bool JsonText::literal(const char* word) {
 }
 
 bool JsonText::skip_value(int depth) {
-  if (depth > MAX_DEPTH) return fail("values nested too deep");
-  char c = peek();
+  if (depth > MAX_DEPTH) return fail_here("values nested too deep");
+  char c = peek_char();
   if (c == '"') {
     std::string ignored;
     return string(&ignored);
@@ -198,22 +194,22 @@ bool JsonText::skip_value(int depth) {
   if (c == '[' || c == '{') {
     const char close = c == '[' ? ']' : '}';
     ++pos_;
-    if (take(close)) return true;
+    if (take_char(close)) return true;
     do {
       if (close == '}') {
         std::string key;
-        if (!string(&key) || !expect(':', "after a key")) return false;
+        if (!string(&key) || !expect_char(':', "after a key")) return false;
       }
       if (!skip_value(depth + 1)) return false;
-    } while (take(','));
-    return expect(close, close == ']' ? "to end an array" : "to end an object");
+    } while (take_char(','));
+    return expect_char(close, close == ']' ? "to end an array" : "to end an object");
   }
   if (c == '-' || (c >= '0' && c <= '9')) {
     double ignored;
-    return number(&ignored);
+    return read_number(&ignored);
   }
   if (literal("true") || literal("false") || literal("null")) return true;
-  return fail(at_end() ? "the text ends where a value should be" : "a value that is not JSON");
+  return fail_here(at_end() ? "the text ends where a value should be" : "a value that is not JSON");
 }
 
 enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_FLAGS, KEY_EOS, KEY_COUNT };
@@ -233,29 +229,29 @@ struct RowValues {
 // The flags, an array of strings, as the TSV writes them: with commas
 // between.
 bool read_flags(JsonText& json, RowValues* v) {
-  if (!json.take('[')) return json.fail("\"flags\" is not an array of strings");
+  if (!json.take_char('[')) return json.fail_here("\"flags\" is not an array of strings");
   v->flags.clear();
-  if (json.take(']')) return true;
+  if (json.take_char(']')) return true;
   do {
-    if (json.peek() != '"') return json.fail("\"flags\" is not an array of strings");
+    if (json.peek_char() != '"') return json.fail_here("\"flags\" is not an array of strings");
     if (!json.string(&v->piece)) return false;
     if (!v->flags.empty()) v->flags += ',';
     v->flags += v->piece;
-  } while (json.take(','));
-  return json.expect(']', "to end the flags");
+  } while (json.take_char(','));
+  return json.expect_char(']', "to end the flags");
 }
 
 bool read_member_value(JsonText& json, int key, RowValues* v) {
   const char* name = KEY_NAMES[key];
   if (key == KEY_FLAGS) return read_flags(json, v);
   if (key == KEY_FILE || key == KEY_UNITS || key == KEY_EOS) {
-    if (json.peek() != '"') return json.fail(std::string("\"") + name + "\" is not a string");
+    if (json.peek_char() != '"') return json.fail_here(std::string("\"") + name + "\" is not a string");
     return json.string(key == KEY_FILE ? &v->file : key == KEY_UNITS ? &v->units : &v->eos);
   }
-  char c = json.peek();
-  if (c == '-' || (c >= '0' && c <= '9')) return json.number(&v->number[key]);
-  if (json.literal("null")) return json.fail(std::string("\"") + name + "\" is null, not a number");
-  return json.fail(std::string("\"") + name + "\" is not a number");
+  char c = json.peek_char();
+  if (c == '-' || (c >= '0' && c <= '9')) return json.read_number(&v->number[key]);
+  if (json.literal("null")) return json.fail_here(std::string("\"") + name + "\" is null, not a number");
+  return json.fail_here(std::string("\"") + name + "\" is not a number");
 }
 
 // The V0 and B0 conversions that a row's "units" ("eV,A^3,GPa(CODATA
@@ -267,27 +263,27 @@ bool units_of(JsonText& json, int line, const std::string& units, ToCommonUnit* 
   return json.fail_at(line, why + "\" are not a summary's (" + summary_units_names() + ")");
 }
 
-bool read_row(JsonText& json, RowValues& v, Table* table) {
+bool read_json_row(JsonText& json, RowValues& v, Table* table) {
   json.skip_space();
-  const int line = json.line();
-  if (!json.expect('{', "to begin a row")) return false;
+  const int line = json.line_number();
+  if (!json.expect_char('{', "to begin a row")) return false;
   for (bool& seen : v.seen) seen = false;
   v.flags.clear();
   v.eos.clear();
-  if (!json.take('}')) {
+  if (!json.take_char('}')) {
     do {
-      if (!json.string(&v.key) || !json.expect(':', "after a key")) return false;
+      if (!json.string(&v.key) || !json.expect_char(':', "after a key")) return false;
       int k = 0;
       while (k < KEY_COUNT && v.key != KEY_NAMES[k]) ++k;
       if (k == KEY_COUNT) {
         if (!json.skip_value(1)) return false;
         continue;
       }
-      if (v.seen[k]) return json.fail(std::string("the row has \"") + KEY_NAMES[k] + "\" twice");
+      if (v.seen[k]) return json.fail_here(std::string("the row has \"") + KEY_NAMES[k] + "\" twice");
       v.seen[k] = true;
       if (!read_member_value(json, k, &v)) return false;
-    } while (json.take(','));
-    if (!json.expect('}', "to end a row")) return false;
+    } while (json.take_char(','));
+    if (!json.expect_char('}', "to end a row")) return false;
   }
   for (int k = 0; k < NEEDED_COUNT; ++k) {
     if (v.seen[k]) continue;
@@ -305,15 +301,15 @@ bool read_row(JsonText& json, RowValues& v, Table* table) {
 bool read_summary_json(std::string_view text, Table* table, TableError* error) {
   table->kind = TableKind::summary_json;
   JsonText json(text, error);
-  if (!json.expect('[', "to begin the summary's array")) return false;
+  if (!json.expect_char('[', "to begin the summary's array")) return false;
   RowValues values;
-  if (!json.take(']')) {
+  if (!json.take_char(']')) {
     do {
-      if (!read_row(json, values, table)) return false;
-    } while (json.take(','));
-    if (!json.expect(']', "to end the summary's array")) return false;
+      if (!read_json_row(json, values, table)) return false;
+    } while (json.take_char(','));
+    if (!json.expect_char(']', "to end the summary's array")) return false;
   }
   json.skip_space();
-  if (!json.at_end()) return json.fail("more text after the summary's array");
+  if (!json.at_end()) return json.fail_here("more text after the summary's array");
   return true;
 }

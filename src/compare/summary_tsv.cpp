@@ -65,7 +65,7 @@ bool unit_of(std::string_view unit, const char* column, const UnitName* list, To
 bool read_header(std::string_view line, Columns* c, std::string* why) {
   std::string_view units[COLUMN_KINDS];
   FieldCursor fields(line, '\t');
-  for (std::string_view field; fields.next(&field); ++c->count) {
+  for (std::string_view field; fields.next_field(&field); ++c->count) {
     std::string_view name, unit;
     name_and_unit(field, &name, &unit);
     c->kind_of.push_back(-1);
@@ -123,11 +123,11 @@ bool modulus_of(std::string_view units, UnitsSeen* seen, ToCommonUnit* modulus, 
   return true;
 }
 
-bool read_row(std::string_view line, int number, const Columns& c, UnitsSeen* seen, Table* table, std::string* why) {
+bool read_tsv_row(std::string_view line, int number, const Columns& c, UnitsSeen* seen, Table* table, std::string* why) {
   std::string_view wanted[COLUMN_KINDS];
   size_t count = 0;
   FieldCursor fields(line, '\t');
-  for (std::string_view field; fields.next(&field); ++count)
+  for (std::string_view field; fields.next_field(&field); ++count)
     if (count < c.count && c.kind_of[count] >= 0) wanted[c.kind_of[count]] = field;
   if (count != c.count) {
     *why = std::to_string(count) + " fields where the header has " + std::to_string(c.count);
@@ -157,7 +157,7 @@ bool read_summary_tsv(std::string_view text, Table* table, TableError* error) {
   error->line = 1;
   if (!read_header(line, &columns, &error->message)) return false;
   while (next_table_line(cursor, &line)) {
-    if (!read_row(line, cursor.number(), columns, &seen, table, &error->message)) {
+    if (!read_tsv_row(line, cursor.number(), columns, &seen, table, &error->message)) {
       error->line = cursor.number();
       return false;
     }

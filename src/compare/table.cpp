@@ -44,12 +44,6 @@ TableKind kind_of(std::string_view text) {
   return TableKind::reference;
 }
 
-bool fail(int line, const std::string& message, TableError* error) {
-  error->line = line;
-  error->message = message;
-  return false;
-}
-
 // The number of lines, as the readers count them, for the line of an
 // empty table's message.
 int line_count(std::string_view text) {
@@ -65,23 +59,29 @@ int line_count(std::string_view text) {
 bool check_rows(const Table& table, std::string_view text, TableError* error) {
   if (table.rows.empty()) {
     const int lines = line_count(text);
-    return fail(lines > 0 ? lines : 1, "no rows: the table is empty", error);
+    return table_failure(lines > 0 ? lines : 1, "no rows: the table is empty", error);
   }
   NameIndex names(table, NameMatch::exact);
   for (uint32_t i = 0; i < table.rows.size(); ++i) {
     const TableRow& row = table.rows[i];
-    if (!(row.curve.v0 > 0.0)) return fail(row.line, "V0 of " + quoted(table.system(row)) + " is not positive", error);
-    if (!(row.curve.b0 > 0.0)) return fail(row.line, "B0 of " + quoted(table.system(row)) + " is not positive", error);
+    if (!(row.curve.v0 > 0.0)) return table_failure(row.line, "V0 of " + quoted_escaped(table.system(row)) + " is not positive", error);
+    if (!(row.curve.b0 > 0.0)) return table_failure(row.line, "B0 of " + quoted_escaped(table.system(row)) + " is not positive", error);
     const uint32_t first = names.add(i);
     if (first != NameIndex::NONE)
-      return fail(row.line,
-                  quoted(table.system(row)) + " twice: first on line " + std::to_string(table.rows[first].line),
+      return table_failure(row.line,
+                  quoted_escaped(table.system(row)) + " twice: first on line " + std::to_string(table.rows[first].line),
                   error);
   }
   return true;
 }
 
 }  // namespace
+
+bool table_failure(int line, std::string message, TableError* error) {
+  error->line = line;
+  error->message = std::move(message);
+  return false;
+}
 
 void Table::add(std::string_view system, std::string_view flags, int line, const CurveParameters& curve) {
   TableRow row;
@@ -96,12 +96,6 @@ void Table::add(std::string_view system, std::string_view flags, int line, const
   rows.push_back(row);
 }
 
-std::string quoted(std::string_view system) {
-  std::string text = "\"";
-  append_escaped(system, text);
-  return text + "\"";
-}
-
 ReferenceUnits default_reference_units() {
   return {find_unit(REFERENCE_VOLUME_UNITS, "A^3"), find_unit(REFERENCE_MODULUS_UNITS, "GPa")};
 }
@@ -112,7 +106,7 @@ bool read_table(std::string_view text, const ReferenceUnits& units, Table* table
   // that long (file_text.h).
   static_assert(MAX_TABLE_BYTES < std::numeric_limits<uint32_t>::max(), "a table's places fit 32 bits");
   if (text.size() > MAX_TABLE_BYTES)
-    return fail(1, "longer than any table (" + std::to_string(MAX_TABLE_BYTES >> 20) + " MiB at most)", error);
+    return table_failure(1, "longer than any table (" + std::to_string(MAX_TABLE_BYTES >> 20) + " MiB at most)", error);
   text = without_byte_order_mark(text);
   table->kind = kind_of(text);
   // Room for the most rows the text can hold, so that the rows are not

@@ -58,6 +58,10 @@ struct TableError {
   std::string message;  // without the file's name or the line
 };
 
+// Puts line and message into *error and returns false: how a reader fails
+// at that line of its table.
+bool table_failure(int line, std::string message, TableError* error);
+
 // The units of a reference table's V0 and B0.
 struct ReferenceUnits {
   ToCommonUnit volume;
@@ -78,6 +82,3 @@ bool read_table(std::string_view text, const ReferenceUnits& units, Table* table
 // The system a summary's row names: its file without the directory and
 // the last extension ("runs/pd_fcc.res" gives "pd_fcc"), a part of file.
 std::string_view system_of_file(std::string_view file);
-
-// The name quoted for a message: "\"pd_fcc\"", escaped as escape.h does.
-std::string quoted(std::string_view system);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "characters.h"
 #include "escape.h"
 
 std::string_view without_byte_order_mark(std::string_view text) {
@@ -18,7 +19,7 @@ bool next_table_line(LineCursor& cursor, std::string_view* line) {
   return true;
 }
 
-bool FieldCursor::next(std::string_view* field) {
+bool FieldCursor::next_field(std::string_view* field) {
   if (done_) return false;
   const size_t end = rest_.find(separator_);
   *field = rest_.substr(0, end);
@@ -26,12 +27,6 @@ bool FieldCursor::next(std::string_view* field) {
   else rest_.remove_prefix(end + 1);
   return true;
 }
-
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
 
 size_t line_words(std::string_view line, std::string_view* words, size_t room) {
   size_t count = 0;

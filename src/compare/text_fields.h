@@ -19,12 +19,12 @@ std::string_view without_byte_order_mark(std::string_view text);
 bool next_table_line(LineCursor& cursor, std::string_view* line);
 
 // The fields of a line that one character (a tab) separates, empty ones
-// too, taken one at a time: next is false once the last was taken. A line
-// "a\t\tb" gives "a", "", "b"; an empty line one empty field.
+// too, taken one at a time: next_field is false once the last was taken. A
+// line "a\t\tb" gives "a", "", "b"; an empty line one empty field.
 class FieldCursor {
  public:
   FieldCursor(std::string_view line, char separator) : rest_(line), separator_(separator) {}
-  bool next(std::string_view* field);
+  bool next_field(std::string_view* field);
 
  private:
   std::string_view rest_;

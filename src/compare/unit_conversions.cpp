@@ -7,7 +7,7 @@
 
 namespace {
 
-double same(double x) { return x; }
+double as_is(double x) { return x; }
 // Back to Ry/bohr^3 with the factor the program multiplied by, then to
 // eV/A^3 with the program's own rydberg and bohr.
 double results_file_gpa(double b) { return ry_bohr3_to_ev_angs3(results_gpa_to_ry_bohr3(b)); }
@@ -17,14 +17,14 @@ double reference_gpa(double b) { return b / REFERENCE_GPA_PER_EV_PER_ANGS3; }
 }  // namespace
 
 // The summary names its units as summary_columns.h declares them.
-const UnitName SUMMARY_VOLUME_UNITS[] = {{column_unit_name(ColumnUnit::volume, false), same},
+const UnitName SUMMARY_VOLUME_UNITS[] = {{column_unit_name(ColumnUnit::volume, false), as_is},
                                          {column_unit_name(ColumnUnit::volume, true), bohr3_to_angs3},
                                          {nullptr, nullptr}};
 const UnitName SUMMARY_MODULUS_UNITS[] = {{RESULTS_FILE_GPA_NAME, results_file_gpa},
                                           {CODATA_GPA_NAME, gpa_to_ev_angs3},
                                           {nullptr, nullptr}};
-const UnitName REFERENCE_VOLUME_UNITS[] = {{"A^3", same}, {"bohr^3", codata_bohr3_to_angs3}, {nullptr, nullptr}};
-const UnitName REFERENCE_MODULUS_UNITS[] = {{"GPa", reference_gpa}, {"eV/A^3", same}, {nullptr, nullptr}};
+const UnitName REFERENCE_VOLUME_UNITS[] = {{"A^3", as_is}, {"bohr^3", codata_bohr3_to_angs3}, {nullptr, nullptr}};
+const UnitName REFERENCE_MODULUS_UNITS[] = {{"GPa", reference_gpa}, {"eV/A^3", as_is}, {nullptr, nullptr}};
 
 ToCommonUnit find_unit(const UnitName* list, std::string_view name) {
   for (; list->name; ++list)

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-namespace {
+#include "characters.h"
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+namespace {
 
 // The characters that end an unquoted name value besides the line end and
 // the end of the input. A carriage return not followed by a line feed is a
@@ -22,7 +22,7 @@ struct NameValue {
   int len = 0;
   bool nul = false;
 
-  void add(int c) {
+  void add_char(int c) {
     if (len < NAMELEN) text[len] = static_cast<char>(c);
     if (len <= MAXVALUE) ++len;
     if (c == '\0') nul = true;
@@ -62,7 +62,7 @@ ReadStatus read_quoted(InputStream& in, int delimiter, NameValue& value) {
       if (in.peek() != delimiter) return ReadStatus::ok;
       in.get();
     }
-    value.add(c);
+    value.add_char(c);
     if (value.too_long()) return ReadStatus::syntax_error;
   }
 }
@@ -71,7 +71,7 @@ ReadStatus read_quoted(InputStream& in, int delimiter, NameValue& value) {
 // ended it in *stop.
 ReadStatus read_unquoted(InputStream& in, int c, NameValue& value, int* stop) {
   for (; c >= 0 && c != '\n' && !ends_unquoted(c); c = in.get()) {
-    value.add(c);
+    value.add_char(c);
     if (value.too_long()) return ReadStatus::syntax_error;
   }
   *stop = c;
@@ -91,7 +91,7 @@ ReadStatus read_name_value(InputStream& in, int c, char field[NAMELEN], bool* cu
     bool zero = true;
     for (; is_digit(c); c = in.get()) {
       if (c != '0') zero = false;
-      value.add(c);
+      value.add_char(c);
     }
     if (c == '*') {
       if (zero) return ReadStatus::syntax_error;

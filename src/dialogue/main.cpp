@@ -98,5 +98,5 @@ int main(int argc, char** argv) {
     default:
       break;
   }
-  run(*c.form, c.options, c.layout);
+  run_dialogue(*c.form, c.options, c.layout);
 }

@@ -69,9 +69,9 @@ void end_if_report_failed(const ResultsFile& results, int err) {
 
 }  // namespace
 
-void run() { run(default_form()); }
+void run_dialogue() { run_dialogue(default_form()); }
 
-void run(const EosForm& form, const FitOptions& options, DataLayout layout) {
+void run_dialogue(const EosForm& form, const FitOptions& options, DataLayout layout) {
   set_fp_environment();
   // A reader that goes away, or a file-size limit (ulimit -f) that the
   // results file reaches, is a failed write to report, not a silent death.
@@ -85,8 +85,10 @@ void run(const EosForm& form, const FitOptions& options, DataLayout layout) {
   InputStream replies(STDIN_FILENO);
   if (!read_reply(replies, state.FINAME)) open_failure(state.FINAME);
 
-  int data_fd = resolve_path(state.FINAME, state.data_path) ? open_data_file(state.data_path) : -1;
-  if (data_fd < 0) open_failure(state.FINAME);
+  if (!resolve_path(state.FINAME, state.data_path)) open_failure(state.FINAME);
+  const auto data_file = open_data_file(state.data_path);
+  if (!data_file) open_failure(state.FINAME);
+  const int data_fd = *data_file;
   track_open_file(data_fd);
   InputStream data(data_fd);
   read_data_set(data, state.data_path, state.data, layout);
@@ -99,12 +101,14 @@ void run(const EosForm& form, const FitOptions& options, DataLayout layout) {
   bool cut = false;
   if (!read_reply(replies, state.FONAME, &cut) || cut) open_failure(state.FONAME);
   ResultsFile& results = state.results;
-  int results_fd = resolve_path(state.FONAME, results.path) ? open_results_file(results.path, &results.read_only) : -1;
-  if (results_fd >= 0 && same_file(results_fd, data_fd)) {
+  if (!resolve_path(state.FONAME, results.path)) open_failure(state.FONAME);
+  const auto results_file = open_results_file(results.path, &results.read_only);
+  if (!results_file) open_failure(state.FONAME);
+  const int results_fd = *results_file;
+  if (same_file(results_fd, data_fd)) {
     ::close(results_fd);
-    results_fd = -1;
+    open_failure(state.FONAME);
   }
-  if (results_fd < 0) open_failure(state.FONAME);
   track_open_file(results_fd);
   results.fd = results_fd;
 

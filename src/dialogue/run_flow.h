@@ -8,8 +8,8 @@
 // Runs the whole dialogue, fit and report; never returns. The run ends with
 // status 0 (normal end), 1 (one of the program's own failure messages) or
 // a fatal diagnostic's number.
-[[noreturn]] void run();
+[[noreturn]] void run_dialogue();
 // The same with form as the equation of state, fitted with options, the
-// data file read in layout; run() is run(default_form()).
-[[noreturn]] void run(const EosForm& form, const FitOptions& options = FitOptions(),
-                      DataLayout layout = DataLayout::from_column_2);
+// data file read in layout; run_dialogue() is run_dialogue(default_form()).
+[[noreturn]] void run_dialogue(const EosForm& form, const FitOptions& options = FitOptions(),
+                               DataLayout layout = DataLayout::from_column_2);

@@ -22,7 +22,7 @@ bool finite4(const double x[4]) {
 // How good a fit's end is: sound, finite but failed, or not finite.
 enum Standing { NOT_FINITE, FINITE, SOUND };
 
-Standing standing(const double x[4], const double* y, int m, double vmin, double vmax) {
+Standing end_standing(const double x[4], const double* y, int m, double vmin, double vmax) {
   if (!finite4(x)) return NOT_FINITE;
   for (int i = 0; i < m; ++i)
     if (!std::isfinite(y[i])) return NOT_FINITE;
@@ -89,7 +89,7 @@ DefaultFitOutcome default_fit(const DefaultFitStorage& s) {
   // 2. The first start and its fit, on the data as read.
   FitStorage f = s.fit;
   start_and_fit(f, s.start);
-  Standing first = finite4(s.start) ? standing(f.x, f.y, m, vmin, vmax) : NOT_FINITE;
+  Standing first = finite4(s.start) ? end_standing(f.x, f.y, m, vmin, vmax) : NOT_FINITE;
 
   // 3. Data far from zero whose fit did not come to rest: again, on the
   //    energies relative to the lowest.
@@ -97,7 +97,7 @@ DefaultFitOutcome default_fit(const DefaultFitStorage& s) {
     for (int i = 0; i < m; ++i) s.shifted[i] = ene[i] - emin;
     f.data.ene = s.shifted;
     start_and_fit(f, s.start);
-    first = finite4(s.start) ? standing(f.x, f.y, m, vmin, vmax) : NOT_FINITE;
+    first = finite4(s.start) ? end_standing(f.x, f.y, m, vmin, vmax) : NOT_FINITE;
     out.shifted = true;
     out.energy_zero = emin;
   }
@@ -113,7 +113,7 @@ DefaultFitOutcome default_fit(const DefaultFitStorage& s) {
     copy(g.x, s.alt_start, NPARAM);
     fit_in(g);
     out.second_tried = true;
-    const Standing second = standing(g.x, g.y, m, vmin, vmax);
+    const Standing second = end_standing(g.x, g.y, m, vmin, vmax);
     const bool lower = second == FINITE && first == FINITE &&
                        sum_of_squares(g.y, m) < (1.0 - SECOND_START_GAIN) * sum_of_squares(f.y, m);
     if (second > first || lower) {

@@ -91,7 +91,7 @@ struct DefaultFitOutcome {
 constexpr const char* FIT_FAILURE_TEXT = "Fit failed: a fitted parameter is NaN or infinite";
 
 // default_fit: steps 1 to 6 above.
-//   Reads   s.fit.data; writes s.start, s.fit.x, s.fit.y (entries 1..m),
+//   Reads   s.fit.data; writes s.start, s.fit.x, s.fit.y (entries 0..m-1),
 //           *s.fit.info, *s.fit.nfev (those of the reported fit) and the
 //           work arrays.
 DefaultFitOutcome default_fit(const DefaultFitStorage& s);

@@ -20,6 +20,6 @@ void exponential_h(double z, double* h, double* dh);
 void vinet_energy(const double* x, double V, double* E, double* P);
 void anton_schmidt_energy(const double* x, double V, double* E, double* P);
 
-// dE(V)/dx(k), k = 1..4.
+// dE(V)/dx[k], k = 0..3.
 void vinet_gradient(const double* x, double V, double* g);
 void anton_schmidt_gradient(const double* x, double V, double* g);

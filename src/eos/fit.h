@@ -43,11 +43,11 @@ struct FitWork {
 // fit_in: refines s.x by Levenberg-Marquardt least squares, with one call
 // of MINPACK's lmdif (Jacobian by forward differences) on the residual
 // function eosfcn.
-//   Reads   s.data (m points vol(1..m), ene(1..m)); s.x as the starting
+//   Reads   s.data (m points vol[0..m-1], ene[0..m-1]); s.x as the starting
 //           point, whatever its values (a non-finite estimate goes in
 //           untested).
 //   Writes  x     the last accepted iterate;
-//           y     y(1..m), the residuals of the returned x (lmdif's final
+//           y     y[0..m-1], the residuals of the returned x (lmdif's final
 //                 print call, nprint = 1, leaves them there whatever the
 //                 reason for stopping); y(m+1..) untouched;
 //           info  lmdif's result code, 1 to 8 here:

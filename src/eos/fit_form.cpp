@@ -16,7 +16,7 @@
 namespace {
 
 // The fit's parameters stand as a fit: finite, with V0 and B0 positive.
-bool standing(const EosForm& form, const double* x) {
+bool parameters_stand(const EosForm& form, const double* x) {
   return all_finite(x, form.nparams) && x[1] > 0.0 && x[2] > 0.0;
 }
 
@@ -53,12 +53,12 @@ const char* held_fit_verdict(const EosForm& form, int n, const double* vol, cons
 // lmder from the fit's end, with the form's analytic gradient; kept when it
 // converges to a fit that stands.
 void polish(const EosForm& form, int n, const double* vol, const double* ene, FormOutcome& out, FormWork& work) {
-  if (!standing(form, out.x) || !all_finite(out.y, n)) return;
+  if (!parameters_stand(form, out.x) || !all_finite(out.y, n)) return;
   double x[MAX_FORM_PARAMS], y[MAXPTS];
   int info = 0, nfev = 0;
   std::copy(out.x, out.x + MAX_FORM_PARAMS, x);
   refine(FormModel{form.energy, form.gradient}, EosData{n, vol, ene}, x, y, &info, &nfev, work.solve);
-  if (info < 1 || info > 4 || !standing(form, x) || !all_finite(y, n)) return;
+  if (info < 1 || info > 4 || !parameters_stand(form, x) || !all_finite(y, n)) return;
   std::copy(x, x + MAX_FORM_PARAMS, out.x);
   std::copy(y, y + n, out.y);
   out.info = info;

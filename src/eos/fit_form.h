@@ -85,7 +85,7 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
 // flat in a free parameter, or further from the points than a flat line.
 const char* fit_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& out);
 
-// The number of different values among vol(0..n-1) (n <= MAXPTS), at most
+// The number of different values among vol[0..n-1] (n <= MAXPTS), at most
 // limit.
 int distinct_volumes(int n, const double* vol, int limit);
 

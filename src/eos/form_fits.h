@@ -10,10 +10,10 @@ struct EosData;         // eos/murnaghan.h
 struct FormOutcome;     // eos/fit_form.h
 struct FormWork;        // eos/fit_form.h: the work space of every form's fit
 
-// The starting point, from the data alone, into x(1..4).
+// The starting point, from the data alone, into x[0..3].
 using FormStart = void (*)(const EosData& data, double* x);
 // The form's whole fit of the data, from its start to its last iterate, in
-// work: writes out.start, out.x (every parameter), out.y (entries 1..m),
+// work: writes out.start, out.x (every parameter), out.y (entries 0..m-1),
 // out.info, out.nfev and the facts of how the fit went (out.start_kind,
 // out.shifted, out.energy_zero); the verdict is fit_form's. form is the
 // entry the function stands in.

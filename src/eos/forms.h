@@ -9,7 +9,7 @@
 // Every form has the same first four parameters, in atomic units, in the
 // order of X: E0 (Ry), V0 (bohr^3), B0 = V0 E''(V0) (Ry/bohr^3) and
 // BP = -1 - V0 E'''(V0)/E''(V0), all at the form's minimum. A form with a
-// fifth parameter (the fourth order Birch-Murnaghan's B'') has it in x(5).
+// fifth parameter (the fourth order Birch-Murnaghan's B'') has it in x[4].
 #pragma once
 #include "run_limits.h"
 

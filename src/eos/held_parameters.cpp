@@ -38,9 +38,14 @@ HoldRefusal pv_held_value_refusal(int k, double value) {
   return HoldRefusal::none;
 }
 
-HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held, int* refused) {
+namespace {
+
+// The refusal of the first parameter of held that refusal(k) refuses, that
+// parameter into *refused.
+template <class Refusal>
+HoldRefusal first_refusal(const HeldParameters& held, int* refused, Refusal refusal) {
   for (int k = 0; k < PV_PARAMS; ++k) {
-    const HoldRefusal why = held.held[k] ? energy_hold_refusal(form, k) : HoldRefusal::none;
+    const HoldRefusal why = held.held[k] ? refusal(k) : HoldRefusal::none;
     if (why == HoldRefusal::none) continue;
     *refused = k;
     return why;
@@ -48,15 +53,17 @@ HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held,
   return HoldRefusal::none;
 }
 
+}  // namespace
+
+HoldRefusal energy_hold_refusal(const EosForm& form, const HeldParameters& held, int* refused) {
+  return first_refusal(held, refused, [&form](int k) { return energy_hold_refusal(form, k); });
+}
+
 HoldRefusal pv_hold_refusal(const PvForm& form, const HeldParameters& held, int* refused) {
-  for (int k = 0; k < PV_PARAMS; ++k) {
-    HoldRefusal why = held.held[k] ? pv_hold_refusal(form, k) : HoldRefusal::none;
-    if (held.held[k] && why == HoldRefusal::none) why = pv_held_value_refusal(k, held.value[k]);
-    if (why == HoldRefusal::none) continue;
-    *refused = k;
-    return why;
-  }
-  return HoldRefusal::none;
+  return first_refusal(held, refused, [&form, &held](int k) {
+    const HoldRefusal why = pv_hold_refusal(form, k);
+    return why != HoldRefusal::none ? why : pv_held_value_refusal(k, held.value[k]);
+  });
 }
 
 void held_in_fit(const EosForm& form, const HeldParameters& held, bool held_x[MAX_FORM_PARAMS],

@@ -29,7 +29,7 @@ double volume_of(const StrainForm& f, double t) {
   return std::pow(t, -1.0 / f.m);
 }
 
-void fail(const StrainForm& f, const EosData& data, double* x, double* y) {
+void mark_unfitted(const StrainForm& f, const EosData& data, double* x, double* y) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int k = 0; k <= f.degree; ++k) x[k] = nan;
   for (int i = 0; i < data.m; ++i) y[i] = nan;
@@ -40,7 +40,7 @@ void fail(const StrainForm& f, const EosData& data, double* x, double* y) {
 bool fit_strain_form(const StrainForm& f, const EosData& data, double* x, double* y) {
   const int n = data.m, K = f.degree;
   auto none = [&] {
-    fail(f, data, x, y);
+    mark_unfitted(f, data, x, y);
     return false;
   };
   if (n < K + 1) return none();

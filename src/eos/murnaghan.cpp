@@ -16,7 +16,7 @@ namespace {
 // The energy at V for the parameters e0, v0, b0, bp, with den = (bp - 1) bp
 // formed by the caller (once per call of eosfcn, not once per point); p, the
 // power r^bp, is handed back for the pressure.
-inline double energy(double e0, double v0, double b0, double bp, double den, double V, double* p_out) {
+inline double point_energy(double e0, double v0, double b0, double bp, double den, double V, double* p_out) {
   double r = v0 / V;
   double p = std::pow(r, bp);
   double s = (V * b0) / den;
@@ -32,7 +32,7 @@ static_assert(std::is_standard_layout<EosData>::value && offsetof(EosData, m) ==
 
 void eosval(const double x[4], double V, double* E, double* P, double* H) {
   double p;
-  double e = energy(x[0], x[1], x[2], x[3], (x[3] - 1.0) * x[3], V, &p);
+  double e = point_energy(x[0], x[1], x[2], x[3], (x[3] - 1.0) * x[3], V, &p);
   double k = x[2] / x[3];
   double pry = (p - 1.0) * k;  // Ry/bohr^3
   *E = e;
@@ -53,6 +53,6 @@ extern "C" void eosfcn(int* m, int* n, double* x, double* fvec, int* iflag) {
   const int count = data.m;
   for (int i = 0; i < count; ++i) {
     double p;
-    fvec[i] = energy(e0, v0, b0, bp, den, data.vol[i], &p) - data.ene[i];
+    fvec[i] = point_energy(e0, v0, b0, bp, den, data.vol[i], &p) - data.ene[i];
   }
 }

@@ -1,8 +1,8 @@
 // The Murnaghan equation of state in atomic units (Ry, bohr^3): the model
 // at one volume, and the residual function that the fit hands to the solver.
 //
-// Parameters x, in the order of X: x(1) E0 (Ry), x(2) V0 (bohr^3),
-// x(3) B0 (Ry/bohr^3), x(4) BP. With r = V0/V:
+// Parameters x, in the order of X: x[0] E0 (Ry), x[1] V0 (bohr^3),
+// x[2] B0 (Ry/bohr^3), x[3] BP. With r = V0/V:
 //   E(V) = E0 + B0 V / (BP (BP - 1)) [BP (1 - r) + r^BP - 1]   (Ry)
 //   P(V) = (B0 / BP) (r^BP - 1)                                (Ry/bohr^3)
 //   H(V) = E(V) + P(V) V                                       (Ry)
@@ -18,8 +18,8 @@
 // global state: each fit, in any thread, hands the solver its own EosData.
 struct EosData {
   int m;              // number of points
-  const double* vol;  // volumes, entries 1..m
-  const double* ene;  // energies, entries 1..m
+  const double* vol;  // volumes, entries 0..m-1
+  const double* ene;  // energies, entries 0..m-1
 };
 
 // eosval: the model at one volume.
@@ -36,9 +36,9 @@ void eosval(const double x[4], double V, double* E, double* P, double* H);
 //   n      in   number of parameters (4); not read.
 //   x      in   the trial parameters; the solver passes X or its own work
 //               arrays, so only this x is used, never X.
-//   fvec   out  fvec(i) = model energy at vol(i) minus ene(i) (Ry), i = 1..m.
+//   fvec   out  fvec[i] = model energy at vol[i] minus ene[i] (Ry), i = 0..m-1.
 //   iflag  in   neither read nor changed: every call is an evaluation, and
 //               the solver is never asked to stop.
-// Reads vol(1..m) and ene(1..m) of that EosData and nothing global; one pow
+// Reads vol[0..m-1] and ene[0..m-1] of that EosData and nothing global; one pow
 // per point, no allocation.
 extern "C" void eosfcn(int* m, int* n, double* x, double* fvec, int* iflag);

@@ -8,7 +8,7 @@
 
 namespace {
 
-double evaluate(const double* c, int degree, double u) {
+double polynomial_value(const double* c, int degree, double u) {
   double p = c[degree];
   for (int k = degree - 1; k >= 0; --k) p = p * u + c[k];
   return p;
@@ -41,12 +41,12 @@ double bisect(const double* d, int degree, double lo, double hi) {
   for (int i = 0; i < 2200; ++i) {
     const double mid = lo + 0.5 * (hi - lo);
     if (mid <= lo || mid >= hi) break;
-    const double f = evaluate(d, degree, mid);
+    const double f = polynomial_value(d, degree, mid);
     if (f < 0.0) lo = mid;
     else if (f > 0.0) hi = mid;
     else return mid;
   }
-  return std::fabs(evaluate(d, degree, lo)) <= std::fabs(evaluate(d, degree, hi)) ? lo : hi;
+  return std::fabs(polynomial_value(d, degree, lo)) <= std::fabs(polynomial_value(d, degree, hi)) ? lo : hi;
 }
 
 double distance_to_data(double u) { return u < -1.0 ? -1.0 - u : (u > 1.0 ? u - 1.0 : 0.0); }
@@ -85,9 +85,9 @@ bool polynomial_minimum(const double* a, int degree, double* u) {
   double best = 0.0, best_p = 0.0;
   for (int i = 0; i + 1 < ncuts; ++i) {
     const double lo = cuts[i], hi = cuts[i + 1];
-    if (!(evaluate(d, nd, lo) < 0.0 && evaluate(d, nd, hi) > 0.0)) continue;
+    if (!(polynomial_value(d, nd, lo) < 0.0 && polynomial_value(d, nd, hi) > 0.0)) continue;
     const double m = bisect(d, nd, lo, hi);
-    const double pm = evaluate(a, degree, m);
+    const double pm = polynomial_value(a, degree, m);
     const double dist = distance_to_data(m), best_dist = distance_to_data(best);
     if (!found || dist < best_dist || (dist == 0.0 && best_dist == 0.0 && pm < best_p)) {
       best = m;

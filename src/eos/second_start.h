@@ -13,10 +13,10 @@
 //      E = a t^2 + b t + g in t = (V - c) / h (so -1 <= t <= 1) is fitted
 //      to those points by least squares (Householder QR with column
 //      pivoting).
-//   3. x(1) = g - b^2 / (4a) (E0), x(2) = c + h t0 with t0 = -b / (2a) (V0),
-//      x(3) = x(2) (2a / h^2) (B0 = V E'' at the vertex), x(4) = 4.
+//   3. x[0] = g - b^2 / (4a) (E0), x[1] = c + h t0 with t0 = -b / (2a) (V0),
+//      x[2] = x[1] (2a / h^2) (B0 = V E'' at the vertex), x[3] = 4.
 //   m      in   number of points (5 to 401).
-//   vol    in   volumes (bohr^3), ene in: energies (Ry), entries 1..m.
+//   vol    in   volumes (bohr^3), ene in: energies (Ry), entries 0..m-1.
 //   order  work m entries.
 //   x      out  the start; written only when the function returns true.
 // Returns false, writing nothing to x, when a volume or an energy is not

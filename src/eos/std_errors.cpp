@@ -61,8 +61,6 @@ double residual_sum_of_squares(int n, const double* res) {
 
 }  // namespace
 
-void murnaghan_gradient(const double x[4], double V, double g[4]) { default_form().gradient(x, V, g); }
-
 void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
                      double err[4], double* rms, double (*cov)[4], GaussNewtonStep* step, const bool* held) {
   const double sum = residual_sum_of_squares(n, res);

@@ -17,18 +17,6 @@
 struct EosForm;          // eos/forms.h
 struct GaussNewtonStep;  // eos/least_squares_minimum.h
 
-// The gradient of the Murnaghan energy at one volume. With r = V0/V,
-// p = r^BP and w = BP (1 - r) + p - 1:
-//   dE/dE0 = 1
-//   dE/dV0 = B0 / (BP - 1) (p / r - 1)
-//   dE/dB0 = V w / (BP (BP - 1))
-//   dE/dBP = B0 V / (BP (BP - 1)) [(1 - r) + p ln r - (2 BP - 1) w / (BP (BP - 1))]
-//   x  in   E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3), BP, in the order of X.
-//   V  in   the volume (bohr^3).
-//   g  out  the four derivatives, in the same order.
-// It is the default form's gradient.
-void murnaghan_gradient(const double x[4], double V, double g[4]);
-
 // The standard errors of the four numbers and the rms of the residuals.
 //   form      in   the form fitted.
 //   n         in   the number of points, 5 or more.

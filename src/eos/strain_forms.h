@@ -9,8 +9,8 @@
 // E is then a polynomial of degree K in t = V^-m (or t = ln V), which is
 // what the linear least-squares fit solves for.
 //
-// Parameters x, atomic units: x(1) E0 (Ry), x(2) V0 (bohr^3), x(3) B0
-// (Ry/bohr^3), x(4) BP, and for the fourth order x(5) B'' (bohr^3/Ry).
+// Parameters x, atomic units: x[0] E0 (Ry), x[1] V0 (bohr^3), x[2] B0
+// (Ry/bohr^3), x[3] BP, and for the fourth order x[4] B'' (bohr^3/Ry).
 // The g_k are chosen so that B0 = V0 E''(V0), BP = -1 - V0 E'''/E'' at V0
 // and, for the fourth order, B'' = d^2B/dP^2 at V0.
 //
@@ -25,7 +25,7 @@ struct StrainCoefficients {
   double g[5] = {};        // g_0 .. g_4; g_0 = g_1 = 0
   double d_bp[5] = {};     // dg_k/dBP
   double d_b0[5] = {};     // dg_k/dB0, the other parameters held
-  double d_extra[5] = {};  // dg_k/dx(5)
+  double d_extra[5] = {};  // dg_k/dx[4]
 };
 
 struct StrainForm {
@@ -33,7 +33,7 @@ struct StrainForm {
   int degree;  // K, 3 or 4; the form has K + 1 parameters
   // The g_k from x.
   void (*coefficients)(const double* x, StrainCoefficients* c);
-  // x(3), x(4) (and x(5)) from V0 and c_k, the coefficient of xi^k in
+  // x[2], x[3] (and x[4]) from V0 and c_k, the coefficient of xi^k in
   // E - E0 (Ry), k = 2..K.
   void (*parameters)(double v0, const double c[5], double* x);
 };
@@ -138,5 +138,5 @@ inline void strain_energy(const StrainForm& f, const double* x, double V, double
   *P = -scale * ds * dxi_dv;
 }
 
-// dE(V)/dx(k), k = 1..K+1.
+// dE(V)/dx[k], k = 0..K.
 void strain_gradient(const StrainForm& f, const double* x, double V, double* g);

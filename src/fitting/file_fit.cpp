@@ -6,9 +6,7 @@
 // thread's.
 #include "fitting/file_fit.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -42,18 +40,19 @@ void set_failure(FileFitEnd& end, FileFailure::Kind kind, int err) {
   end.failure.err = err;
 }
 
-void set_detail(FileFailure& failure, const char* text, size_t len) {
-  len = std::min(len, FileFailure::DETAIL_SIZE - 1);
-  std::memcpy(failure.detail, text, len);
-  failure.detail[len] = '\0';
-}
-
 // Opens the data file name; -1 after its failure.
 int open_data(const char* name, FileFitEnd& end) {
   errno = 0;
-  int fd = full_path(name, end.data_path) ? open_data_file(end.data_path) : -1;
-  if (fd < 0) set_failure(end, FileFailure::open_data, errno);
-  return fd;
+  if (!full_path(name, end.data_path)) {
+    set_failure(end, FileFailure::open_data, errno);  // getcwd's, or 0
+    return -1;
+  }
+  const auto fd = open_data_file(end.data_path);
+  if (!fd) {
+    set_failure(end, FileFailure::open_data, fd.failure().err);
+    return -1;
+  }
+  return *fd;
 }
 
 // The energy-volume data set of the open file in into f.data; false after
@@ -78,7 +77,7 @@ bool read_points(InputStream& in, DataFileFit& f, DataLayout layout) {
   set_failure(f, FileFailure::bad_data, 0);
   if (r.kind == DataReadResult::bad_value) f.failure.line = r.count;
   char text[FileFailure::DETAIL_SIZE];
-  set_detail(f.failure, text, data_failure_text(r, text, sizeof text));
+  f.failure.set_detail(text, data_failure_text(r, text, sizeof text));
   return false;
 }
 
@@ -93,7 +92,7 @@ bool read_points(InputStream& in, PvFileFit& f) {
   set_failure(f, FileFailure::bad_data, 0);
   if (r.kind != PvReadResult::too_many && r.kind != PvReadResult::too_few) f.failure.line = r.line;
   char text[FileFailure::DETAIL_SIZE];
-  set_detail(f.failure, text, pv_failure_text(r, text, sizeof text));
+  f.failure.set_detail(text, pv_failure_text(r, text, sizeof text));
   return false;
 }
 
@@ -102,8 +101,15 @@ bool read_points(InputStream& in, PvFileFit& f) {
 bool open_results(const char* name, int data_fd, FileFitEnd& end, ResultsFile& file) {
   results_name(name, end.results);
   errno = 0;
-  file.fd = full_path(end.results, end.results_path) ? open_results_file(end.results_path, &file.read_only) : -1;
-  int open_err = errno;
+  file.fd = -1;
+  int open_err;
+  if (full_path(end.results, end.results_path)) {
+    const auto fd = open_results_file(end.results_path, &file.read_only);
+    file.fd = fd ? *fd : -1;
+    open_err = fd.failure().err;
+  } else {
+    open_err = errno;  // getcwd's, or 0
+  }
   // Opening does not change an existing file, so a results name that leads
   // back to the data file is caught here with the data intact.
   if (file.fd >= 0 && same_file(file.fd, data_fd)) {
@@ -127,7 +133,7 @@ void close_results(FileFitEnd& end, ResultsFile& file, int err, const char* verd
     set_failure(end, file.read_only ? FileFailure::read_only : FileFailure::write, err);
   } else if (verdict) {
     set_failure(end, FileFailure::fit, 0);
-    set_detail(end.failure, verdict, std::strlen(verdict));
+    end.failure.set_detail(verdict);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/pv_fit.h"
+#include "expected.h"
 #include "fitting/file_opens.h"
 #include "pv_data.h"
 #include "run_limits.h"
@@ -18,7 +19,15 @@ struct PvForm;  // eos/pv_forms.h
 
 // What ended a file's fit, when anything did: what failed, the errno the
 // system gave for it, the data line it is about and its detail.
-struct FileFailure {
+//   line    bad_data, short_line: the line the reader stopped at (an
+//           energy-volume file's data line by its index among them, a P(V)
+//           file's line by its number in the file), 0 for a failure of no
+//           one line (a count of points).
+//   detail  bad_data: the reader's message on one line ("Number of data
+//           points = 3 is too small for a reasonable fit", "line 7: a sigma
+//           must be greater than 0"); fit: the fit's verdict, a console
+//           text. Empty otherwise.
+struct FileFitKinds {
   enum Kind {
     none,          // fitted: the results file is complete and the fit stands
     open_data,     // the data file could not be opened
@@ -30,18 +39,8 @@ struct FileFailure {
     read_only,     // the results file, open for reading only, could not be written
     fit,           // the results file is complete, but the fit failed
   };
-  Kind kind = none;
-  int err = 0;  // the errno behind it, 0 when there is none
-  // bad_data, short_line: the line the reader stopped at (an energy-volume
-  // file's data line by its index among them, a P(V) file's line by its
-  // number in the file), 0 for a failure of no one line (a count of points).
-  long long line = 0;
-  // bad_data: the reader's message on one line ("Number of data points = 3
-  // is too small for a reasonable fit", "line 7: a sigma must be greater
-  // than 0"); fit: the fit's verdict, a console text. Empty otherwise.
-  static constexpr size_t DETAIL_SIZE = 256;
-  char detail[DETAIL_SIZE] = "";
 };
+using FileFailure = Failure<FileFitKinds>;
 
 // The files of one fit and how it ended, whatever was fitted.
 struct FileFitEnd {

@@ -10,12 +10,13 @@
 namespace {
 
 // A descriptor that names a directory is no file to read or write.
-int reject_directory(int fd) {
+// fd is the result of open(2), errno its reason when it is -1.
+Expected<int, FileOpenKinds> reject_directory(int fd) {
+  if (fd < 0) return failure_of<FileOpenKinds>(FileOpenKinds::refused, errno);
   struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    errno = EISDIR;  // the reason, for a caller that gives it
-    return -1;
+    return failure_of<FileOpenKinds>(FileOpenKinds::directory, EISDIR);
   }
   return fd;
 }
@@ -52,7 +53,7 @@ bool full_path(const char* name, char out[MAXPATH + 1]) {
   return true;
 }
 
-int open_data_file(const char* path) {
+Expected<int, FileOpenKinds> open_data_file(const char* path) {
   // Read only: the program never writes the data file, and holding a named
   // pipe open for writing as well would keep its reader from ever seeing
   // the end of the data.
@@ -60,7 +61,7 @@ int open_data_file(const char* path) {
   return reject_directory(fd);
 }
 
-int open_results_file(const char* path, bool* read_only) {
+Expected<int, FileOpenKinds> open_results_file(const char* path, bool* read_only) {
   *read_only = false;
   // A named pipe is opened for writing only, so that the open waits for its
   // reader, as any writer of a pipe does: held open for reading as well,

@@ -145,7 +145,7 @@ double b0_ev_per_angs3(const Result& r);
 // array.
 py::object at_volumes(py::handle v, const std::function<double(double)>& f);
 // The fitted energy (pressure when pressure) at v, a number or an array.
-py::object evaluate(const Result& r, py::handle v, bool pressure);
+py::object evaluate_result(const Result& r, py::handle v, bool pressure);
 // The flags' names, in the order of their bits.
 py::tuple flag_names();
 void bind_result(py::module_& m);

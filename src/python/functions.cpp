@@ -323,8 +323,8 @@ Result read_results(py::handle path_object, bool atomic) {
 // only its own caller: the interpreter's lock is let go while the file is
 // read, fitted and written, and the fit's value keeps nothing that another
 // call touches.
-Result fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed, bool refine,
-                bool columns, py::handle fix) {
+Result py_fit_file(py::handle path_object, const std::string& eos, bool atomic, bool printed, bool refine,
+                   bool columns, py::handle fix) {
   const EosForm& form = form_of(eos);
   CurveOptions options = options_of(atomic, printed, refine);
   // The held values of the results file it writes, in its GPa.
@@ -395,7 +395,7 @@ void bind_functions(py::module_& m) {
         "(columns=True) a dict of numpy arrays.");
   m.def("read_results", &read_results, py::arg("path"), py::kw_only(), py::arg("atomic") = false,
         "The result of a murnaghan-fit results file, as the summary reads it (printed numbers).");
-  m.def("fit_file", &fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
+  m.def("fit_file", &py_fit_file, py::arg("data_path"), py::arg("eos") = "murnaghan", py::kw_only(),
         py::arg("atomic") = false, py::arg("printed") = false, py::arg("refine") = false, py::arg("columns") = false,
         py::arg("fix") = py::none(),
         "Fits a data file as murnaghan-fit --batch does (columns=True: as murnaghan-fit --columns --batch reads "

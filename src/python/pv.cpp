@@ -95,8 +95,8 @@ void take_points(py::handle volumes, py::handle pressures, py::handle sigma_p, p
   }
 }
 
-PvResult fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py::handle sigma_v,
-                const std::string& eos, py::handle fix) {
+PvResult py_fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py::handle sigma_v,
+                   const std::string& eos, py::handle fix) {
   const PvForm& form = pv_form_named(eos);
   const HeldParameters fixed = fixed_of(fix, form);
   PvDataSet data;
@@ -296,7 +296,7 @@ void bind_pv(py::module_& m) {
       })
       // Pickled and copied by its state, checked on the way back.
       .def(py::pickle(&state_of, &result_of_state));
-  m.def("fit_pv", &fit_pv, py::arg("volumes"), py::arg("pressures"), py::arg("sigma_p") = py::none(),
+  m.def("fit_pv", &py_fit_pv, py::arg("volumes"), py::arg("pressures"), py::arg("sigma_p") = py::none(),
         py::arg("sigma_v") = py::none(), py::arg("eos") = "birch-murnaghan", py::arg("fix") = py::none(),
         "Fits P(V) data, volumes in A^3 and pressures in GPa, with the weights 1/(sigma_p^2 + (dP/dV)^2 "
         "sigma_v^2) refitted to their fixed point (unit weights without sigmas), as murnaghan-fit --pv does. "

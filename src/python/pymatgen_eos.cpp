@@ -60,7 +60,7 @@ struct PymatgenFit {
   }
 
   // pymatgen's text of the fitted parameters.
-  std::string text() const {
+  std::string parameters_text() const {
     char s[512];
     std::snprintf(s, sizeof s,
                   "Equation of State: %s\nMinimum energy = %.6f eV\nMinimum or reference volume = %.4f Ang^3\n"
@@ -75,7 +75,7 @@ struct PymatgenFit {
     st.name = name->name;
     st.color = kwargs.contains("color") ? py::str(kwargs["color"]) : py::str("r");
     st.label = kwargs.contains("label") ? std::string(py::str(kwargs["label"])) : std::string(name->model) + " fit";
-    st.text = kwargs.contains("text") ? std::string(py::str(kwargs["text"])) : text();
+    st.text = kwargs.contains("text") ? std::string(py::str(kwargs["text"])) : parameters_text();
     // pymatgen draws its curve 1 % beyond the data on each side.
     st.margin = 0.01;
     st.fontsize = fontsize;

@@ -32,7 +32,7 @@ py::tuple flag_names() {
 
 namespace {
 
-py::list flags_of(const Result& r) {
+py::list result_flags(const Result& r) {
   py::list flags;
   const unsigned set = analysed(r).flags;
   for (int f = 0; f < FLAG_COUNT; ++f)
@@ -40,7 +40,7 @@ py::list flags_of(const Result& r) {
   return flags;
 }
 
-const char* units_of(const Result& r) { return units_column_text(r.curve.options.atomic); }
+const char* result_units(const Result& r) { return units_column_text(r.curve.options.atomic); }
 
 py::object error_of(const Result& r) {
   if (r.curve.status == CurveResult::fitted) return py::none();
@@ -56,7 +56,7 @@ py::dict params_of(const Result& r) {
   return d;
 }
 
-py::array_t<double> covariance_of(const Result& r) {
+py::array_t<double> result_covariance(const Result& r) {
   py::array_t<double> c({NPARAM, NPARAM});
   double* p = c.mutable_data();
   for (int i = 0; i < NPARAM; ++i)
@@ -70,8 +70,8 @@ py::dict as_dict(const Result& r) {
   d["n"] = r.curve.n;
   d["info"] = r.curve.info;
   for (int q = 0; q < QTY_COUNT; ++q) d[QUANTITY_NAMES[q]] = quantity(r, static_cast<Quantity>(q));
-  d["flags"] = flags_of(r);
-  d["units"] = units_of(r);
+  d["flags"] = result_flags(r);
+  d["units"] = result_units(r);
   d["params"] = params_of(r);
   d["error"] = error_of(r);
   return d;
@@ -87,7 +87,7 @@ std::string repr_of(const Result& r) {
   const char* v = r.curve.options.atomic ? " bohr^3" : " A^3";
   s += ", e0=" + num(quantity(r, QTY_E0)) + e + ", v0=" + num(quantity(r, QTY_V0)) + v +
        ", b0=" + num(quantity(r, QTY_B0)) + " GPa, bp=" + num(quantity(r, QTY_BP)) +
-       ", rms=" + num(quantity(r, QTY_RMS)) + e + ", flags=" + std::string(py::repr(flags_of(r)));
+       ", rms=" + num(quantity(r, QTY_RMS)) + e + ", flags=" + std::string(py::repr(result_flags(r)));
   if (r.curve.options.printed) s += ", printed=True";
   if (r.curve.status == CurveResult::failed) s += ", error=" + std::string(py::repr(py::str(r.curve.error)));
   return s + ")";
@@ -151,7 +151,7 @@ py::object at_volumes(py::handle v, const std::function<double(double)>& f) {
   return std::move(out);
 }
 
-py::object evaluate(const Result& r, py::handle v, bool pressure) {
+py::object evaluate_result(const Result& r, py::handle v, bool pressure) {
   if (r.curve.status == CurveResult::refused) throw py::value_error("no fitted curve: " + r.curve.error);
   return at_volumes(v, [&r, pressure](double V) {
     double E, P;
@@ -201,11 +201,11 @@ void bind_result(py::module_& m) {
   for (int q = 0; q < QTY_COUNT; ++q)
     def_property_readonly(
         c, QUANTITY_NAMES[q], [q](const Result& r) { return quantity(r, static_cast<Quantity>(q)); }, docs[q]);
-  def_property_readonly(c, "covariance", &covariance_of,
+  def_property_readonly(c, "covariance", &result_covariance,
                         "the covariance of E0, V0, B0 and BP, a 4 x 4 array in the result's units (NaN for "
                         "printed numbers)");
-  def_property_readonly(c, "flags", &flags_of, "the analysis's flags, in the summary's order");
-  def_property_readonly(c, "units", &units_of,
+  def_property_readonly(c, "flags", &result_flags, "the analysis's flags, in the summary's order");
+  def_property_readonly(c, "units", &result_units,
                         "the summary's units: 'eV,A^3,GPa(CODATA 2018)' or 'Ry,bohr^3,GPa(CODATA 2018)'");
   def_property_readonly(c, "printed", [](const Result& r) { return r.curve.options.printed; },
                         "whether the numbers are those the results file prints, as the summary reads them");
@@ -217,9 +217,9 @@ void bind_result(py::module_& m) {
                         "None otherwise");
   def_property_readonly(c, "ok", [](const Result& r) { return r.curve.status == CurveResult::fitted; },
                         "whether the curve was fitted, and its fit did not fail");
-  def(c, "energy", [](const Result& r, py::handle v) { return evaluate(r, v, false); }, py::arg("v"),
+  def(c, "energy", [](const Result& r, py::handle v) { return evaluate_result(r, v, false); }, py::arg("v"),
       "the fitted energy at volume v (a number or an array), in the result's units");
-  def(c, "pressure", [](const Result& r, py::handle v) { return evaluate(r, v, true); }, py::arg("v"),
+  def(c, "pressure", [](const Result& r, py::handle v) { return evaluate_result(r, v, true); }, py::arg("v"),
       "the fitted pressure (GPa) at volume v (a number or an array)");
   def(c, "as_dict", &as_dict, "the result as a dict");
   def(c, "__repr__", &repr_of);

@@ -82,10 +82,10 @@ AtomCounts counts_of(py::handle atoms) {
     return counts;
   }
   const PathName path = path_of(atoms);
-  std::string text, why;
-  if (!read_file_text(path.bytes, &text, &why)) raise_os_error(errno, why, path);
+  const auto text = read_file_text(path.bytes);
+  if (!text) raise_os_error(text.failure().err, text.failure().detail, path);
   TableError error;
-  if (!read_atom_counts(text, &counts, &error)) raise_value_error(path, std::to_string(error.line) + ": " + error.message);
+  if (!read_atom_counts(*text, &counts, &error)) raise_value_error(path, std::to_string(error.line) + ": " + error.message);
   return counts;
 }
 

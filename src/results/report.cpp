@@ -20,7 +20,7 @@ namespace {
 constexpr int ROW_W = TABLE_FIELD.width, ROW_D = TABLE_FIELD.decimals;
 
 // B0's line shows it in GPa: one multiplication on the X of the block.
-void parameter_lines(Lines& lines, const double x[4]) {
+void write_parameter_lines(Lines& lines, const double x[4]) {
   lines.put("");
   for (const ParameterLine& p : PARAMETER_LINES) {
     const double shown = p.entry == 2 ? ry_bohr3_to_results_gpa(x[2]) : x[p.entry];
@@ -37,7 +37,7 @@ Line framed(const char* before, const char* name, const char* after) {
 
 int parameter_block(LineOutput& out, const double x[4]) {
   Lines lines(out);
-  parameter_lines(lines, x);
+  write_parameter_lines(lines, x);
   return lines.result();
 }
 
@@ -45,7 +45,7 @@ int report_estimate(LineOutput& out, const char* title, const double* x) {
   Lines lines(out);
   lines.put(RESULTS_HASH_LINE);
   lines.put(title);
-  parameter_lines(lines, x);
+  write_parameter_lines(lines, x);
   return lines.result();
 }
 
@@ -65,7 +65,7 @@ int report_fit_table(LineOutput& out, const EosForm& form, int info, int n, cons
     lines.put(Line().fixed(vol[i], ROW_W, ROW_D).fixed(ene[i], ROW_W, ROW_D).fixed(y[i], ROW_W, ROW_D));
   }
 
-  parameter_lines(lines, x);
+  write_parameter_lines(lines, x);
   if (const char* label = form_texts(form).extra_label) lines.put(Line().text(label).parameter(form.extra_value(x)));
   return lines.result();
 }
@@ -76,7 +76,8 @@ int report_curve(LineOutput& out, const EosForm& form, int n, const double* vol,
   lines.put(framed(CURVE_BEFORE, form_texts(form).curve_title, CURVE_AFTER));
   lines.put(CURVE_HEADER);
   // Each volume is computed afresh from j rather than summed step by step,
-  // so the grid carries no accumulated rounding: row 1 is vol(1) exactly.
+  // so the grid carries no accumulated rounding: the first row is vol[0]
+  // exactly.
   double dV = (vol[n - 1] - vol[0]) / 400.0;
   for (int j = 1; j <= CURVE_ROWS && lines.ok(); ++j) {
     double V = static_cast<double>(j - 1) * dV + vol[0];

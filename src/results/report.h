@@ -26,7 +26,7 @@ struct FormOutcome;  // eos/fit_form.h
 // Lines 8 to 419 + n (420 + n with a form's extra line): the result code,
 // the data table with residuals, the parameter block of the fitted x
 // (form.nparams entries), the form's extra line, the curve header and the
-// 401 curve rows. vol, ene and y (entries 1..n) and x are read only. It is
+// 401 curve rows. vol, ene and y (entries 0..n-1) and x are read only. It is
 // report_fit_table and then, when that took every line, report_curve.
 [[nodiscard]] int report_fit(LineOutput& out, const EosForm& form, int info, int n, const double* vol,
                              const double* ene, const double* y, const double* x);

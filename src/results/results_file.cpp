@@ -16,7 +16,7 @@
 namespace {
 
 // The errno of the failed call, which is never 0.
-int failure() { return errno != 0 ? errno : EIO; }
+int failed_errno() { return errno != 0 ? errno : EIO; }
 
 // Cuts a regular file to the len bytes this run has written at its start.
 // Anything else that can be opened as a results file (a terminal, pipe,
@@ -28,7 +28,7 @@ int cut_to_written(ResultsFile& file, off_t len) {
   while (::ftruncate(file.fd, len) != 0) {
     if (errno == EINTR) continue;
     if (errno == EINVAL || errno == EPERM) return 0;
-    return failure();
+    return failed_errno();
   }
   return 0;
 }
@@ -59,7 +59,7 @@ int results_line(ResultsFile& file, const char* text, int len) {
   std::memcpy(line, text, static_cast<size_t>(len));
   line[len] = '\n';
   if (!write_all(file.fd, line, static_cast<size_t>(len) + 1)) {
-    int err = failure();
+    int err = failed_errno();
     cut_back_to_whole_lines(file);
     return err;
   }
@@ -83,7 +83,7 @@ int write_results(ResultsFile& file, const ResultsBuffer& buffer) {
   if (file.read_only) return EBADF;
   size_t done = 0;
   if (!write_all(file.fd, buffer.text, buffer.size, &done)) {
-    int err = failure();
+    int err = failed_errno();
     const void* last = ::memrchr(buffer.text, '\n', done);
     file.whole_lines = last ? static_cast<const char*>(last) - buffer.text + 1 : 0;
     cut_back_to_whole_lines(file);

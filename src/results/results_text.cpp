@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "characters.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "line_cursor.h"
@@ -23,9 +24,7 @@ namespace {
 
 enum FieldText { FIELD_BAD, FIELD_NUMBER, FIELD_NAN, FIELD_INFINITY, FIELD_MINUS_INFINITY, FIELD_ASTERISKS };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool same(const char* s, int len, const char* text) {
+bool same_text(const char* s, int len, const char* text) {
   return len == static_cast<int>(std::strlen(text)) && std::memcmp(s, text, static_cast<size_t>(len)) == 0;
 }
 
@@ -44,11 +43,11 @@ FieldText field_shape(const char* s, int w, int d, const char** text, int* len) 
         if (s[k] != '*') return FIELD_BAD;
       return FIELD_ASTERISKS;
     case 'N':
-      return same(*text, *len, "NaN") ? FIELD_NAN : FIELD_BAD;
+      return same_text(*text, *len, "NaN") ? FIELD_NAN : FIELD_BAD;
     case 'I':
-      return same(*text, *len, "Infinity") ? FIELD_INFINITY : FIELD_BAD;
+      return same_text(*text, *len, "Infinity") ? FIELD_INFINITY : FIELD_BAD;
     case '-':
-      if (i + 1 < w && s[i + 1] == 'I') return same(*text, *len, "-Infinity") ? FIELD_MINUS_INFINITY : FIELD_BAD;
+      if (i + 1 < w && s[i + 1] == 'I') return same_text(*text, *len, "-Infinity") ? FIELD_MINUS_INFINITY : FIELD_BAD;
       ++i;
       break;
     default:
@@ -80,13 +79,13 @@ class LineReader {
   // it for curve row j > 0: the text is made only when it is needed). At
   // the end of the text or in a last line without a line feed, says that
   // the file is cut short and returns false.
-  bool next(const char* expected, int row = 0) { return take() || cut_short(expected, row); }
+  bool take_expected(const char* expected, int row = 0) { return take_whole() || cut_short(expected, row); }
 
   // The same for an expected text that describe() makes, only when the
   // line is missing: a file read whole builds none of them.
   template <class Describe>
-  bool next_described(Describe describe) {
-    return take() || cut_short(describe().c_str(), 0);
+  bool take_described(Describe describe) {
+    return take_whole() || cut_short(describe().c_str(), 0);
   }
 
   // Says that the line just taken is not `expected`; returns false.
@@ -97,8 +96,8 @@ class LineReader {
   }
 
   // Takes the next line and checks that it is exactly `literal`.
-  bool literal(const char* literal, const char* expected) {
-    return next(expected) && (same(line_, len_, literal) || wrong(expected));
+  bool take_literal(const char* literal, const char* expected) {
+    return take_expected(expected) && (same_text(line_, len_, literal) || wrong(expected));
   }
 
   static std::string described(const char* expected, int row) {
@@ -108,14 +107,14 @@ class LineReader {
 
   bool at_end() const { return cursor_.at_end(); }
   int number() const { return cursor_.number(); }
-  const char* line() const { return line_; }
-  int len() const { return len_; }
-  void fail(const std::string& why) { *why_ = "line " + std::to_string(number()) + ": " + why; }
+  const char* taken_line() const { return line_; }
+  int taken_len() const { return len_; }
+  void fail_at_line(const std::string& why) { *why_ = "line " + std::to_string(number()) + ": " + why; }
   std::string* why() { return why_; }
 
  private:
   // Takes the next line when a whole one, with its line feed, follows.
-  bool take() {
+  bool take_whole() {
     std::string_view line;
     if (!cursor_.next(&line) || !cursor_.ended()) return false;
     line_ = line.data();
@@ -145,15 +144,15 @@ class LineReader {
 
 // The four lines of a parameter block after its empty line: each label
 // and its field, read into values.
-bool parameter_lines(LineReader& in, const char* block, Field* values) {
+bool read_parameter_lines(LineReader& in, const char* block, Field* values) {
   for (const ParameterLine& p : PARAMETER_LINES) {
     auto expected = [&p, block] { return std::string("the ") + p.name + " line of the " + block; };
-    if (!in.next_described(expected)) return false;
+    if (!in.take_described(expected)) return false;
     int label = static_cast<int>(std::strlen(p.label));
-    const char* field = in.line() + label;
-    int len = in.len() - label;
+    const char* field = in.taken_line() + label;
+    int len = in.taken_len() - label;
     Field value;
-    if (len < 1 || std::memcmp(in.line(), p.label, static_cast<size_t>(label)) != 0 ||
+    if (len < 1 || std::memcmp(in.taken_line(), p.label, static_cast<size_t>(label)) != 0 ||
         !read_parameter(field, len, LONGEST_RESULTS_LINE - label, &value))
       return in.wrong(expected() + " (its label and a number field of 12 characters or more)");
     values[p.entry] = value;
@@ -172,7 +171,7 @@ bool held_title(const char* line, int len, bool held[MAX_FORM_PARAMS]) {
   for (unsigned set = 1; set < 1u << MAX_FORM_PARAMS; ++set) {
     bool h[MAX_FORM_PARAMS];
     for (int k = 0; k < MAX_FORM_PARAMS; ++k) h[k] = (set >> k & 1u) != 0;
-    if (same(line, len, held_start_title(h, t))) {
+    if (same_text(line, len, held_start_title(h, t))) {
       for (int k = 0; k < MAX_FORM_PARAMS; ++k) held[k] = h[k];
       return true;
     }
@@ -185,9 +184,9 @@ bool held_title(const char* line, int len, bool held[MAX_FORM_PARAMS]) {
 // held (then *title is HELD_TITLE_BEFORE, and held says which).
 bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PARAMS]) {
   const char* expected = "the title of the rough estimate or of the second start";
-  if (!in.next(expected)) return false;
+  if (!in.take_expected(expected)) return false;
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) held[k] = false;
-  if (held_title(in.line(), in.len(), held)) {
+  if (held_title(in.taken_line(), in.taken_len(), held)) {
     *title = HELD_TITLE_BEFORE;
     return true;
   }
@@ -195,7 +194,7 @@ bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PAR
     for (FitStart start : STARTS)
       for (bool refined : {false, true}) {
         const char* t = start_title(EOS_FORMS[k], start, refined);
-        if (same(in.line(), in.len(), t)) {
+        if (same_text(in.taken_line(), in.taken_len(), t)) {
           *title = t;
           return true;
         }
@@ -205,7 +204,7 @@ bool start_title_line(LineReader& in, const char** title, bool held[MAX_FORM_PAR
 
 // Which start and polish of form the title of line 2 says; false when it is
 // none of the form's.
-bool start_of(const EosForm& form, const char* title, bool* second_start, bool* refined) {
+bool start_of_title(const EosForm& form, const char* title, bool* second_start, bool* refined) {
   for (FitStart start : STARTS)
     for (bool polished : {false, true})
       if (std::strcmp(title, start_title(form, start, polished)) == 0) {
@@ -224,7 +223,7 @@ const EosForm* framed_form(const char* line, int len, const char* before, const 
     return nullptr;
   if (!curve) return form_by_title(line + b, len - b - a);
   for (int k = 0; k < EOS_FORM_COUNT; ++k)
-    if (same(line + b, len - b - a, FORM_TEXTS[k].curve_title)) return &EOS_FORMS[k];
+    if (same_text(line + b, len - b - a, FORM_TEXTS[k].curve_title)) return &EOS_FORMS[k];
   return nullptr;
 }
 
@@ -232,10 +231,11 @@ const EosForm* framed_form(const char* line, int len, const char* before, const 
 // of 4 characters.
 bool info_line(LineReader& in, int* info, const EosForm** form) {
   const char* expected = "the line of the fit's info code";
-  if (!in.next(expected)) return false;
+  if (!in.take_expected(expected)) return false;
   constexpr int w = INFO_WIDTH;
-  const char* s = in.line() + in.len() - w;
-  *form = in.len() > w ? framed_form(in.line(), in.len() - w, INFO_BEFORE, INFO_AFTER, false) : nullptr;
+  const char* s = in.taken_line() + in.taken_len() - w;
+  *form =
+      in.taken_len() > w ? framed_form(in.taken_line(), in.taken_len() - w, INFO_BEFORE, INFO_AFTER, false) : nullptr;
   if (!*form) return in.wrong(expected);
   int i = 0;
   while (i < w && s[i] == ' ') ++i;
@@ -244,7 +244,7 @@ bool info_line(LineReader& in, int* info, const EosForm** form) {
   if (i == w || r.ptr != s + w || r.ec != std::errc() || !is_digit(s[i]))
     return in.wrong(std::string(expected) + " (an integer in a field of " + std::to_string(w) + " characters)");
   if (value > 8) {
-    in.fail("info code " + std::to_string(value) + " is not a result code of lmdif (0 to 8)");
+    in.fail_at_line("info code " + std::to_string(value) + " is not a result code of lmdif (0 to 8)");
     return false;
   }
   *info = value;
@@ -256,22 +256,22 @@ bool data_table(LineReader& in, ResultsText* out) {
   const char* expected = "a data row or the empty line after the data table";
   int n = 0;
   for (;;) {
-    if (!in.next(expected)) return false;
-    if (in.len() == 0) break;
+    if (!in.take_expected(expected)) return false;
+    if (in.taken_len() == 0) break;
     if (n == MAXPTS) {
-      in.fail("more than 401 data rows");
+      in.fail_at_line("more than 401 data rows");
       return false;
     }
-    const char* s = in.line();
+    const char* s = in.taken_line();
     constexpr int w = TABLE_FIELD.width, d = TABLE_FIELD.decimals;
-    FieldText energy = in.len() == DATA_ROW_LENGTH ? check_field(s + w, w, d) : FIELD_BAD;
+    FieldText energy = in.taken_len() == DATA_ROW_LENGTH ? check_field(s + w, w, d) : FIELD_BAD;
     if (energy == FIELD_BAD || !read_field(s, w, d, &out->vol[n]) || !read_field(s + 2 * w, w, d, &out->residual[n]))
       return in.wrong("a data row (three number fields of 18 characters)");
     if (energy == FIELD_ASTERISKS || out->vol[n].overflow || out->residual[n].overflow) out->table_overflow = true;
     ++n;
   }
   if (n < 5) {
-    in.fail("only " + std::to_string(n) + " data rows before the fitted parameters (a results file has 5 to 401)");
+    in.fail_at_line("only " + std::to_string(n) + " data rows before the fitted parameters (a results file has 5 to 401)");
     return false;
   }
   out->n = n;
@@ -280,9 +280,9 @@ bool data_table(LineReader& in, ResultsText* out) {
 
 bool curve(LineReader& in) {
   for (int j = 1; j <= CURVE_ROWS; ++j) {
-    if (!in.next("curve row", j)) return false;
-    const char* s = in.line();
-    bool good = in.len() == LONGEST_RESULTS_LINE;
+    if (!in.take_expected("curve row", j)) return false;
+    const char* s = in.taken_line();
+    bool good = in.taken_len() == LONGEST_RESULTS_LINE;
     for (int k = 0; good && k < CURVE_ROW_FIELDS; ++k)
       good = check_field(s + k * TABLE_FIELD.width, TABLE_FIELD.width, TABLE_FIELD.decimals) != FIELD_BAD;
     if (!good)
@@ -389,11 +389,11 @@ bool extra_line(LineReader& in, ResultsText* out) {
   out->extra = Field();
   if (!f.extra_label) return true;
   const std::string expected = std::string("the line of the ") + f.title + " form's own parameter";
-  if (!in.next(expected.c_str())) return false;
+  if (!in.take_expected(expected.c_str())) return false;
   const int label = static_cast<int>(std::strlen(f.extra_label));
-  const int len = in.len() - label;
-  if (len < 1 || std::memcmp(in.line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
-      !read_parameter(in.line() + label, len, LONGEST_RESULTS_LINE - label, &out->extra))
+  const int len = in.taken_len() - label;
+  if (len < 1 || std::memcmp(in.taken_line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
+      !read_parameter(in.taken_line() + label, len, LONGEST_RESULTS_LINE - label, &out->extra))
     return in.wrong(expected + " (its label and a number field of 12 characters or more)");
   return true;
 }
@@ -403,10 +403,10 @@ bool extra_line(LineReader& in, ResultsText* out) {
 bool head(LineReader& in, ResultsText* out) {
   out->table_overflow = false;
   const char* title = nullptr;
-  if (!in.literal(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
+  if (!in.take_literal(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
   if (!start_title_line(in, &title, out->held)) return false;
-  if (!in.literal("", "the empty line before the rough estimate")) return false;
-  if (!parameter_lines(in, "rough estimate", out->estimate)) return false;
+  if (!in.take_literal("", "the empty line before the rough estimate")) return false;
+  if (!read_parameter_lines(in, "rough estimate", out->estimate)) return false;
   if (!info_line(in, &out->info, &out->form)) return false;
   out->second_start = out->refined = false;
   if (title == HELD_TITLE_BEFORE) {
@@ -416,18 +416,18 @@ bool head(LineReader& in, ResultsText* out) {
                     " form does not have";
         return false;
       }
-  } else if (!start_of(*out->form, title, &out->second_start, &out->refined) ||
+  } else if (!start_of_title(*out->form, title, &out->second_start, &out->refined) ||
       (out->second_start && out->form != &default_form())) {
     // The second start is the default fit's alone.
     *in.why() =
         std::string("line 2 is not the title of the ") + form_texts(*out->form).title + " form's starting point";
     return false;
   }
-  if (!in.literal(RESULTS_HASH_LINE, "the \"#\" before the data table")) return false;
-  if (!in.literal(DATA_HEADER, "the header of the data table")) return false;
+  if (!in.take_literal(RESULTS_HASH_LINE, "the \"#\" before the data table")) return false;
+  if (!in.take_literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
-  return parameter_lines(in, "fitted parameters", out->fitted) && extra_line(in, out);
+  return read_parameter_lines(in, "fitted parameters", out->fitted) && extra_line(in, out);
 }
 
 }  // namespace
@@ -440,11 +440,11 @@ bool read_results_head(const char* text, size_t len, ResultsText* out, std::stri
 bool read_results_text(const char* text, size_t len, ResultsText* out, std::string* why) {
   LineReader in(text, len, why);
   if (!head(in, out)) return false;
-  if (!in.literal(RESULTS_HASH_LINE, "the \"#\" after the fitted parameters")) return false;
-  if (!in.next("the title of the curve")) return false;
-  if (framed_form(in.line(), in.len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
+  if (!in.take_literal(RESULTS_HASH_LINE, "the \"#\" after the fitted parameters")) return false;
+  if (!in.take_expected("the title of the curve")) return false;
+  if (framed_form(in.taken_line(), in.taken_len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
     return in.wrong("the title of the curve");
-  if (!in.literal(CURVE_HEADER, "the header of the curve")) return false;
+  if (!in.take_literal(CURVE_HEADER, "the header of the curve")) return false;
   if (!curve(in)) return false;
   if (!in.at_end()) {
     *why = "line " + std::to_string(in.number() + 1) + " follows the last curve row: more than a results file";

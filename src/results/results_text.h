@@ -36,8 +36,8 @@ struct ResultsText {
   Field fitted[NPARAM];            // the fitted parameters
   const EosForm* form = nullptr;   // the form line 8 names
   Field extra;                     // the value of the form's own line, if it has one
-  Field vol[MAXPTS];               // data volumes (bohr^3), 1..n
-  Field residual[MAXPTS];          // residuals, model minus data (Ry), 1..n
+  Field vol[MAXPTS];               // data volumes (bohr^3), 0..n-1
+  Field residual[MAXPTS];          // residuals, model minus data (Ry), 0..n-1
   bool table_overflow = false;     // a field of asterisks in the data table
   bool second_start = false;       // line 2 says the fit came from the second start
   bool refined = false;            // line 2 says the fit was polished to the least-squares minimum

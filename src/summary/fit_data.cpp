@@ -36,16 +36,18 @@ std::string refusal(const DataReadResult& r) {
 
 DataRow summarise_data_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
                             std::string& why) {
-  int err = 0;
-  const int fd = open_input(path, why, &err);
-  if (fd < 0) return DataRow::refused;
+  const auto fd = open_input(path);
+  if (!fd) {
+    why = fd.failure().detail;
+    return DataRow::refused;
+  }
   auto fit = std::make_unique<DataFit>();
   DataReadResult r;
   {
-    InputStream in(fd);
+    InputStream in(*fd);
     r = read_data_lines(in, fit->data, options.layout);
   }
-  close(fd);
+  close(*fd);
   if (r.kind != DataReadResult::ok) {
     why = refusal(r);
     return DataRow::refused;

@@ -52,17 +52,10 @@ constexpr char HELP[] =
 // ending with a complete row.
 constexpr size_t FLUSH_AT = 1 << 16;
 
-// One line on standard error, in one write.
-void complain(const std::string& line) {
-  std::string text = std::string(PROG) + ": " + line + "\n";
-  if (!write_all(2, text.data(), text.size())) {
-  }
-}
-
 // Hands out to standard output and empties it; on failure says so.
-bool flush(std::string& out) {
+bool flush_rows(std::string& out) {
   if (!write_all(1, out.data(), out.size())) {
-    complain(std::string("standard output: ") + std::strerror(errno));
+    complain(PROG, std::string("standard output: ") + std::strerror(errno));
     return false;
   }
   out.clear();
@@ -72,7 +65,7 @@ bool flush(std::string& out) {
 // A command line that is not understood: what is wrong and the usage, on
 // standard error; status 2.
 int wrong_command_line(const std::string& what) {
-  complain(what);
+  complain(PROG, what);
   write_all(2, USAGE, sizeof USAGE - 1);
   return 2;
 }
@@ -146,18 +139,18 @@ int main(int argc, char** argv) {
                                                                                 : DataRow::refused;
     if (row != DataRow::refused) {
       first = false;
-      if (out.size() >= FLUSH_AT && !flush(out)) return 1;
+      if (out.size() >= FLUSH_AT && !flush_rows(out)) return 1;
     }
     // A fit that failed keeps its row, whose flags say so, and is a failure
     // of the run as it is of murnaghan-fit's.
     if (row != DataRow::fitted) {
       std::string name;
       append_escaped(file, name);
-      complain(name + ": " + why);
+      complain(PROG, name + ": " + why);
       status = 1;
     }
   }
   end_output(options.format, !first, out);
-  if (!flush(out)) return 1;
+  if (!flush_rows(out)) return 1;
   return status;
 }

@@ -21,40 +21,41 @@ ResultsText RESULTS;
 PvRecord PV_RESULTS;
 
 // Reads the file at path into buf (MAX_RESULTS_BYTES + 1 bytes): all of
-// it, up to one byte more than a results file can have. Returns false with
-// the reason, and in *err the errno of a file that could not be opened or
-// read.
-bool read_whole(const std::string& path, char* buf, size_t* len, std::string& why, int* err) {
-  int fd = open_input(path, why, err);
-  if (fd < 0) return false;
+// it, up to one byte more than a results file can have. Returns its length,
+// or why not.
+Expected<size_t, InputKinds> read_whole(const std::string& path, char* buf) {
+  const auto fd = open_input(path);
+  if (!fd) return fd.failure();
   size_t got = 0;
   for (;;) {
-    ssize_t r = read(fd, buf + got, MAX_RESULTS_BYTES + 1 - got);
+    ssize_t r = read(*fd, buf + got, MAX_RESULTS_BYTES + 1 - got);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      *err = errno;
-      why = system_error("cannot read", errno);
-      close(fd);
-      return false;
+      const int err = errno;
+      close(*fd);
+      return failure_of<InputKinds>(InputKinds::read, err, system_error("cannot read", err).c_str());
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
     if (got == MAX_RESULTS_BYTES + 1) {
-      close(fd);
-      why = "longer than any results file (" + std::to_string(MAX_RESULTS_BYTES) + " bytes at most)";
-      return false;
+      close(*fd);
+      const std::string why = "longer than any results file (" + std::to_string(MAX_RESULTS_BYTES) + " bytes at most)";
+      return failure_of<InputKinds>(InputKinds::too_long, 0, why.c_str());
     }
   }
-  close(fd);
-  *len = got;
-  return true;
+  close(*fd);
+  return got;
 }
 
 bool read_results_text_of(const std::string& path, char* buf, ResultsText* out, std::string& why, int* err,
                           ResultsKind* kind) {
-  *err = 0;
-  size_t len;
-  if (!read_whole(path, buf, &len, why, err)) return false;
+  const auto whole = read_whole(path, buf);
+  *err = whole.failure().err;
+  if (!whole) {
+    why = whole.failure().detail;
+    return false;
+  }
+  const size_t len = *whole;
   *kind = results_kind(buf, len);
   if (*kind == ResultsKind::pressure) {
     why = PV_RESULTS_REASON;
@@ -65,19 +66,17 @@ bool read_results_text_of(const std::string& path, char* buf, ResultsText* out, 
 
 }  // namespace
 
-int open_input(const std::string& path, std::string& why, int* err) {
+Expected<int, InputKinds> open_input(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *err = errno;
-    why = errno == ENOENT ? std::string("no such file") : system_error("cannot open", errno);
-    return -1;
+    const int err = errno;
+    return failure_of<InputKinds>(InputKinds::open, err,
+                                  err == ENOENT ? "no such file" : system_error("cannot open", err).c_str());
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    *err = EISDIR;
-    why = "is a directory";
-    return -1;
+    return failure_of<InputKinds>(InputKinds::directory, EISDIR, "is a directory");
   }
   return fd;
 }
@@ -92,9 +91,12 @@ bool read_results_file(const std::string& path, ResultsText* out, std::string& w
 
 bool summarise_file(const std::string& path, const SummaryOptions& options, bool first, std::string& out,
                     std::string& why) {
-  int err = 0;
-  size_t len;
-  if (!read_whole(path, FILEBUF, &len, why, &err)) return false;
+  const auto whole = read_whole(path, FILEBUF);
+  if (!whole) {
+    why = whole.failure().detail;
+    return false;
+  }
+  const size_t len = *whole;
   SummaryRow row;
   if (results_kind(FILEBUF, len) == ResultsKind::pressure) {
     if (!read_pv_results_text(FILEBUF, len, &PV_RESULTS, &why)) return false;

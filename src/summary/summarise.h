@@ -5,6 +5,7 @@
 #include <string>
 
 #include "eos/fit_form.h"
+#include "expected.h"
 #include "results/results_kind.h"
 #include "results/results_text.h"
 #include "summary/output.h"
@@ -23,10 +24,21 @@ struct SummaryOptions {
   HeldParameters held;  // --fix: parameters --fit's fits hold
 };
 
-// Opens the file at path for reading. Returns its descriptor, or -1 with
-// the reason in why ("no such file", "cannot open: ...", "is a directory")
-// and its errno in *err.
-int open_input(const std::string& path, std::string& why, int* err);
+// Why a file the summary reads could not be read whole. The detail is the
+// reason as the summary words it.
+struct InputKinds {
+  enum Kind {
+    none,
+    open,       // the system refused to open it (err): "no such file", "cannot open: ..."
+    directory,  // it is a directory (err EISDIR): "is a directory"
+    read,       // the system reported an error while reading it (err): "cannot read: ..."
+    too_long,   // longer than any results file (err 0)
+  };
+};
+
+// Opens the file at path for reading: its descriptor, or why not (open,
+// directory).
+Expected<int, InputKinds> open_input(const std::string& path);
 
 // what and the system's text for err: "cannot read: Permission denied".
 std::string system_error(const char* what, int err);

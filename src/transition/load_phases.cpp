@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "eos/fit_analysis.h"
+#include "escape.h"
 #include "summary/summarise.h"
 #include "summary/summary_row.h"
 #include "transition/shown.h"
@@ -30,8 +31,8 @@ bool cells_alike(const std::vector<Phase>& phases, std::string* why) {
     if (phases[a].x[1] > phases[hi].x[1]) hi = a;
   }
   if (!(phases[hi].x[1] > CELL_RATIO * phases[lo].x[1])) return true;
-  *why = "the cells differ: V0 is " + number_text(bohr3_to_angs3(phases[lo].x[1])) + " A^3 for " + quoted_name(phases[lo].name) +
-         " and " + number_text(bohr3_to_angs3(phases[hi].x[1])) + " A^3 for " + quoted_name(phases[hi].name) +
+  *why = "the cells differ: V0 is " + number_text(bohr3_to_angs3(phases[lo].x[1])) + " A^3 for " + quoted_escaped(phases[lo].name) +
+         " and " + number_text(bohr3_to_angs3(phases[hi].x[1])) + " A^3 for " + quoted_escaped(phases[hi].name) +
          ", more than a factor of " + number_text(CELL_RATIO) + ": give the atoms in each cell with --atoms";
   return false;
 }
@@ -55,8 +56,8 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     phase.name = names.empty() ? phase_name(files[i]) : names[i];
     auto seen = file_of.emplace(phase.name, phase.file);
     if (!seen.second) {
-      *why = "two phases are named " + quoted_name(phase.name) + ": " + shown_name(seen.first->second) + " and " +
-             shown_name(phase.file);
+      *why = "two phases are named " + quoted_escaped(phase.name) + ": " + escaped(seen.first->second) + " and " +
+             escaped(phase.file);
       return false;
     }
     std::string reason;
@@ -66,18 +67,18 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
     if (!read || !phase_from_record(*record, &phase, &reason)) {
       *failed = static_cast<int>(i);
-      *why = shown_name(phase.file) + ": " + reason;
+      *why = escaped(phase.file) + ": " + reason;
       return false;
     }
     if (atoms) {
       auto count = atoms->find(phase.name);
       if (count == atoms->end()) {
-        *why = "no count of atoms for " + quoted_name(phase.name);
+        *why = "no count of atoms for " + quoted_escaped(phase.name);
         return false;
       }
       phase.atoms = count->second;
     }
-    if (phase.flags) flagged->push_back(shown_name(phase.name) + ": the summary flags its fit: " + flag_list(phase.flags));
+    if (phase.flags) flagged->push_back(escaped(phase.name) + ": the summary flags its fit: " + flag_list(phase.flags));
     phases->push_back(phase);
   }
   return atoms || cells_alike(*phases, why);

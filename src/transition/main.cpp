@@ -16,11 +16,11 @@
 
 #include "compare/atom_counts.h"
 #include "compare/file_text.h"
+#include "escape.h"
 #include "io.h"
 #include "transition/load_phases.h"
 #include "transition/picture_file.h"
 #include "transition/plot.h"
-#include "transition/shown.h"
 #include "transition/transition_output.h"
 #include "units.h"
 
@@ -48,11 +48,6 @@ constexpr char HELP[] =
     "  --                 take every later argument as a file name\n"
     "\n"
     "See man murnaghan-fit-transition.\n";
-
-void complain(const std::string& line) {
-  std::string text = std::string(PROG) + ": " + line + "\n";
-  write_all(2, text.data(), text.size());
-}
 
 struct Options {
   bool json = false;
@@ -89,7 +84,7 @@ int parse(int argc, char** argv, Options* o, bool* help) {
     }
     const bool takes_value = arg == "--plot" || arg == "--atoms" || arg == "--pressure";
     if (takes_value && i + 1 >= argc) {
-      complain("option " + arg + " needs a value");
+      complain(PROG, "option " + arg + " needs a value");
       return 2;
     }
     if (arg == "--") {
@@ -101,7 +96,7 @@ int parse(int argc, char** argv, Options* o, bool* help) {
     } else if (arg == "--plot") {
       o->plot = argv[++i];
       if (o->plot.empty()) {
-        complain("--plot needs the name of the picture's file");
+        complain(PROG, "--plot needs the name of the picture's file");
         return 2;
       }
     } else if (arg == "--atoms") {
@@ -109,33 +104,33 @@ int parse(int argc, char** argv, Options* o, bool* help) {
     } else if (arg == "--pressure") {
       o->range_given = true;
       if (!parse_range(argv[++i], o)) {
-        complain("--pressure " + shown_name(argv[i]) + ": not MIN:MAX, two finite pressures in GPa with MIN below MAX");
+        complain(PROG, "--pressure " + escaped(argv[i]) + ": not MIN:MAX, two finite pressures in GPa with MIN below MAX");
         return 2;
       }
     } else if (arg == "-h" || arg == "--help") {
       *help = true;
       return 0;
     } else {
-      complain("unknown option '" + shown_name(arg) + "'");
+      complain(PROG, "unknown option '" + escaped(arg) + "'");
       return 2;
     }
   }
   if (o->files.size() < 2) {
-    complain("give at least two phases, a results file for each");
+    complain(PROG, "give at least two phases, a results file for each");
     return 2;
   }
   return 0;
 }
 
-bool read_counts(const std::string& path, AtomCounts* counts) {
-  std::string text, why;
-  TableError error;
-  if (!read_file_text(path, &text, &why)) {
-    complain(shown_name(path) + ": " + why);
+bool read_atoms_file(const std::string& path, AtomCounts* counts) {
+  const auto text = read_file_text(path);
+  if (!text) {
+    complain(PROG, escaped(path) + ": " + text.failure().detail);
     return false;
   }
-  if (!read_atom_counts(text, counts, &error)) {
-    complain(shown_name(path) + ":" + std::to_string(error.line) + ": " + error.message);
+  TableError error;
+  if (!read_atom_counts(*text, counts, &error)) {
+    complain(PROG, escaped(path) + ":" + std::to_string(error.line) + ": " + error.message);
     return false;
   }
   return true;
@@ -157,30 +152,30 @@ int main(int argc, char** argv) {
   if (!o.plot.empty()) {
     std::vector<std::string> inputs = o.files;
     if (!o.atoms.empty()) inputs.push_back(o.atoms);
-    const std::string refusal = picture_refusal(o.plot, inputs);
-    if (!refusal.empty()) {
-      complain(shown_name(o.plot) + ": " + refusal);
+    const PictureRefusal refusal = picture_refusal(o.plot, inputs);
+    if (refusal.kind != PictureRefusal::none) {
+      complain(PROG, escaped(o.plot) + ": " + refusal.reason);
       return 1;
     }
   }
 
   AtomCounts counts;
-  if (!o.atoms.empty() && !read_counts(o.atoms, &counts)) return 1;
+  if (!o.atoms.empty() && !read_atoms_file(o.atoms, &counts)) return 1;
   std::vector<Phase> phases;
   std::string why;
   std::vector<std::string> flagged;
   if (!load_phases(o.files, {}, o.atoms.empty() ? nullptr : &counts, &phases, &why, &flagged)) {
-    complain(why);
+    complain(PROG, why);
     return 1;
   }
-  for (const std::string& line : flagged) complain(line);
+  for (const std::string& line : flagged) complain(PROG, line);
 
   double p_min = gpa_to_ry_bohr3(o.p_min), p_max = gpa_to_ry_bohr3(o.p_max);
   if (!o.range_given) {
     p_min = 0.0;
     p_max = data_pressure_max(phases);
     if (!(p_max > 0.0)) {
-      complain("no phase's data reach a pressure above 0 GPa: give the range with --pressure MIN:MAX");
+      complain(PROG, "no phase's data reach a pressure above 0 GPa: give the range with --pressure MIN:MAX");
       return 1;
     }
   }
@@ -191,17 +186,17 @@ int main(int argc, char** argv) {
   }
   for (size_t a = 0; a < phases.size(); ++a)
     if (!report.branches[a].exists)
-      complain(shown_name(phases[a].name) + ": P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure");
+      complain(PROG, escaped(phases[a].name) + ": P(V) does not fall as the volume grows through V0: the phase has no volume at any pressure");
 
   std::string out;
   if (o.json) append_json(phases, report, o.table, out);
   else append_text(phases, report, o.table, out);
   if (!write_all(1, out.data(), out.size())) {
-    complain(std::string("standard output: ") + std::strerror(errno));
+    complain(PROG, std::string("standard output: ") + std::strerror(errno));
     return 1;
   }
   if (!o.plot.empty() && !plot_png(phases, report, o.plot, &why)) {
-    complain(shown_name(o.plot) + ": " + why);
+    complain(PROG, escaped(o.plot) + ": " + why);
     return 1;
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "escape.h"
 #include "io.h"
 #include "transition/picture_file.h"
 #include "transition/shown.h"
@@ -26,7 +27,7 @@ namespace {
 // is special; the name is first made one line of printable text.
 std::string quoted(const std::string& text) {
   std::string out = "'";
-  for (char c : shown_name(text)) {
+  for (char c : escaped(text)) {
     if (c == '\'') out += '\'';
     out += c;
   }
@@ -34,7 +35,7 @@ std::string quoted(const std::string& text) {
 }
 
 // A number of the data: gnuplot takes NaN for a point that is not there.
-std::string number(double x) { return std::isfinite(x) ? number_text(x) : "NaN"; }
+std::string plot_number(double x) { return std::isfinite(x) ? number_text(x) : "NaN"; }
 
 // A pressure for a label: two digits after the point.
 std::string rounded(double x) {
@@ -107,10 +108,10 @@ std::string plot_script(const std::vector<Phase>& phases, const TransitionReport
   s += "set xlabel 'pressure (GPa)'\n";
   s += "set ylabel " + quoted("H - H(" + phases[0].name + ")  (eV per atom)") + " noenhanced\n";
   s += "set title 'Enthalpy against the first phase' font ',12'\n";
-  s += "set xrange [" + number(report.shown_min) + ":" + number(report.shown_max) + "]\n";
+  s += "set xrange [" + plot_number(report.shown_min) + ":" + plot_number(report.shown_max) + "]\n";
   int arrow = 1;
   for (const Transition& t : report.transitions) {
-    const std::string p = number(gpa_of(t.pressure));
+    const std::string p = plot_number(gpa_of(t.pressure));
     s += "set arrow " + std::to_string(arrow) + " from " + p + ", graph 0 to " + p +
          ", graph 1 nohead dt 2 lc rgb '#888888'\n";
     s += "set label " + std::to_string(arrow) + " " +
@@ -120,8 +121,8 @@ std::string plot_script(const std::vector<Phase>& phases, const TransitionReport
   }
   s += "$dh << EOD\n";
   for (size_t j = 0; j < report.table_pressure.size(); ++j) {
-    s += number(gpa_of(report.table_pressure[j]));
-    for (size_t a = 0; a < phases.size(); ++a) s += " " + number(ev_of(report.table_dh[a][j]));
+    s += plot_number(gpa_of(report.table_pressure[j]));
+    for (size_t a = 0; a < phases.size(); ++a) s += " " + plot_number(ev_of(report.table_dh[a][j]));
     s += "\n";
   }
   s += "EOD\n";

@@ -3,16 +3,7 @@
 
 #include <cmath>
 
-#include "escape.h"
 #include "json_text.h"
-
-std::string shown_name(const std::string& name) {
-  std::string text;
-  append_escaped(name, text);
-  return text;
-}
-
-std::string quoted_name(const std::string& name) { return "\"" + shown_name(name) + "\""; }
 
 std::string number_text(double x) {
   if (std::isnan(x)) return "NaN";

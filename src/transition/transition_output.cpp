@@ -5,6 +5,7 @@
 
 #include "eos/fit_analysis.h"
 #include "eos/forms.h"
+#include "escape.h"
 #include "json_text.h"
 #include "readable_numbers.h"
 #include "transition/shown.h"
@@ -14,7 +15,7 @@ namespace {
 
 // A number as its shortest exact text; NaN and the infinities as "NaN",
 // "Infinity", "-Infinity" in text and null in JSON.
-void number(double x, bool json, std::string& out) {
+void append_number(double x, bool json, std::string& out) {
   if (!std::isfinite(x)) {
     out += json ? "null" : std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity";
     return;
@@ -32,7 +33,7 @@ void key(const char* name, std::string& out) {
 
 void json_number(const char* name, double x, std::string& out) {
   key(name, out);
-  number(x, true, out);
+  append_number(x, true, out);
   out += ", ";
 }
 
@@ -76,7 +77,8 @@ void json_phase(const Phase& phase, const Branch& b, const TransitionReport& r, 
   out += "]}";
 }
 
-double relative_change(const Transition& t) { return (t.volume_to - t.volume_from) / t.volume_from; }
+// The jump of the volume at a transition, relative to the volume before it.
+double volume_jump(const Transition& t) { return (t.volume_to - t.volume_from) / t.volume_from; }
 
 void json_transition(const std::vector<Phase>& phases, const Transition& t, std::string& out) {
   out += "{";
@@ -88,7 +90,7 @@ void json_transition(const std::vector<Phase>& phases, const Transition& t, std:
   key("extrapolated", out);
   out += t.extrapolated ? "true, " : "false, ";
   json_number("pressure_err", gpa_of(t.pressure_err), out);
-  json_number("dV_V", relative_change(t), out);
+  json_number("dV_V", volume_jump(t), out);
   key("branch_end", out);
   out += t.branch_end ? "true}" : "false}";
 }
@@ -97,7 +99,7 @@ void json_array(const std::vector<double>& values, double (*unit)(double), std::
   out += "[";
   for (size_t j = 0; j < values.size(); ++j) {
     if (j) out += ", ";
-    number(unit(values[j]), true, out);
+    append_number(unit(values[j]), true, out);
   }
   out += "]";
 }
@@ -110,14 +112,14 @@ double ev_of(double e) { return ry_to_ev(e); }
 
 void append_table(const std::vector<Phase>& phases, const TransitionReport& report, std::string& out) {
   out += "P[GPa]";
-  for (const Phase& phase : phases) out += "\t" + shown_name(phase.name);
+  for (const Phase& phase : phases) out += "\t" + escaped(phase.name);
   out += "\n";
   for (size_t j = 0; j < report.table_pressure.size(); ++j) {
-    number(gpa_of(report.table_pressure[j]), false, out);
+    append_number(gpa_of(report.table_pressure[j]), false, out);
     for (size_t a = 0; a < phases.size(); ++a) {
       out += '\t';
       const double dh = report.table_dh[a][j];
-      if (!std::isnan(dh)) number(ev_of(dh), false, out);
+      if (!std::isnan(dh)) append_number(ev_of(dh), false, out);
     }
     out += '\n';
   }
@@ -132,7 +134,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
   for (const Phase& phase : phases) {
     double p_hi, p_lo;
     data_pressures(phase, &p_hi, &p_lo);
-    out += "phase " + shown_name(phase.name) + ": " + phase.form->name + ", " + std::to_string(phase.atoms) +
+    out += "phase " + escaped(phase.name) + ": " + phase.form->name + ", " + std::to_string(phase.atoms) +
            (phase.atoms == 1 ? " atom" : " atoms") + ", V0 " + readable_number(angs3_of(phase.x[1]) / phase.atoms) +
            ", B0 " + readable_number(gpa_of(phase.x[2])) + " GPa, data from " + readable_number(gpa_of(p_lo)) + " to " +
            readable_number(gpa_of(p_hi)) + " GPa\n";
@@ -141,11 +143,11 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
     const Branch& b = report.branches[a];
     const double hi = branch_end_above(b, report), lo = branch_end_below(b, report);
     if (!std::isnan(hi))
-      out += shown_name(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
+      out += escaped(phases[a].name) + ": " + (b.turns_high ? "P(V) turns over" : "P(V) ends") + " at " +
              readable_number(angs3_of(b.v_low) / phases[a].atoms) + " A^3 per atom: no volume above " +
              readable_number(gpa_of(hi)) + " GPa\n";
     if (!std::isnan(lo))
-      out += shown_name(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
+      out += escaped(phases[a].name) + ": " + (b.turns_low ? "P(V) turns over" : "P(V) ends") + " at " +
              readable_number(angs3_of(b.v_high) / phases[a].atoms) + " A^3 per atom: no volume below " +
              readable_number(gpa_of(lo)) + " GPa\n";
   }
@@ -153,15 +155,15 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
   if (report.stable < 0 || report.stable_from > report.p_min)
     out += "no phase has a volume at " + readable_number(report.shown_min) + " GPa\n";
   if (report.stable >= 0)
-    out += "stable at " + readable_number(from) + " GPa: " + shown_name(phases[report.stable].name) + "\n";
+    out += "stable at " + readable_number(from) + " GPa: " + escaped(phases[report.stable].name) + "\n";
   for (const Transition& t : report.transitions) {
     const ReadablePair p = value_with_error(gpa_of(t.pressure), gpa_of(t.pressure_err));
-    out += shown_name(phases[t.from].name) + " -> " + shown_name(phases[t.to].name) + " at " +
+    out += escaped(phases[t.from].name) + " -> " + escaped(phases[t.to].name) + " at " +
            (t.branch_end ? readable_number(gpa_of(t.pressure)) : p.value) + " GPa";
     if (t.branch_end) out += " (where a branch ends)";
     else out += " (standard error " + p.error + ")";
     out += ": volume " + readable_number(angs3_of(t.volume_from)) + " -> " + readable_number(angs3_of(t.volume_to)) +
-           ", dV/V " + readable_number(relative_change(t));
+           ", dV/V " + readable_number(volume_jump(t));
     if (t.extrapolated) out += ", extrapolated";
     out += "\n";
   }
@@ -170,7 +172,7 @@ void append_text(const std::vector<Phase>& phases, const TransitionReport& repor
            " GPa: the scan could not rule it out\n";
   if (report.transitions.empty() && report.stable >= 0 && report.unresolved.empty())
     out += "no transition from " + readable_number(from) + " to " + readable_number(report.shown_max) +
-           " GPa: " + shown_name(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
+           " GPa: " + escaped(phases[report.stable].name) + " has the lowest enthalpy throughout\n";
   if (table) {
     out += "\n";
     append_table(phases, report, out);
@@ -194,14 +196,14 @@ void append_json(const std::vector<Phase>& phases, const TransitionReport& repor
   else append_json_string(phases[report.stable].name, out);
   out += ", ";
   key("stable_from", out);
-  number(report.stable < 0 ? NAN : report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from),
-         true, out);
+  append_number(report.stable < 0 ? NAN : report.stable_from == report.p_min ? report.shown_min : gpa_of(report.stable_from),
+                true, out);
   out += ", ";
   key("pressure_range", out);
   out += "[";
-  number(report.shown_min, true, out);
+  append_number(report.shown_min, true, out);
   out += ", ";
-  number(report.shown_max, true, out);
+  append_number(report.shown_max, true, out);
   out += "], ";
   key("units", out);
   out += "\"eV/atom,A^3/atom,GPa\"";

@@ -1,13 +1,18 @@
 // The tables the comparison reads: each kind told from its first bytes,
 // its columns found by name beside columns it does not know, its units
-// brought to cubic angstrom and eV/A^3, and the counts of atoms.
+// brought to cubic angstrom and eV/A^3, the counts of atoms, and the whole
+// text of a file or the failure in its place.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "compare/atom_counts.h"
+#include "compare/file_text.h"
 #include "compare/table.h"
 #include "compare/unit_conversions.h"
 #include "units.h"
@@ -322,6 +327,42 @@ TEST(CompareTable, FlagsOfTheSummaryGoWithTheirRows) {
                              b.flags + ", \"units\": \"eV,A^3,GPa\"}]";
     EXPECT_FALSE(read_table(text, default_reference_units(), &t, &error)) << b.flags;
     EXPECT_EQ(error.message, b.message) << b.flags;
+  }
+}
+
+// Each failure by its kind, with the errno the system gave for it and none
+// for a file too long, whatever errno held before; the words of each as the
+// messages give them.
+TEST(CompareFileText, TheTextOrTheFailureByItsKind) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/compare_file_text_test.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("pd_fcc 1\n", f);
+  std::fclose(f);
+  const auto read = read_file_text(path);
+  ASSERT_TRUE(read) << read.failure().detail;
+  EXPECT_EQ(*read, "pd_fcc 1\n");
+  std::remove(path.c_str());
+
+  struct Case {
+    const char* path;
+    FileTextKinds::Kind kind;
+    int err;
+  };
+  const Case cases[] = {
+      {"/nonexistent-directory/counts", FileTextKinds::open, ENOENT},
+      {"/", FileTextKinds::read, EISDIR},
+      {"/dev/zero", FileTextKinds::too_long, 0},
+  };
+  for (const Case& c : cases) {
+    errno = EINTR;
+    const auto failed = read_file_text(c.path);
+    ASSERT_FALSE(failed) << c.path;
+    EXPECT_EQ(failed.failure().kind, c.kind) << c.path;
+    EXPECT_EQ(failed.failure().err, c.err) << c.path;
+    EXPECT_STREQ(failed.failure().detail, c.err ? std::strerror(c.err) : "longer than any table (64 MiB at most)")
+        << c.path;
   }
 }
 

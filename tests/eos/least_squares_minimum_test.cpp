@@ -12,7 +12,7 @@
 #include <limits>
 #include <vector>
 
-#include "eos/std_errors.h"
+#include "eos/forms.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<double> column(int k) {
   std::vector<double> c;
   for (double V : volumes()) {
     double g[4];
-    murnaghan_gradient(X, V, g);
+    default_form().gradient(X, V, g);
     c.push_back(g[k]);
   }
   return c;

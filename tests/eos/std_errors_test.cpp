@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "eos/forms.h"
 #include "eos/murnaghan.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(StdErrors, GradientIsTheDerivativeOfTheModel) {
     for (double f : {0.8, 0.97, 1.0, 1.05, 1.25}) {
       const double V = f * x[1];
       double g[4];
-      murnaghan_gradient(x, V, g);
+      default_form().gradient(x, V, g);
       for (int k = 0; k < 4; ++k) {
         // Central differences, step relative to the parameter.
         const double h = 1e-5 * std::fabs(x[k] == 0.0 ? 1.0 : x[k]);

@@ -256,7 +256,7 @@ TEST(Report, CurveVolumesRunFromFirstToLastDataVolume) {
   // Rows written out as the report must print them. They were computed once
   // and checked against exact rational arithmetic on the stored end volumes:
   // each lies within half a unit of the eighth decimal, plus two ulps, of
-  // vol(1) + (j - 1) (vol(n) - vol(1)) / 400.
+  // vol[0] + (j - 1) (vol[n-1] - vol[0]) / 400 for curve row j (from 1).
   struct Row {
     int j;
     const char* volume;
