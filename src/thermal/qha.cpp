@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "eos/fit_analysis.h"
 #include "eos/fit_form.h"
+#include "eos/fit_record.h"
 #include "eos/std_errors.h"
 #include "thermal/form_point.h"
 #include "thermal/polynomial.h"
@@ -14,7 +16,10 @@
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* FLAG_NAMES[QHA_FLAG_COUNT] = {"fit-failed", "no-volume", "extrapolated", "neighbour-failed"};
+constexpr const char* FLAG_NAMES[QHA_FLAG_COUNT] = {"fit-failed", "no-volume", "extrapolated", "neighbour-failed", "doubtful-fit"};
+
+// The analysis's flags that make a fit doubtful here.
+constexpr unsigned DOUBTED = (1u << FLAG_NOT_CONVERGED) | (1u << FLAG_NOT_AT_MINIMUM) | (1u << FLAG_BP_UNPHYSICAL);
 
 // What one temperature's fit gives, in atomic units.
 struct TemperatureFit {
@@ -26,6 +31,9 @@ struct TemperatureFit {
   std::vector<double> sensitivity;
   double s = NaN;
 };
+
+// A neighbour that a derivative in T may take.
+bool usable(const TemperatureFit& f) { return f.stands && !(f.flags & QHA_DOUBTFUL_FIT); }
 
 // dV/dE_k = sum_ab dV/dx_a ((J^T J)^-1)_ab J_kb, (J^T J)^-1 = C / s^2.
 std::vector<double> volume_sensitivity(const EosForm& form, int n, const double* vol, const double* x,
@@ -61,6 +69,11 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
     out.flags |= QHA_FIT_FAILED;
     return out;
   }
+  FitRecord record;
+  record_of_outcome(form, n, vol, fit, &record);
+  FitAnalysis analysis;
+  analyse_fit(record, &analysis);
+  if (analysis.flags & DOUBTED) out.flags |= QHA_DOUBTFUL_FIT;
   double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
   parameter_covariance(form, n, vol, fit.y, fit.x, cov);
   out.point = form_point(form, fit.x, cov, pressure);
@@ -173,7 +186,7 @@ QhaResult run_qha(const QhaInput& in, const QhaOptions& options) {
       continue;
     }
     if (i == 0) continue;
-    if (!fits[i - 1].stands || !fits[i + 1].stands) {
+    if (!usable(fits[i - 1]) || !usable(fits[i + 1])) {
       r.flags[i] |= QHA_NEIGHBOUR_FAILED;
       r.thermal_expansion[i] = r.thermal_expansion_err[i] = r.heat_capacity_p[i] = NaN;
       r.heat_capacity_p_polyfit[i] = r.gruneisen[i] = NaN;

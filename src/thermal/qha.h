@@ -17,9 +17,13 @@ enum QhaFlag : unsigned {
   QHA_FIT_FAILED = 1u << 0,       // the F(V) fit does not stand (fit_form's verdict)
   QHA_NO_VOLUME = 1u << 1,        // no volume of the fitted curve has the pressure
   QHA_OUTSIDE_DATA = 1u << 2,     // the volume lies outside the data's: an extrapolation
-  QHA_NEIGHBOUR_FAILED = 1u << 3, // a neighbouring temperature's point is missing: no derivative in T
+  QHA_NEIGHBOUR_FAILED = 1u << 3, // a neighbour's point is missing or doubtful: no derivative in T
+  // The fit stands but its analysis (eos/fit_analysis.h) doubts it: not
+  // converged, short of its least-squares minimum, or BP outside 1 to 10.
+  // The row keeps its numbers; its neighbours take no derivative through it.
+  QHA_DOUBTFUL_FIT = 1u << 4,
 };
-constexpr int QHA_FLAG_COUNT = 4;
+constexpr int QHA_FLAG_COUNT = 5;
 // The name of flag bit k, as the table and the JSON show it.
 const char* qha_flag_name(int k);
 

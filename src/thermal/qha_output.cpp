@@ -112,7 +112,8 @@ std::vector<std::string> flagged_lines(const QhaResult& r, double v_min, double 
       "the fit of F(V) does not stand (fit-failed)",
       "no volume of the fitted F(V) has the pressure (no-volume)",
       nullptr,  // the extrapolation's, with the data's range
-      "a neighbouring temperature has no volume: no derivative in T (neighbour-failed)",
+      "a neighbouring temperature has no volume or a doubtful fit: no derivative in T (neighbour-failed)",
+      "the fit is doubtful: not converged, short of its minimum or B' outside 1 to 10 (doubtful-fit)",
   };
   std::vector<std::string> lines;
   for (int k = 0; k < QHA_FLAG_COUNT; ++k) {
