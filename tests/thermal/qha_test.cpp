@@ -6,6 +6,7 @@
 
 #include <Eigen/Dense>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,45 @@ TEST(ThermalPoint, PointAndErrorsAgainstClosedForms) {
       }
     }
   }
+}
+
+// Replicas of the fixture with noise in E(V), the same at every temperature
+// as the error of the thermal expansion assumes: the spread of V, B_T and
+// alpha over them against the errors each replica's row reports.
+TEST(ThermalPoint, ErrorsAgreeWithNoisyReplicas) {
+  const QhaInput in = fixture();
+  const EosForm& form = *find_form("vinet");
+  const size_t rows[] = {10, 30};
+  constexpr int REPLICAS = 400;
+  std::mt19937_64 random(20270103);
+  std::normal_distribution<double> noise(0.0, 2e-4);  // eV, well above the fixture's own misfit
+  double sum[2][3] = {}, sum2[2][3] = {}, reported[2][3] = {};
+  for (int r = 0; r < REPLICAS; ++r) {
+    QhaInput replica = in;
+    for (double& e : replica.energy) e += noise(random);
+    QhaOptions options;
+    options.form = &form;
+    options.t_max = 310;
+    const QhaResult q = run_qha(replica, options);
+    for (int k = 0; k < 2; ++k) {
+      const size_t i = rows[k];
+      const double value[3] = {q.volume[i], q.bulk_modulus[i], q.thermal_expansion[i]};
+      const double err[3] = {q.volume_err[i], q.bulk_modulus_err[i], q.thermal_expansion_err[i]};
+      for (int m = 0; m < 3; ++m) {
+        sum[k][m] += value[m];
+        sum2[k][m] += value[m] * value[m];
+        reported[k][m] += err[m] / REPLICAS;
+      }
+    }
+  }
+  const char* names[3] = {"V", "B_T", "alpha"};
+  for (int k = 0; k < 2; ++k)
+    for (int m = 0; m < 3; ++m) {
+      const double mean = sum[k][m] / REPLICAS;
+      const double spread = std::sqrt((sum2[k][m] / REPLICAS - mean * mean) * REPLICAS / (REPLICAS - 1));
+      // 400 replicas know a standard deviation to about 4 %.
+      EXPECT_NEAR(reported[k][m] / spread, 1.0, 0.15) << names[m] << " at row " << rows[k];
+    }
 }
 
 TEST(ThermalRows, RunToTheTemperatureNearestTmax) {
