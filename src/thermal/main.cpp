@@ -21,6 +21,7 @@
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
 #include "thermal/qha_output.h"
+#include "thermal/text_file.h"
 
 namespace {
 

@@ -2,12 +2,8 @@
 #include "thermal/phonopy_input.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "escape.h"
 #include "line_cursor.h"
@@ -312,28 +308,5 @@ bool gather_input(const EnergyVolumes& ev, const std::string& ev_name, const std
       out->entropy[t][v] = tables[v].entropy[t];
       out->heat_capacity[t][v] = tables[v].heat_capacity[t];
     }
-  return true;
-}
-
-bool read_whole_file(const std::string& path, std::string* text, std::string* why) {
-  text->clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *why = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    text->append(buf, static_cast<size_t>(got));
-  }
-  close(fd);
   return true;
 }

@@ -68,6 +68,3 @@ bool read_phonon_table(std::string_view text, const std::string& name, PhononTab
 // temperatures are not the first's (naming the table and its line).
 bool gather_input(const EnergyVolumes& ev, const std::string& ev_name, const std::vector<PhononTable>& tables,
                   const std::vector<std::string>& table_names, QhaInput* out, std::string* why);
-
-// A whole file's text; false with the system's reason in why.
-bool read_whole_file(const std::string& path, std::string* text, std::string* why);

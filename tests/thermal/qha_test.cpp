@@ -16,6 +16,7 @@
 #include "thermal/form_point.h"
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
+#include "thermal/text_file.h"
 #include "units.h"
 
 namespace {
