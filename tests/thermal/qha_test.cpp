@@ -144,9 +144,9 @@ TEST(ThermalPoint, DifferencesGiveTheMinimumsNumbersForEveryForm) {
 }
 
 // At P = 0 and at 5 GPa, the table's V and B_T against the closed forms at
-// the fit's parameters, and their errors against the test's covariance
-// carried through the closed forms by central differences in each
-// parameter.
+// the fit's parameters, and their errors and G's against the test's
+// covariance carried through the closed forms (and the form's energy) by
+// central differences in each parameter.
 TEST(ThermalPoint, PointAndErrorsAgainstClosedForms) {
   const QhaInput in = fixture();
   struct Form {
@@ -170,7 +170,7 @@ TEST(ThermalPoint, PointAndErrorsAgainstClosedForms) {
         const double B = f.closed.modulus(d.fit.x, V);
         EXPECT_NEAR(r.volume[t] / bohr3_to_angs3(V), 1.0, 1e-12) << f.name << " " << gpa << " GPa, row " << t;
         EXPECT_NEAR(r.bulk_modulus[t] / ry_bohr3_to_gpa(B), 1.0, 1e-9) << f.name << " " << gpa << " GPa, row " << t;
-        Eigen::Vector4d dV, dB;
+        Eigen::Vector4d dV, dB, dG;
         for (int k = 0; k < 4; ++k) {
           double up[MAX_FORM_PARAMS], down[MAX_FORM_PARAMS];
           std::copy(d.fit.x, d.fit.x + MAX_FORM_PARAMS, up);
@@ -181,11 +181,17 @@ TEST(ThermalPoint, PointAndErrorsAgainstClosedForms) {
           const double vu = closed_volume(f.closed, up, P), vd = closed_volume(f.closed, down, P);
           dV(k) = (vu - vd) / (2.0 * h);
           dB(k) = (f.closed.modulus(up, vu) - f.closed.modulus(down, vd)) / (2.0 * h);
+          double eu, ed, p;
+          form.energy(up, vu, &eu, &p);
+          form.energy(down, vd, &ed, &p);
+          dG(k) = (eu + P * vu - (ed + P * vd)) / (2.0 * h);
         }
         const double sv = bohr3_to_angs3(std::sqrt(dV.dot(C * dV)));
         const double sb = ry_bohr3_to_gpa(std::sqrt(dB.dot(C * dB)));
         EXPECT_NEAR(r.volume_err[t] / sv, 1.0, 1e-4) << f.name << " " << gpa << " GPa, row " << t;
         EXPECT_NEAR(r.bulk_modulus_err[t] / sb, 1.0, 1e-4) << f.name << " " << gpa << " GPa, row " << t;
+        EXPECT_NEAR(r.gibbs_err[t] / ry_to_ev(std::sqrt(dG.dot(C * dG))), 1.0, 1e-4)
+            << f.name << " " << gpa << " GPa, row " << t;
       }
     }
   }
