@@ -135,8 +135,7 @@ bool close_entry(const Entry& e, const std::string& name, PhononTable* out, std:
 }  // namespace
 
 bool read_energy_volumes(std::string_view text, const std::string& name, EnergyVolumes* out, std::string* why) {
-  out->volume.clear();
-  out->energy.clear();
+  *out = EnergyVolumes();
   LineCursor lines(text);
   std::string_view raw;
   std::vector<double> values;
@@ -175,6 +174,7 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
     out->energy.push_back(values[1]);
     numbers.push_back(lines.number());
   }
+  out->line = numbers;
   if (static_cast<int>(out->volume.size()) < QHA_FEWEST_VOLUMES) {
     *why = shown(name) + ": " + std::to_string(out->volume.size()) + " volumes, fewer than the " +
            std::to_string(QHA_FEWEST_VOLUMES) + " a run needs";
@@ -207,6 +207,13 @@ bool read_phonon_table(std::string_view text, const std::string& name, PhononTab
         continue;
       }
       where = k.key == "unit" ? UNITS : TOP;
+      if (k.key == "volume") {
+        if (!whole_number(k.value, &out->volume) || !(out->volume > 0.0) || !std::isfinite(out->volume)) {
+          *why = here + "the volume '" + shown(std::string(k.value)) + "' is not a positive number";
+          return false;
+        }
+        out->volume_line = lines.number();
+      }
       if (k.key == "thermal_properties") {
         if (!k.value.empty()) {
           *why = here + "thermal_properties is not a list";
@@ -277,6 +284,12 @@ bool gather_input(const EnergyVolumes& ev, const std::string& ev_name, const std
            " for the " + std::to_string(nv) + " volumes of " + shown(ev_name) + ": give one for each, in its order";
     return false;
   }
+  for (size_t v = 0; v < nv; ++v)
+    if (tables[v].volume_line > 0 && !(std::fabs(tables[v].volume - ev.volume[v]) <= 1e-9 * ev.volume[v])) {
+      *why = at(table_names[v], tables[v].volume_line) + "the volume differs from that of the e-v.dat's line " +
+             std::to_string(ev.line[v]) + ": give the files in its order";
+      return false;
+    }
   const PhononTable& first = tables[0];
   for (size_t v = 1; v < nv; ++v) {
     const PhononTable& t = tables[v];

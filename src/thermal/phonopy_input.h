@@ -13,6 +13,7 @@
 struct EnergyVolumes {
   std::vector<double> volume;  // A^3, all different
   std::vector<double> energy;  // eV
+  std::vector<int> line;       // the line of each
 };
 
 // One thermal_properties.yaml: a row per temperature, in file order.
@@ -22,6 +23,10 @@ struct PhononTable {
   std::vector<double> entropy;      // J/K/mol
   std::vector<double> heat_capacity;  // J/K/mol
   std::vector<int> line;            // the line of each row's temperature
+  // The cell volume the file names (its top-level key volume, A^3), 0 when
+  // it names none, and that key's line.
+  double volume = 0.0;
+  int volume_line = 0;
 };
 
 // Every input of the run: the volumes and, for each temperature of the
@@ -54,7 +59,8 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
 // The text of a thermal_properties.yaml named name. The file's top-level
 // keys come before its thermal_properties list and are let be, its unit
 // block excepted, whose units must be the ones above when it is there;
-// each entry of the list is a temperature with its free_energy, entropy
+// a volume key must be a positive number; each entry of the list is a
+// temperature with its free_energy, entropy
 // and heat_capacity (energy, and nothing else, may stand beside them).
 // false with the reason in why for a file that has no thermal_properties
 // list, an entry without one of the keys or with one twice or with another
@@ -64,7 +70,9 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
 bool read_phonon_table(std::string_view text, const std::string& name, PhononTable* out, std::string* why);
 
 // The run's input from the e-v.dat and the tables, one per volume in its
-// order: false with the reason in why when the counts differ or a table's
-// temperatures are not the first's (naming the table and its line).
+// order: false with the reason in why when the counts differ, a table's
+// temperatures are not the first's, or a table names a volume other than
+// its line of the e-v.dat (beyond the 1e-9 relative of its ten decimals:
+// the files out of order), naming the table and its line.
 bool gather_input(const EnergyVolumes& ev, const std::string& ev_name, const std::vector<PhononTable>& tables,
                   const std::vector<std::string>& table_names, QhaInput* out, std::string* why);

@@ -103,6 +103,7 @@ TEST(ThermalReader, RefusesTablesWithTheLine) {
       {"not increasing", table(e0 + e2 + e1), "tp.yaml:29: the temperatures do not increase"},
       {"too few", table(e0 + e1), "tp.yaml: 2 temperatures, fewer than the 3 a run needs"},
       {"another unit", unit, "tp.yaml:5: the unit of free_energy is not the phonon tools' own"},
+      {"a volume not a number", "volume: big\n" + GOOD, "tp.yaml:1: the volume 'big' is not a positive number"},
   };
   for (const Refusal& c : cases) {
     PhononTable t;
@@ -121,6 +122,15 @@ TEST(ThermalReader, RefusesTablesThatDoNotMatch) {
   ASSERT_TRUE(read_phonon_table(table(entry(0, 3.8, 0, 0) + entry(10, 3.7, 0.01, 0.03) + entry(25, 3.6, 0.1, 0.4)),
                                 "b.yaml", &shifted, &why));
   ASSERT_TRUE(read_phonon_table(GOOD + entry(30, 3.5, 0.2, 0.5), "b.yaml", &longer, &why));
+  PhononTable eleven;
+  std::string named = GOOD;
+  named.insert(named.find("cutoff"), "volume: 11.0000000001\n");
+  ASSERT_TRUE(read_phonon_table(named, "b.yaml", &eleven, &why)) << why;
+  EXPECT_EQ(eleven.volume, 11.0000000001);
+  std::vector<PhononTable> in_order = {good, good, eleven, good, good};
+  QhaInput in;
+  EXPECT_TRUE(gather_input(ev, "e-v.dat", in_order, {"a", "a", "b", "a", "a"}, &in, &why)) << why;
+  eleven.volume = 10.5;  // the second line's
   const std::vector<std::string> names = {"a.yaml", "a.yaml", "b.yaml", "a.yaml", "a.yaml"};
   struct Case {
     const char* what;
@@ -136,6 +146,8 @@ TEST(ThermalReader, RefusesTablesThatDoNotMatch) {
        "b.yaml:29: the temperature differs from a.yaml's (line 29): the files must share one grid"},
       {"more temperatures", {good, good, longer, good, good},
        "b.yaml: 4 temperatures where a.yaml has 3: the files must share one grid"},
+      {"out of order", {good, good, eleven, good, good},
+       "b.yaml:10: the volume differs from that of the e-v.dat's line 5: give the files in its order"},
   };
   for (const Case& c : cases) {
     QhaInput in;
