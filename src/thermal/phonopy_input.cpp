@@ -132,6 +132,94 @@ bool close_entry(const Entry& e, const std::string& name, PhononTable* out, std:
   return true;
 }
 
+// One key and value of an entry of the list.
+bool entry_field(const KeyLine& k, const std::string& here, Entry* entry, std::string* why) {
+  const int f = field_of(k.key);
+  if (f < 0) {
+    *why = here + "'" + shown(std::string(k.key)) + "' is not a key of a thermal properties entry";
+    return false;
+  }
+  if (entry->seen[f]) {
+    *why = here + FIELD_NAMES[f] + " twice in one entry";
+    return false;
+  }
+  double x;
+  if (!whole_number(k.value, &x)) {
+    *why = here + "the " + FIELD_NAMES[f] + " '" + shown(std::string(k.value)) + "' is not a number";
+    return false;
+  }
+  if (!std::isfinite(x)) {
+    *why = here + "the " + FIELD_NAMES[f] + " is a NaN or an infinity";
+    return false;
+  }
+  entry->seen[f] = true;
+  entry->value[f] = x;
+  return true;
+}
+
+// The table's lines one at a time: where in the file they stand, the entry
+// being read.
+struct TableReader {
+  const std::string& name;
+  PhononTable* out;
+  enum { TOP, UNITS, LIST, AFTER } where = TOP;
+  bool have_list = false, in_entry = false;
+  Entry entry;
+
+  bool take(std::string_view line, int number, std::string* why) {
+    const std::string here = at(name, number);
+    KeyLine k;
+    if (!key_line(line, &k)) {
+      *why = here + "not a line of a thermal_properties.yaml";
+      return false;
+    }
+    if (k.indent == 0 && !k.item) return top_level(k, number, here, why);
+    if (where == TOP || where == AFTER) return true;  // the value of a key let be
+    if (where == UNITS) {
+      if (expected_unit(k.key, k.value)) return true;
+      *why = here + "the unit of " + std::string(k.key) + " is not the phonon tools' own";
+      return false;
+    }
+    // An entry of the thermal_properties list.
+    if (k.item) {
+      if (in_entry && !close_entry(entry, name, out, why)) return false;
+      entry = Entry();
+      entry.first_line = number;
+      in_entry = true;
+    } else if (!in_entry) {
+      *why = here + "a key before the list's first entry";
+      return false;
+    }
+    return entry_field(k, here, &entry, why);
+  }
+
+  bool top_level(const KeyLine& k, int number, const std::string& here, std::string* why) {
+    if (where == LIST || where == AFTER) {
+      if (in_entry && !close_entry(entry, name, out, why)) return false;
+      in_entry = false;
+      where = AFTER;  // what follows the list (projections) is not read
+      return true;
+    }
+    where = k.key == "unit" ? UNITS : TOP;
+    if (k.key == "volume") {
+      if (!whole_number(k.value, &out->volume) || !(out->volume > 0.0) || !std::isfinite(out->volume)) {
+        *why = here + "the volume '" + shown(std::string(k.value)) + "' is not a positive number";
+        return false;
+      }
+      out->volume_line = number;
+    }
+    if (k.key == "thermal_properties") {
+      if (!k.value.empty()) {
+        *why = here + "thermal_properties is not a list";
+        return false;
+      }
+      where = LIST;
+      have_list = true;
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 bool read_energy_volumes(std::string_view text, const std::string& name, EnergyVolumes* out, std::string* why) {
@@ -185,86 +273,16 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
 
 bool read_phonon_table(std::string_view text, const std::string& name, PhononTable* out, std::string* why) {
   *out = PhononTable();
-  enum { TOP, UNITS, LIST, AFTER } where = TOP;
-  bool have_list = false, in_entry = false;
-  Entry entry;
+  TableReader reader{name, out};
   LineCursor lines(text);
   std::string_view raw;
   while (lines.next(&raw)) {
-    std::string_view line = without_carriage_return(raw, lines.ended());
+    const std::string_view line = without_carriage_return(raw, lines.ended());
     if (trimmed(line).empty() || trimmed(line).front() == '#') continue;
-    const std::string here = at(name, lines.number());
-    KeyLine k;
-    if (!key_line(line, &k)) {
-      *why = here + "not a line of a thermal_properties.yaml";
-      return false;
-    }
-    if (k.indent == 0 && !k.item) {  // a top-level key
-      if (where == LIST || where == AFTER) {
-        if (in_entry && !close_entry(entry, name, out, why)) return false;
-        in_entry = false;
-        where = AFTER;  // what follows the list (projections) is not read
-        continue;
-      }
-      where = k.key == "unit" ? UNITS : TOP;
-      if (k.key == "volume") {
-        if (!whole_number(k.value, &out->volume) || !(out->volume > 0.0) || !std::isfinite(out->volume)) {
-          *why = here + "the volume '" + shown(std::string(k.value)) + "' is not a positive number";
-          return false;
-        }
-        out->volume_line = lines.number();
-      }
-      if (k.key == "thermal_properties") {
-        if (!k.value.empty()) {
-          *why = here + "thermal_properties is not a list";
-          return false;
-        }
-        where = LIST;
-        have_list = true;
-      }
-      continue;
-    }
-    if (where == TOP || where == AFTER) continue;  // the value of a key let be
-    if (where == UNITS) {
-      if (!expected_unit(k.key, k.value)) {
-        *why = here + "the unit of " + std::string(k.key) + " is not the phonon tools' own";
-        return false;
-      }
-      continue;
-    }
-    // An entry of the thermal_properties list.
-    if (k.item) {
-      if (in_entry && !close_entry(entry, name, out, why)) return false;
-      entry = Entry();
-      entry.first_line = lines.number();
-      in_entry = true;
-    } else if (!in_entry) {
-      *why = here + "a key before the list's first entry";
-      return false;
-    }
-    const int f = field_of(k.key);
-    if (f < 0) {
-      *why = here + "'" + shown(std::string(k.key)) + "' is not a key of a thermal properties entry";
-      return false;
-    }
-    if (entry.seen[f]) {
-      *why = here + FIELD_NAMES[f] + " twice in one entry";
-      return false;
-    }
-    double x;
-    if (!whole_number(k.value, &x)) {
-      *why = here + "the " + FIELD_NAMES[f] + " '" + shown(std::string(k.value)) + "' is not a number";
-      return false;
-    }
-    if (!std::isfinite(x)) {
-      *why = here + "the " + FIELD_NAMES[f] + " is a NaN or an infinity";
-      return false;
-    }
-    entry.seen[f] = true;
-    entry.value[f] = x;
+    if (!reader.take(line, lines.number(), why)) return false;
   }
-  if (in_entry && !close_entry(entry, name, out, why)) return false;
-  if (!have_list) {
+  if (reader.in_entry && !close_entry(reader.entry, name, out, why)) return false;
+  if (!reader.have_list) {
     *why = shown(name) + ": no thermal_properties list: not a phonon tool's thermal_properties.yaml";
     return false;
   }
