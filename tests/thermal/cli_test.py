@@ -91,6 +91,29 @@ def against_phonopy():
                 break
 
 
+def under_pressure():
+    """At 5 GPa phonopy fits F + PV, we F alone and take the volume where its
+    pressure is 5 GPa. For Murnaghan's form the two are one: F + PV is
+    again a Murnaghan curve (B0 + BP P, the same BP), so V and G agree to
+    1e-7 and B_T to 1e-6 (the Vinet and Birch-Murnaghan curves differ from
+    their F + PV by 1e-5 in V and 3e-4 in B_T, and are checked against
+    closed forms in qha_test.cpp)."""
+    ev, yamls = fixture_files()
+    v, e = read_v_e(ev)
+    t, cv, s, fe, _, _ = read_thermal_properties_yaml(yamls)
+    # phonopy's GPa is 160.217733 per eV/A^3: the same pressure in it.
+    q = PhonopyQHA(v, e, eos="murnaghan", temperatures=t, free_energy=fe, cv=cv, entropy=s, t_max=1000,
+                   pressure=5 * EVAngstromToGPa / CODATA_GPA)
+    r = run(["--json", "--eos", "murnaghan", "--pressure", "5", ev] + yamls)
+    out = json.loads(r.stdout)
+    check(out["pressure"] == 5.0, f"at 5 GPa: pressure {out['pressure']}")
+    pairs = [("volume", q.volume_temperature, 1.0, 1e-7), ("gibbs", q.gibbs_temperature, 1.0, 1e-7),
+             ("bulk_modulus", q.bulk_modulus_temperature, CODATA_GPA / EVAngstromToGPa, 1e-6)]
+    for key, theirs, factor, tolerance in pairs:
+        worst = np.max(np.abs(np.array(out[key]) / (np.array(theirs) * factor) - 1))
+        check(worst <= tolerance, f"murnaghan at 5 GPa: {key} differs from phonopy's by {worst:.3g} relative")
+
+
 def bad_inputs():
     """Each refused with status 1, one line on standard error naming the
     file (and the line), nothing on standard output."""
@@ -180,6 +203,7 @@ def page_shows_the_sources():
 
 
 against_phonopy()
+under_pressure()
 bad_inputs()
 flags_named_once()
 page_shows_the_sources()
