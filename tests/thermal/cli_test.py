@@ -163,6 +163,16 @@ def bad_inputs():
             r = run(args)
             check(r.returncode == status and r.stdout == "" and r.stderr.splitlines()[-1].startswith("usage: "),
                   f"{args[:2]}: status {r.returncode}, {r.stderr!r}")
+        # A crystal whose E(V) is a maximum: no Murnaghan fit stands at any
+        # temperature, each row is flagged, and the run fails.
+        concave = write("concave.dat", "".join("%s %.10f\n" % (line.split()[0], -2 * (float(line.split()[0]) - 11.5) ** 2)
+                                               for line in ev_lines if not line.startswith("#")))
+        r = run(["--eos", "murnaghan", concave] + yamls)
+        lines = r.stderr.splitlines()
+        check(r.returncode == 1 and r.stdout == "" and
+              "murnaghan-fit-qha: the fit of F(V) does not stand (fit-failed) at 100 temperatures from 0 K to 990 K" in lines
+              and lines[-1] == "murnaghan-fit-qha: no temperature has a volume: nothing to report",
+              f"no fit stands: status {r.returncode}, {r.stderr!r}")
         r = run(["--help"])
         check(r.returncode == 0 and r.stdout.startswith("usage: murnaghan-fit-qha "), "--help")
     finally:
