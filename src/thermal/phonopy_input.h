@@ -60,8 +60,8 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
 // keys come before its thermal_properties list and are let be, its unit
 // block excepted, whose units must be the ones above when it is there;
 // a volume key must be a positive number; each entry of the list is a
-// temperature with its free_energy, entropy
-// and heat_capacity (energy, and nothing else, may stand beside them).
+// temperature with its free_energy, entropy and heat_capacity (energy, and
+// nothing else, may stand beside them).
 // false with the reason in why for a file that has no thermal_properties
 // list, an entry without one of the keys or with one twice or with another
 // key, a value that is not a finite number, temperatures that do not
