@@ -6,6 +6,7 @@
 #     bin/murnaghan-fit-summary              the table of many results files
 #     bin/murnaghan-fit-compare              the measures between two tables of results
 #     bin/murnaghan-fit-transition           the pressures of transitions between phases
+#     bin/murnaghan-fit-qha                  thermal properties, quasi-harmonic
 #     lib/python3/dist-packages/murnaghan_fit.*.so   the Python module, when
 #                                            it is built (under /usr; under
 #                                            ~/.local lib/python3.X/site-packages,
@@ -15,6 +16,7 @@
 #     share/man/man1/murnaghan-fit-summary.1.gz
 #     share/man/man1/murnaghan-fit-compare.1.gz
 #     share/man/man1/murnaghan-fit-transition.1.gz
+#     share/man/man1/murnaghan-fit-qha.1.gz
 #     share/doc/murnaghan-fit/README.md.gz, docs/pd_fcc.png (its picture),
 #       python.md.gz (the Python module's manual),
 #       docs/usage.md.gz, docs/fitting.md.gz, docs/tools.md.gz,
@@ -31,12 +33,12 @@
 # gives the same bytes), the copyright file as it is.
 include(GNUInstallDirs)
 
-install(TARGETS murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition murnaghan-fit-qha RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program also loses the compiler's notes (.comment), as Debian's
 # own packages do.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition)
+    foreach(program murnaghan-fit murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition murnaghan-fit-qha)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
@@ -63,6 +65,7 @@ murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-plot.1" murnaghan-
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-summary.1" murnaghan-fit-summary.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-compare.1" murnaghan-fit-compare.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-transition.1" murnaghan-fit-transition.1)
+murnaghan_compressed("${PROJECT_SOURCE_DIR}/doc/murnaghan-fit-qha.1" murnaghan-fit-qha.1)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/README.md" README.md)
 murnaghan_compressed("${PROJECT_SOURCE_DIR}/docs/python.md" python.md)
 # The pages the README links, kept under docs/ as in the source.
@@ -76,6 +79,7 @@ install(FILES "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit.1.gz" "${CMAKE_BINAR
               "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-summary.1.gz"
               "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-compare.1.gz"
               "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-transition.1.gz"
+              "${CMAKE_BINARY_DIR}/compressed/murnaghan-fit-qha.1.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES "${CMAKE_BINARY_DIR}/compressed/README.md.gz" "${CMAKE_BINARY_DIR}/compressed/changelog.gz"
@@ -120,6 +124,9 @@ epsilon, nu).
 murnaghan-fit-transition finds the pressures at which one crystal
 structure gives way to another, from the results files of several, with
 the standard error of each pressure and a picture of the enthalpies.
+murnaghan-fit-qha gives thermal properties under the quasi-harmonic
+approximation (V, G, B_T with their errors, the thermal expansion, Cp, the
+Grueneisen parameter) from phonopy's e-v.dat and thermal_properties.yaml.
 
 The Python module murnaghan_fit (for Debian's python3, with numpy) gives
 the same fits from numpy arrays, many curves at once on every core, and

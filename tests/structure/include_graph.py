@@ -7,6 +7,7 @@
     summary (the results-file summary tool)  ->  fitting, results, eos, ground
     compare (the comparison of two tables of results)  ->  fitting, results, eos, ground
     transition (the phase-transition tool)  ->  summary, compare, fitting, results, eos, ground
+    thermal (the quasi-harmonic tool)  ->  fitting, results, eos, ground
     python (the Python module)  ->  transition, dialogue, compare, fitting, results, eos, ground
         and python/printed.cpp alone  ->  summary
 
@@ -44,6 +45,7 @@ MAY_INCLUDE = {
     "summary": {"summary", "fitting", "results", "eos", "ground"},
     "compare": {"compare", "fitting", "results", "eos", "ground"},
     "transition": {"transition", "summary", "compare", "fitting", "results", "eos", "ground"},
+    "thermal": {"thermal", "fitting", "results", "eos", "ground"},
     "python": {"python", "transition", "dialogue", "compare", "fitting", "results", "eos", "ground"},
 }
 # Files that may include more than their folder: the module's printed

@@ -19,10 +19,10 @@ cmake --install "$BUILD" --prefix "$prefix" >"$tmp/install.log" ||
   { cat "$tmp/install.log" >&2; fail "cmake --install failed"; exit 1; }
 
 for item in "-x bin/murnaghan-fit" "-x bin/murnaghan-fit-plot" "-x bin/murnaghan-fit-summary" \
-            "-x bin/murnaghan-fit-compare" "-x bin/murnaghan-fit-transition" \
+            "-x bin/murnaghan-fit-compare" "-x bin/murnaghan-fit-transition" "-x bin/murnaghan-fit-qha" \
             "-f share/man/man1/murnaghan-fit.1.gz" "-f share/man/man1/murnaghan-fit-plot.1.gz" \
             "-f share/man/man1/murnaghan-fit-summary.1.gz" "-f share/man/man1/murnaghan-fit-compare.1.gz" \
-            "-f share/man/man1/murnaghan-fit-transition.1.gz" \
+            "-f share/man/man1/murnaghan-fit-transition.1.gz" "-f share/man/man1/murnaghan-fit-qha.1.gz" \
             "-f share/doc/murnaghan-fit/README.md.gz" "-f share/doc/murnaghan-fit/python.md.gz" "-f share/doc/murnaghan-fit/docs/pd_fcc.png" \
             "-f share/doc/murnaghan-fit/docs/usage.md.gz" "-f share/doc/murnaghan-fit/docs/fitting.md.gz" \
             "-f share/doc/murnaghan-fit/docs/tools.md.gz" "-f share/doc/murnaghan-fit/docs/installing.md.gz" \
@@ -93,7 +93,7 @@ if grep -q '^MURNAGHAN_PYTHON_MODULE:INTERNAL=ON$' "$BUILD/CMakeCache.txt"; then
 fi
 
 # man finds the pages where they were installed.
-for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition; do
+for page in murnaghan-fit murnaghan-fit-plot murnaghan-fit-summary murnaghan-fit-compare murnaghan-fit-transition murnaghan-fit-qha; do
   MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>"$tmp/man.err" | grep -q "^NAME" ||
     fail "man does not find $page under the prefix: $(cat "$tmp/man.err")"
 done

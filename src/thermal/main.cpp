@@ -1,0 +1,185 @@
+// murnaghan-fit-qha: thermal properties under the quasi-harmonic
+// approximation, from an e-v.dat and a thermal_properties.yaml per volume
+// in the phonon tools' formats.
+//
+// usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--json]
+//                          E-V.DAT THERMAL_PROPERTIES.YAML...
+// Exit status: 0 when the table was written (flagged rows included), 1 when
+// an input cannot be used, no temperature has a volume or standard output
+// cannot be written, 2 for a wrong command line.
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "escape.h"
+#include "eos/forms.h"
+#include "io.h"
+#include "thermal/phonopy_input.h"
+#include "thermal/qha.h"
+#include "thermal/qha_output.h"
+#include "thermal/text_file.h"
+
+namespace {
+
+constexpr char PROG[] = "murnaghan-fit-qha";
+constexpr char USAGE[] =
+    "usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--json] E-V.DAT "
+    "THERMAL_PROPERTIES.YAML...\n";
+
+// --help: the usage and every option, in brief; the manual page has the rest.
+constexpr char HELP[] =
+    "\n"
+    "Thermal properties under the quasi-harmonic approximation: at each temperature\n"
+    "F(V) = E(V) + F_ph(V, T) fitted at its least-squares optimum, then V(T), G(T),\n"
+    "B_T(T) and B' with their standard errors, the thermal expansion, Cp and the\n"
+    "Grueneisen parameter. E-V.DAT holds a cell volume (A^3) and an energy (eV) a line;\n"
+    "one phonopy thermal_properties.yaml follows for each volume, in that order.\n"
+    "\n"
+    "  --eos NAME       the form fitted to F(V) (default vinet; birch_murnaghan,\n"
+    "                   murnaghan and every name murnaghan-fit --eos takes)\n"
+    "  --pressure GPA   the pressure (default 0)\n"
+    "  --tmax K         the highest temperature (default 1000)\n"
+    "  --json           one JSON object of arrays instead of the table\n"
+    "  -h, --help       print this and exit\n"
+    "  --               take every later argument as a file name\n"
+    "\n"
+    "See man murnaghan-fit-qha.\n";
+
+std::string shown(const std::string& name) {
+  std::string text;
+  append_escaped(name, text);
+  return text;
+}
+
+void complain(const std::string& line) {
+  std::string text = std::string(PROG) + ": " + line + "\n";
+  write_all(2, text.data(), text.size());
+}
+
+struct Options {
+  QhaOptions qha;
+  bool json = false;
+  std::vector<std::string> files;
+};
+
+bool parse_number(const std::string& text, double* x) {
+  const char* begin = text.c_str();
+  const char* end = begin + text.size();
+  std::from_chars_result r = std::from_chars(begin, end, *x);
+  return r.ec == std::errc() && r.ptr == end && begin != end && std::isfinite(*x);
+}
+
+// 0 when the command line is good, else the exit status (2).
+int parse(int argc, char** argv, Options* o, bool* help) {
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      o->files.push_back(arg);
+      continue;
+    }
+    const bool takes_value = arg == "--eos" || arg == "--pressure" || arg == "--tmax";
+    if (takes_value && i + 1 >= argc) {
+      complain("option " + arg + " needs a value");
+      return 2;
+    }
+    if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--json") {
+      o->json = true;
+    } else if (arg == "--eos") {
+      o->qha.form = find_form(argv[++i]);
+      if (!o->qha.form) {
+        complain("--eos " + shown(argv[i]) + ": no such form (see murnaghan-fit --help)");
+        return 2;
+      }
+    } else if (arg == "--pressure") {
+      if (!parse_number(argv[++i], &o->qha.pressure_gpa)) {
+        complain("--pressure " + shown(argv[i]) + ": not a finite pressure in GPa");
+        return 2;
+      }
+    } else if (arg == "--tmax") {
+      if (!parse_number(argv[++i], &o->qha.t_max)) {
+        complain("--tmax " + shown(argv[i]) + ": not a finite temperature in K");
+        return 2;
+      }
+    } else if (arg == "-h" || arg == "--help") {
+      *help = true;
+      return 0;
+    } else {
+      complain("unknown option '" + shown(arg) + "'");
+      return 2;
+    }
+  }
+  if (o->files.size() < 2) {
+    complain("give an e-v.dat and a thermal_properties.yaml for each of its volumes");
+    return 2;
+  }
+  return 0;
+}
+
+// Every input read and gathered; false with the refusal told.
+bool read_inputs(const std::vector<std::string>& files, QhaInput* in) {
+  std::string text, why;
+  if (!read_whole_file(files[0], &text, &why)) {
+    complain(shown(files[0]) + ": " + why);
+    return false;
+  }
+  EnergyVolumes ev;
+  if (!read_energy_volumes(text, files[0], &ev, &why)) {
+    complain(why);
+    return false;
+  }
+  std::vector<std::string> names(files.begin() + 1, files.end());
+  std::vector<PhononTable> tables(names.size());
+  if (names.size() == ev.volume.size())
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (!read_whole_file(names[k], &text, &why)) {
+        complain(shown(names[k]) + ": " + why);
+        return false;
+      }
+      if (!read_phonon_table(text, names[k], &tables[k], &why)) {
+        complain(why);
+        return false;
+      }
+    }
+  if (!gather_input(ev, files[0], tables, names, in, &why)) {
+    complain(why);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  if (int status = parse(argc, argv, &o, &help)) {
+    write_all(2, USAGE, sizeof USAGE - 1);
+    return status;
+  }
+  if (help) return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? 0 : 1;
+
+  QhaInput in;
+  if (!read_inputs(o.files, &in)) return 1;
+  const QhaResult r = run_qha(in, o.qha);
+  const auto [lo, hi] = std::minmax_element(in.volume.begin(), in.volume.end());
+  for (const std::string& line : flagged_lines(r, *lo, *hi)) complain(line);
+  if (!any_row_stands(r)) {
+    complain("no temperature has a volume: nothing to report");
+    return 1;
+  }
+  std::string out;
+  if (o.json) append_qha_json(r, out);
+  else append_qha_table(r, out);
+  if (!write_all(1, out.data(), out.size())) {
+    complain(std::string("standard output: ") + std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
