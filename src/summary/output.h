@@ -5,7 +5,7 @@
 #include <string>
 
 #include "json_text.h"  // shortest_number, as the rows write their numbers
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 enum class OutputFormat { tsv, json };
 

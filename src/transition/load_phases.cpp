@@ -5,7 +5,7 @@
 
 #include "eos/fit_analysis.h"
 #include "summary/summarise.h"
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 #include "transition/shown.h"
 #include "units.h"
 

@@ -2,7 +2,7 @@
 // conversion and fit, in the fit's floating-point environment), then the
 // record of the fit's own doubles and its analysis, in the summary's. A
 // caller that asks for the printed numbers gets them from printed.h.
-#include "python/curve.h"
+#include "fitting/curve_fit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@
 #include "eos/fit_form.h"
 #include "eos/fit_record.h"
 #include "eos/fp_environment.h"
-#include "python/printed.h"
+#include "fitting/printed.h"
 #include "run_limits.h"
 #include "units.h"
 
@@ -92,10 +92,10 @@ void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
   for (int k = 0; k < NPARAM; ++k) {
-    out->q[QTY_E0_ERR + k] = a.errors_known ? a.err[k] * f[k] : NOT_KNOWN;
+    out->q[Q_E0_ERR + k] = a.errors_known ? a.err[k] * f[k] : NOT_KNOWN;
     for (int j = 0; j < NPARAM; ++j) out->cov[k][j] = a.errors_known ? a.cov[k][j] * f[k] * f[j] : NOT_KNOWN;
   }
-  out->q[QTY_RMS] = a.rms_known ? a.rms * u.energy : NOT_KNOWN;
+  out->q[Q_RMS] = a.rms_known ? a.rms * u.energy : NOT_KNOWN;
   out->flags = a.flags;
 }
 
@@ -156,7 +156,7 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
   record_parameters(form, outcome, out->x);
-  for (int k = 0; k < NPARAM; ++k) out->q[QTY_E0 + k] = out->x[k] * f[k];
+  for (int k = 0; k < NPARAM; ++k) out->q[Q_E0 + k] = out->x[k] * f[k];
   out->info = outcome.info;
   out->nfev = outcome.nfev;
   // A fifth parameter (B'', 1/pressure) in 1/GPa; what a form's own line

@@ -1,7 +1,7 @@
 // The row of one fit: the fitted parameters as its record holds them, their
 // standard errors, the rms of the residuals, and the flags that say when a
 // fit should not be trusted.
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 #include <cmath>
 #include <limits>
@@ -65,7 +65,7 @@ void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row) {
   const double volume = atomic ? 1.0 : BOHR3_IN_ANGS3;
   // Each quantity and its factor from the record's units.
   struct Source {
-    RowQuantity q;
+    Quantity q;
     RowValue v;
     double factor;
   };
