@@ -45,7 +45,9 @@ CurveOptions options_of(Mode mode, bool printed) {
   CurveOptions o;
   o.printed = printed;
   o.refine = mode == Mode::refine;
-  if (mode == Mode::held) EXPECT_TRUE(read_fix_option("BP=4", &o.held));
+  if (mode == Mode::held) {
+    EXPECT_TRUE(read_fix_option("BP=4", &o.held));
+  }
   return o;
 }
 
