@@ -147,6 +147,12 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
     // which the record holds as they are.
     out->deferred = deferred_of(form, n, vol, outcome, atomic, work.deferral);
     out->flags = 0;
+  } else if (options.optimum) {
+    // The parameters are all a stand-in gives.
+    for (int k = NPARAM; k < Q_COUNT; ++k) out->q[k] = NOT_KNOWN;
+    for (auto& row : out->cov)
+      for (double& c : row) c = NOT_KNOWN;
+    out->flags = 0;
   } else {
     record_of_outcome(form, n, vol, outcome, &work.record);
     FitAnalysis a;
@@ -198,8 +204,18 @@ void outcome_result(const EosForm& form, int n, const double* vol, const double*
 void fit_in_environment(const EosForm& form, int n, const double* vol, const double* ene,
                         const CurveOptions& options, CurveWork& work, CurveResult* out) {
   FitOptions fitting;
-  fitting.refine = options.refine;
+  fitting.refine = options.refine || options.optimum;
   fitting.held = options.held;
+  if (options.optimum && distinct_volumes(n, vol, form.nparams) < form.nparams) {
+    // Refused before any fit, as optimum_verdict fails it: fit_form's own
+    // verdict is the rest of it.
+    set_default_fp_environment();
+    out->n = n;
+    out->form = &form;
+    out->options = options;
+    refuse(out, FIT_VOLUMES_FAILURE_TEXT[form.nparams]);
+    return;
+  }
   fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
   set_default_fp_environment();
   outcome_result(form, n, vol, ene, work.outcome, options, work, out);
@@ -261,6 +277,11 @@ void complete_analysis(CurveResult* result) {
   analyse_fit(record, &a);
   analysis_numbers(a, d.atomic, result);
   result->deferred.reset();
+}
+
+const char* optimum_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& outcome) {
+  if (distinct_volumes(n, vol, form.nparams) < form.nparams) return FIT_VOLUMES_FAILURE_TEXT[form.nparams];
+  return fit_verdict(form, n, vol, outcome);
 }
 
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P) {

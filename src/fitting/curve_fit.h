@@ -30,6 +30,12 @@ struct CurveOptions {
   // (complete_analysis), not with the fit: for fit_many's results, of
   // which a caller may read only the parameters.
   bool defer_analysis = false;
+  // The fit of the stand-ins for ASE's and pymatgen's classes, which give
+  // the best fit of the points and no results file: every form polished to
+  // its least-squares optimum (refine, whatever it says) and judged by
+  // optimum_verdict, the parameters alone (no analysis: the errors, the rms
+  // and cov NaN, no flags).
+  bool optimum = false;
   bool holds() const { return held.any(); }
 };
 
@@ -160,6 +166,15 @@ std::string points_refusal(int n, const double* volumes, const double* energies)
 // calling thread's back after.
 void result_of_outcome(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
                        const CurveOptions& options, CurveWork& work, CurveResult* out);
+
+// optimum_verdict: the verdict on parameters at the optimum of n points
+// (bohr^3) of form, outcome.x with the residuals outcome.y: fit_verdict's,
+// and first a fit through fewer distinct volumes than the form's
+// parameters fails, the default form's too, which keeps its verdict there
+// for its results file's bytes (such a curve has a valley of optima, not
+// one). Null when the fit stands. fit_curve's verdict with
+// CurveOptions::optimum: the first part before the fit, fit_form's the rest.
+const char* optimum_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& outcome);
 
 // The fitted curve at one volume V in the result's units (A^3, or bohr^3
 // with atomic): energy (eV, or Ry) and pressure (GPa by CODATA 2018's factor)

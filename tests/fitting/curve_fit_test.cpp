@@ -1,7 +1,8 @@
 // One curve fitted in memory: the numbers a data file of the same points
 // gets from its fit and its results file, for every form, plain, polished
 // and held; an analysis made later the same to the bit as one made with
-// the fit; and the points refused before any fit, in the program's words.
+// the fit; the stand-ins' fit at the optimum; and the points refused
+// before any fit, in the program's words.
 #include "fitting/curve_fit.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,35 @@ TEST(CurveFit, ADeferredAnalysisIsTheFitsOwn) {
       complete_analysis(&deferred);
       EXPECT_FALSE(deferred.deferred);
       expect_same_numbers(deferred, fitted(form, now), case_name(form, mode));
+    }
+  }
+}
+
+// The stand-ins' fit: every form's polished fit, the parameters alone; and
+// a curve through fewer distinct volumes than the form's parameters
+// refused, the default form's too, which a plain fit of it lets stand.
+TEST(CurveFit, TheOptimumIsThePolishedFitAndNeedsItsVolumes) {
+  CurveOptions optimum;
+  optimum.optimum = true;
+  for (int f = 0; f < EOS_FORM_COUNT; ++f) {
+    const EosForm& form = EOS_FORMS[f];
+    const CurveResult best = fitted(form, optimum), refined = fitted(form, options_of(Mode::refine, false));
+    ASSERT_EQ(best.status, CurveResult::fitted) << form.name << ": " << best.error;
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) EXPECT_TRUE(same_double(best.x[k], refined.x[k])) << form.name << k;
+    for (int q = Q_E0_ERR; q < Q_COUNT; ++q) EXPECT_TRUE(std::isnan(best.q[q])) << form.name << QUANTITY_KEYS[q];
+  }
+  const std::vector<double> volumes = {14, 14, 16, 16, 18, 18}, energies = {-3.98, -3.99, -4.06, -4.05, -4.045, -4.04};
+  for (bool best : {false, true}) {
+    CurveOptions options;
+    options.optimum = best;
+    auto work = std::make_unique<CurveWork>();
+    CurveResult r;
+    fit_curve(default_form(), 6, volumes.data(), energies.data(), options, *work, &r);
+    if (best) {
+      EXPECT_EQ(r.status, CurveResult::refused);
+      EXPECT_EQ(r.error, FIT_VOLUMES_FAILURE_TEXT[4]);
+    } else {
+      EXPECT_EQ(r.status, CurveResult::fitted) << r.error;
     }
   }
 }
