@@ -63,8 +63,9 @@ double residual_sum_of_squares(int n, const double* res) {
 
 void murnaghan_gradient(const double x[4], double V, double g[4]) { default_form().gradient(x, V, g); }
 
-void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4], GaussNewtonStep* step, const bool* held) {
+bool standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                     double err[4], double* rms, double (*cov)[MAX_FORM_PARAMS], GaussNewtonStep* step,
+                     const bool* held) {
   const double sum = residual_sum_of_squares(n, res);
   *rms = std::sqrt(sum / n);
   int cols[MAX_FORM_PARAMS];
@@ -81,8 +82,9 @@ void standard_errors(const EosForm& form, int n, const double* vol, const double
   const bool exists = known || p == 0;
   for (int k = 0; k < NPARAM; ++k) err[k] = exists ? e[k] : nan;
   if (cov)
-    for (int j = 0; j < NPARAM; ++j)
-      for (int k = 0; k < NPARAM; ++k) cov[j][k] = exists ? C[j][k] : nan;
+    for (int j = 0; j < MAX_FORM_PARAMS; ++j)
+      for (int k = 0; k < MAX_FORM_PARAMS; ++k) cov[j][k] = exists && j < form.nparams && k < form.nparams ? C[j][k] : nan;
+  return exists;
 }
 
 bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,

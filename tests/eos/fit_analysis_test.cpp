@@ -135,17 +135,25 @@ TEST(FitAnalysis, ErrorsAndCovarianceAgreeWithTheNormalEquations) {
         auto fit = fitted(form, c, seed);
         FitAnalysis a;
         analyse_fit(fit->record, &a);
-        ASSERT_TRUE(a.errors_known && a.rms_known);
+        ASSERT_TRUE(a.errors_known && a.rms_known && a.covariance_exists);
         std::vector<std::vector<Real>> C = covariance(form, fit->record, fit->ene);
         // Five parameters on seven points are correlated to 0.99: there the
         // analysis in doubles agrees to five digits, not six.
         const double tol = form.nparams == 5 ? 1e-5 : 1e-6;
-        for (int j = 0; j < NPARAM; ++j) {
+        // The covariance of every parameter of the form, a fifth too; the
+        // errors of the first four.
+        for (int j = 0; j < MAX_FORM_PARAMS; ++j) {
+          if (j >= form.nparams) {
+            for (int k = 0; k < MAX_FORM_PARAMS; ++k) EXPECT_TRUE(std::isnan(a.cov[j][k]) && std::isnan(a.cov[k][j]));
+            continue;
+          }
           const Real want = std::sqrt(C[static_cast<size_t>(j)][static_cast<size_t>(j)]);
-          EXPECT_GT(a.err[j], 0.0) << j;
-          EXPECT_NEAR(a.err[j], static_cast<double>(want), tol * static_cast<double>(want)) << j;
-          EXPECT_NEAR(std::sqrt(a.cov[j][j]), a.err[j], 1e-13 * a.err[j]) << j;
-          for (int k = 0; k < NPARAM; ++k) {
+          if (j < NPARAM) {
+            EXPECT_GT(a.err[j], 0.0) << j;
+            EXPECT_NEAR(a.err[j], static_cast<double>(want), tol * static_cast<double>(want)) << j;
+            EXPECT_NEAR(std::sqrt(a.cov[j][j]), a.err[j], 1e-13 * a.err[j]) << j;
+          }
+          for (int k = 0; k < form.nparams; ++k) {
             const Real scale = std::sqrt(C[static_cast<size_t>(j)][static_cast<size_t>(j)] *
                                          C[static_cast<size_t>(k)][static_cast<size_t>(k)]);
             EXPECT_NEAR(a.cov[j][k] / static_cast<double>(scale),

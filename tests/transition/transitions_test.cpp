@@ -6,9 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "eos/fit_form.h"
+#include "eos/fit_record.h"
 #include "eos/forms.h"
+#include "eos/held_parameters.h"
+#include "eos/std_errors.h"
+#include "transition/phase.h"
+#include "units.h"
 #include "transition/load_phases.h"
 #include "transition/transitions.h"
 
@@ -240,6 +249,54 @@ TEST(TransitionPhases, CellsOfDifferentSizesAreToldApart) {
   EXPECT_NE(why.find("--atoms"), std::string::npos) << why;
   EXPECT_NE(why.find("\"bcc\""), std::string::npos) << why;
   EXPECT_NE(why.find("\"fcc\""), std::string::npos) << why;
+}
+
+// A phase's covariance is its fit's, of every parameter of the form, a
+// fifth too, as the fit's residuals give it, held parameters and all; of
+// a results file whose residuals all print as zero, that of zero residuals
+// (the analysis gives the print step's bound there instead).
+TEST(TransitionPhases, TakeTheCovarianceOfTheirFit) {
+  const double volumes[] = {14.0, 15.0, 16.0, 17.0, 18.0, 19.0, 20.0};
+  const double energies[] = {-3.98, -4.035, -4.06, -4.062, -4.045, -4.013, -3.97};
+  const int n = 7;
+  double vol[n], ene[n];
+  for (int i = 0; i < n; ++i) {
+    vol[i] = angs3_to_bohr3(volumes[i]);
+    ene[i] = ev_to_ry(energies[i]);
+  }
+  auto same = [](double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  for (int f = 0; f < EOS_FORM_COUNT; ++f) {
+    const EosForm& form = EOS_FORMS[f];
+    for (bool held : {false, true}) {
+      for (bool printed_zero : {false, true}) {
+        SCOPED_TRACE(std::string(form.name) + (held ? " held" : "") + (printed_zero ? " printed as zero" : ""));
+        FitOptions options;
+        if (held) {
+          ASSERT_TRUE(read_fix_option("BP=4", &options.held));
+        }
+        auto outcome = std::make_unique<FormOutcome>();
+        auto work = std::make_unique<FormWork>();
+        fit_form(form, n, vol, ene, *outcome, *work, options);
+        auto record = std::make_unique<FitRecord>();
+        record_of_outcome(form, n, vol, *outcome, record.get());
+        if (printed_zero) {
+          record->precision = RecordPrecision::printed;
+          for (int i = 0; i < n; ++i) record->residual[i] = 0.0;
+        }
+        Phase phase;
+        std::string why;
+        ASSERT_TRUE(phase_from_record(*record, &phase, &why)) << why;
+        double want[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
+        const bool exists = parameter_covariance(form, n, vol, record->residual, phase.x, want,
+                                                 held ? record->held : nullptr);
+        EXPECT_EQ(phase.has_covariance, exists);
+        for (int j = 0; j < form.nparams; ++j)
+          for (int k = 0; k < form.nparams; ++k) EXPECT_TRUE(same(phase.cov[j][k], want[j][k])) << j << k;
+      }
+    }
+  }
 }
 
 }  // namespace
