@@ -87,19 +87,6 @@ bool standard_errors(const EosForm& form, int n, const double* vol, const double
   return exists;
 }
 
-bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], const bool* held) {
-  double err[MAX_FORM_PARAMS];
-  if (held) return free_parameter_covariance(form, n, vol, res, x, held, err, cov);
-  int cols[MAX_FORM_PARAMS];
-  const int p = free_columns(form, nullptr, cols);
-  const double s2 = residual_sum_of_squares(n, res) / (n - p);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int j = 0; j < MAX_FORM_PARAMS; ++j)
-    for (int k = 0; k < MAX_FORM_PARAMS; ++k) cov[j][k] = nan;
-  return covariance_over(form, n, vol, x, cols, p, s2, cov, err);
-}
-
 bool free_parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
                                const bool held[MAX_FORM_PARAMS], double err[MAX_FORM_PARAMS],
                                double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS]) {

@@ -69,18 +69,6 @@ bool standard_errors(const EosForm& form, int n, const double* vol, const double
 // The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);
 
-// The covariance C = s^2 (J^T J)^-1 of the form's own parameters, all
-// form.nparams of them (a fifth after BP), in atomic units, as the standard
-// errors above take it: for what a caller carries through the parameters
-// to another quantity (the delta method).
-//   cov  out  C in its first form.nparams rows and columns, NaN elsewhere;
-//             all NaN when the covariance does not exist.
-// Returns whether it exists.
-// With held (MAX_FORM_PARAMS entries) given: free_parameter_covariance's,
-// over the free parameters, a held one's row and column 0.
-bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], const bool* held = nullptr);
-
 // The standard errors and the covariance over the free parameters of a fit
 // that held some at given values (held, MAX_FORM_PARAMS entries), all
 // form.nparams parameters in place: s^2 = sum res^2 / (n - p_free), J that

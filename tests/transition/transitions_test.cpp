@@ -288,9 +288,8 @@ TEST(TransitionPhases, TakeTheCovarianceOfTheirFit) {
         Phase phase;
         std::string why;
         ASSERT_TRUE(phase_from_record(*record, &phase, &why)) << why;
-        double want[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
-        const bool exists = parameter_covariance(form, n, vol, record->residual, phase.x, want,
-                                                 held ? record->held : nullptr);
+        double want[MAX_FORM_PARAMS][MAX_FORM_PARAMS], err[MAX_FORM_PARAMS];
+        const bool exists = free_parameter_covariance(form, n, vol, record->residual, phase.x, record->held, err, want);
         EXPECT_EQ(phase.has_covariance, exists);
         for (int j = 0; j < form.nparams; ++j)
           for (int k = 0; k < form.nparams; ++k) EXPECT_TRUE(same(phase.cov[j][k], want[j][k])) << j << k;
