@@ -265,14 +265,14 @@ void complete_analysis(CurveResult* result) {
   if (!result->deferred) return;
   const DeferredAnalysis& d = *result->deferred;
   SummaryEnvironment environment;
-  // On this thread's stack (10 kB, less than the analysis's own matrices
-  // take there): from the allocator, the two cost a tenth of the
-  // analysis's instructions.
+  // On this thread's stack (3 kB, less than the analysis's own matrices
+  // take there): from the allocator, it would cost a tenth of the
+  // analysis's instructions. Its residuals are not used: the record
+  // refers to the deferred analysis's own, as to its volumes.
   FormOutcome outcome;
   copy_outcome_numbers(outcome, d);
-  std::copy(d.points + d.n, d.points + 2 * d.n, outcome.y);
   FitRecord record;
-  record_of_outcome(*d.form, d.n, d.points, outcome, &record);
+  record_of_outcome(*d.form, d.n, d.points, d.points + d.n, outcome, &record);
   FitAnalysis a;
   analyse_fit(record, &a);
   analysis_numbers(a, d.atomic, result);

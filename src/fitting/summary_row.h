@@ -28,8 +28,9 @@ struct SummaryRow {
 // The record of a results file as read: its printed digits, with the
 // reader's facts about asterisks. The parameters in atomic units: E0 (Ry),
 // V0 (bohr^3), B0 (Ry/bohr^3) as the quotient of the printed GPa, BP, and a
-// fifth parameter from the form's own line.
-void record_of_results(const ResultsText& r, FitRecord* record);
+// fifth parameter from the form's own line. The volumes and residuals go
+// into points, which the record refers to.
+void record_of_results(const ResultsText& r, RecordPoints* points, FitRecord* record);
 
 // The form's parameters in atomic units from the file's fields, as the
 // record holds them (MAX_FORM_PARAMS entries; 0 where the form has no

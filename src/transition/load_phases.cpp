@@ -49,6 +49,7 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
   std::map<std::string, std::string> file_of;
   auto text = std::make_unique<ResultsText>();
   auto record = std::make_unique<FitRecord>();
+  auto points = std::make_unique<RecordPoints>();
   for (size_t i = 0; i < files.size(); ++i) {
     Phase phase;
     phase.file = files[i];
@@ -61,7 +62,7 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     }
     std::string reason;
     bool read = read_results_file(phase.file, text.get(), reason, err);
-    if (read) record_of_results(*text, record.get());
+    if (read) record_of_results(*text, points.get(), record.get());
     if (!read && reason == PV_RESULTS_REASON) reason += " and so no enthalpy";
     if (!read || !phase_from_record(*record, &phase, &reason)) {
       *failed = static_cast<int>(i);

@@ -280,11 +280,9 @@ TEST(TransitionPhases, TakeTheCovarianceOfTheirFit) {
         auto work = std::make_unique<FormWork>();
         fit_form(form, n, vol, ene, *outcome, *work, options);
         auto record = std::make_unique<FitRecord>();
-        record_of_outcome(form, n, vol, *outcome, record.get());
-        if (printed_zero) {
-          record->precision = RecordPrecision::printed;
-          for (int i = 0; i < n; ++i) record->residual[i] = 0.0;
-        }
+        const double zeros[n] = {};
+        record_of_outcome(form, n, vol, printed_zero ? zeros : outcome->y, *outcome, record.get());
+        if (printed_zero) record->precision = RecordPrecision::printed;
         Phase phase;
         std::string why;
         ASSERT_TRUE(phase_from_record(*record, &phase, &why)) << why;
