@@ -126,7 +126,7 @@ void curve_of_module(benchmark::State& state, const EosForm* form, const Curves*
   for (auto _ : state)
     for (int k = 0; k < c->count; ++k) {
       fit_curve(*form, c->points, &c->volumes[k * m], &c->energies[k * m], CurveOptions(), *work, out.get());
-      benchmark::DoNotOptimize(out->q[QTY_V0]);
+      benchmark::DoNotOptimize(out->q[Q_V0]);
     }
   state.counters["us_per_curve"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * c->count,

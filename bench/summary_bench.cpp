@@ -14,7 +14,7 @@
 #include "scratch_dir.h"
 #include "results/results_text.h"
 #include "summary/summarise.h"
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 namespace {
 

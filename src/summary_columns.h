@@ -55,10 +55,14 @@ constexpr SummaryColumnName SUMMARY_COLUMNS[COLUMN_COUNT] = {
     {"eos", ColumnUnit::none},
 };
 
-// The columns of the nine numbers that follow info (E0 to rms), the first
-// and the count: the row's quantities, in this order.
+// The quantities of a fit, the nine numbers that follow info (E0 to rms):
+// a summary's row and a Python result give them in this order, the one
+// under these columns, the other under their names in small letters.
+enum Quantity { Q_E0, Q_V0, Q_B0, Q_BP, Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR, Q_RMS, Q_COUNT };
 constexpr int FIRST_QUANTITY_COLUMN = COLUMN_E0;
-constexpr int QUANTITY_COLUMN_COUNT = COLUMN_RMS - COLUMN_E0 + 1;
+static_assert(COLUMN_RMS - COLUMN_E0 + 1 == Q_COUNT, "a row's quantities are the columns E0 to rms");
+constexpr const char* QUANTITY_KEYS[Q_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
+                                                "v0_err", "b0_err", "bp_err", "rms"};
 
 // The names of the units, in the user's units or in atomic ones (--atomic).
 constexpr const char* column_unit_name(ColumnUnit unit, bool atomic) {

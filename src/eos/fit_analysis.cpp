@@ -156,19 +156,21 @@ void analyse_fit(const FitRecord& record, FitAnalysis* out) {
     // projection on J's range is zero, as they are.
     double bound[MAXPTS];
     for (int i = 0; i < record.n; ++i) bound[i] = RESIDUAL_HALF_STEP;
-    standard_errors(*record.form, record.n, record.vol, bound, record.x, a.err, &a.rms, a.cov, nullptr, record.held);
+    a.covariance_exists =
+        standard_errors(*record.form, record.n, record.vol, bound, record.x, a.err, &a.rms, a.cov, nullptr, record.held);
     a.rms = RESIDUAL_HALF_STEP;  // the rms of those residuals, without the rounding of their sum
     a.bounds = true;
   } else {
-    standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &a.rms, a.cov, &step,
-                    record.held);
+    a.covariance_exists = standard_errors(*record.form, record.n, record.vol, record.residual, record.x, a.err, &a.rms,
+                                          a.cov, &step, record.held);
   }
   if (!a.errors_known) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (int j = 0; j < NPARAM; ++j) {
-      a.err[j] = nan;
-      for (int k = 0; k < NPARAM; ++k) a.cov[j][k] = nan;
+    for (int j = 0; j < MAX_FORM_PARAMS; ++j) {
+      if (j < NPARAM) a.err[j] = nan;
+      for (int k = 0; k < MAX_FORM_PARAMS; ++k) a.cov[j][k] = nan;
     }
+    a.covariance_exists = false;
   }
   a.flags = flags_of(record, a, step);
 }

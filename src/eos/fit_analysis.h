@@ -56,9 +56,12 @@ struct FitAnalysis {
   // A^3 and B0 in GPa, as that fit has them, and E0's NaN.
   double err[NPARAM];
   bool errors_known = false;
-  // The covariance of E0, V0, B0, BP in the same units (Ry^2, ...), NaN
-  // where err is.
-  double cov[NPARAM][NPARAM];
+  // The covariance of the form's parameters, E0, V0, B0, BP and a fifth
+  // where the form has one, in the same units (Ry^2, ...), the fifth's in
+  // its own: NaN where err is, and beyond the form's parameters. Whether it
+  // exists: the errors are known and the Jacobian's columns independent.
+  double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
+  bool covariance_exists = false;
   // The rms of the residuals (Ry); not known when a residual was asterisks.
   double rms = 0.0;
   bool rms_known = false;

@@ -6,16 +6,17 @@
 
 void record_of_outcome(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
                        FitRecord* record) {
-  // Field by field, the data's entries only: a fit of a few points need
-  // not clear the room of 401.
+  record_of_outcome(form, n, vol, outcome.y, outcome, record);
+}
+
+void record_of_outcome(const EosForm& form, int n, const double* vol, const double* res, const FormOutcome& outcome,
+                       FitRecord* record) {
   FitRecord& r = *record;
   r.form = &form;
   r.precision = RecordPrecision::full;
   r.n = n;
-  for (int i = 0; i < n; ++i) {
-    r.vol[i] = vol[i];
-    r.residual[i] = outcome.y[i];
-  }
+  r.vol = vol;
+  r.residual = res;
   record_parameters(form, outcome, r.x);
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) r.start[k] = outcome.start[k];
   // As the results file's writer multiplies them.

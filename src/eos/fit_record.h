@@ -3,8 +3,10 @@
 // own outcome it holds the fit's doubles (full precision); filled from a
 // results file by the summary's reader it holds the file's printed digits,
 // all that a reader of the file can know, and says which of its fields were
-// asterisks. The standard errors, the rms and the flags are computed from
-// it, one way for every caller (eos/fit_analysis.h).
+// asterisks. Its data, the volumes and the residuals, it refers to where
+// they are (the fit's, the reader's room) rather than copying 401 of each.
+// The standard errors, the rms and the flags are computed from it, one way
+// for every caller (eos/fit_analysis.h).
 #pragma once
 #include "eos/default_fit.h"
 #include "eos/forms.h"
@@ -22,8 +24,10 @@ struct FitRecord {
   const EosForm* form = nullptr;  // the form fitted
   RecordPrecision precision = RecordPrecision::full;
   int n = 0;                      // data points, 5 to 401
-  double vol[MAXPTS] = {};        // the data volumes (bohr^3), in file order
-  double residual[MAXPTS] = {};   // model minus data (Ry), 1..n
+  // The data, n of each, which the record refers to and does not hold:
+  // whoever fills it keeps them while it is read.
+  const double* vol = nullptr;       // the data volumes (bohr^3), in file order
+  const double* residual = nullptr;  // model minus data (Ry)
   // The form's own fitted parameters: E0 (Ry), V0 (bohr^3), B0 (Ry/bohr^3),
   // BP, and a fifth for a form with one (form.nparams in all); and the
   // starting point of the fit (E0, V0, B0, BP).
@@ -56,14 +60,27 @@ struct FitRecord {
   bool table_overflow = false;     // any field of the data table, its energies included
 };
 
+// Room for the data of a record whose source holds them otherwise (a
+// results file's fields, each a value and whether it was asterisks).
+struct RecordPoints {
+  double vol[MAXPTS];
+  double residual[MAXPTS];
+};
+
 // record_of_outcome: the record of one fit (fit_form) of a form to n points,
 // at full precision.
 //   form      in   the form fitted.
 //   n         in   the number of points, 5 to 401.
 //   vol       in   the n volumes (bohr^3) the fit was given.
 //   outcome   in   what the fit gave.
-//   record    out  every field; the overflow facts all false.
+//   record    out  every field; the overflow facts all false. It refers to
+//                  vol and outcome's residuals (y), which must stay while
+//                  it is read.
 void record_of_outcome(const EosForm& form, int n, const double* vol, const FormOutcome& outcome,
+                       FitRecord* record);
+// The same with the residuals from elsewhere: n of them, res, instead of
+// outcome's (whose y is not read).
+void record_of_outcome(const EosForm& form, int n, const double* vol, const double* res, const FormOutcome& outcome,
                        FitRecord* record);
 
 // The fitted parameters as a record of the outcome holds them (x): the

@@ -2,7 +2,8 @@
 // once with what the fitting core and the help need of it: the names the
 // option --eos takes, its formula and parameters for --help and the manual
 // page, the name of a parameter of its own, its energy, pressure and
-// gradient. How each is fitted stands beside it, in eos/form_fits.h; what
+// gradient, and how the stand-in for ASE's class lays out its parameters.
+// How each is fitted stands beside it, in eos/form_fits.h; what
 // the results file prints of each (its titles and the label of its own
 // line), in results/form_texts.h.
 //
@@ -26,6 +27,16 @@ using FormCurve = void (*)(const double* x, double V, double* E, double* P, doub
 // fit_form's refine option polishes it.
 enum class FitEnd { at_minimum, at_tolerance };
 
+// How the stand-in for ASE's EquationOfState lays out a form's parameters
+// in its eos_parameters and takes them in its func, as ASE does for the
+// form of that name.
+enum class AseLayout {
+  standard,       // E0, B0, BP, V0 (and B'' for the fourth order Birch-Murnaghan)
+  taylor,         // E0, beta = B0, alpha = V0 E'''(V0), V0
+  anton_schmidt,  // Einf, B0, n = -BP/2, V0
+  p3,             // c0, c1, c2, c3 of c0 + c1 V + c2 V^2 + c3 V^3
+};
+
 struct EosForm {
   const char* name;        // canonical, as --eos takes it and the summary shows it
   const char* aliases[4];  // other spellings --eos takes; null after the last
@@ -37,6 +48,7 @@ struct EosForm {
   // volumes (the default form, whose analysis flags too few instead).
   int fewest_volumes;
   FitEnd fit_end;          // where its own fit ends
+  AseLayout ase_layout;    // its parameters as ASE's eos_parameters
   // A parameter of its own, shown after BP: its name ("B''", "n"), as a
   // summary's row and a Python result name it, and its value from x (B''
   // in 1/GPa, Anton-Schmidt's n = -BP/2); null for a form with none.

@@ -61,8 +61,9 @@ double residual_sum_of_squares(int n, const double* res) {
 
 }  // namespace
 
-void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4], GaussNewtonStep* step, const bool* held) {
+bool standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                     double err[4], double* rms, double (*cov)[MAX_FORM_PARAMS], GaussNewtonStep* step,
+                     const bool* held) {
   const double sum = residual_sum_of_squares(n, res);
   *rms = std::sqrt(sum / n);
   int cols[MAX_FORM_PARAMS];
@@ -79,21 +80,9 @@ void standard_errors(const EosForm& form, int n, const double* vol, const double
   const bool exists = known || p == 0;
   for (int k = 0; k < NPARAM; ++k) err[k] = exists ? e[k] : nan;
   if (cov)
-    for (int j = 0; j < NPARAM; ++j)
-      for (int k = 0; k < NPARAM; ++k) cov[j][k] = exists ? C[j][k] : nan;
-}
-
-bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], const bool* held) {
-  double err[MAX_FORM_PARAMS];
-  if (held) return free_parameter_covariance(form, n, vol, res, x, held, err, cov);
-  int cols[MAX_FORM_PARAMS];
-  const int p = free_columns(form, nullptr, cols);
-  const double s2 = residual_sum_of_squares(n, res) / (n - p);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int j = 0; j < MAX_FORM_PARAMS; ++j)
-    for (int k = 0; k < MAX_FORM_PARAMS; ++k) cov[j][k] = nan;
-  return covariance_over(form, n, vol, x, cols, p, s2, cov, err);
+    for (int j = 0; j < MAX_FORM_PARAMS; ++j)
+      for (int k = 0; k < MAX_FORM_PARAMS; ++k) cov[j][k] = exists && j < form.nparams && k < form.nparams ? C[j][k] : nan;
+  return exists;
 }
 
 bool free_parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,

@@ -27,12 +27,13 @@ struct GaussNewtonStep;  // eos/least_squares_minimum.h
 //                  is not finite or its columns are linearly dependent
 //                  (the covariance does not exist).
 //   rms       out  sqrt(sum res^2 / n), in Ry.
-//   cov       out  when not null: the covariance of E0, V0, B0, BP, the
-//                  first four rows and columns of C, in the units of err
-//                  squared (B0 in Ry/bohr^3); all NaN where err is.
-//                  err(k) is sqrt(s^2 (J^T J)^-1_kk) / ||J_k|| as computed
-//                  on the scaled J, so it may differ from sqrt(cov(k, k))
-//                  in its last bit.
+//   cov       out  when not null: the covariance C of the form's
+//                  parameters, E0, V0, B0, BP and a fifth where the form has
+//                  one, in the units of err squared (B0 in Ry/bohr^3), the
+//                  fifth's in its own; all NaN where err is, and beyond the
+//                  form's parameters. err(k) is sqrt(s^2 (J^T J)^-1_kk) /
+//                  ||J_k|| as computed on the scaled J, so it may differ
+//                  from sqrt(cov(k, k)) in its last bit.
 // The columns of J are scaled to unit length, and the scaled J is factored
 // by Householder QR with column pivoting, J D = Q R P^T, so that
 // (J^T J)^-1 = D P R^-1 R^-T P^T D: J^T J is never formed, and the
@@ -49,23 +50,12 @@ struct GaussNewtonStep;  // eos/least_squares_minimum.h
 //                  s^2, the step theirs (a held one's 0), and a held
 //                  parameter's error and covariance are 0: it was not
 //                  fitted.
-void standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                     double err[4], double* rms, double (*cov)[4] = nullptr, GaussNewtonStep* step = nullptr,
-                     const bool* held = nullptr);
+// Returns whether the covariance exists.
+bool standard_errors(const EosForm& form, int n, const double* vol, const double* res, const double* x,
+                     double err[4], double* rms, double (*cov)[MAX_FORM_PARAMS] = nullptr,
+                     GaussNewtonStep* step = nullptr, const bool* held = nullptr);
 // The same for the default form.
 void standard_errors(int n, const double* vol, const double* res, const double x[4], double err[4], double* rms);
-
-// The covariance C = s^2 (J^T J)^-1 of the form's own parameters, all
-// form.nparams of them (a fifth after BP), in atomic units, as the standard
-// errors above take it: for what a caller carries through the parameters
-// to another quantity (the delta method).
-//   cov  out  C in its first form.nparams rows and columns, NaN elsewhere;
-//             all NaN when the covariance does not exist.
-// Returns whether it exists.
-// With held (MAX_FORM_PARAMS entries) given: free_parameter_covariance's,
-// over the free parameters, a held one's row and column 0.
-bool parameter_covariance(const EosForm& form, int n, const double* vol, const double* res, const double* x,
-                          double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], const bool* held = nullptr);
 
 // The standard errors and the covariance over the free parameters of a fit
 // that held some at given values (held, MAX_FORM_PARAMS entries), all

@@ -96,10 +96,8 @@ struct Result {
   CurveResult curve;
 };
 // The names of a result's numbers as attributes and keys (a result's, a
-// column's), in the order of Quantity; and of the first four parameters
-// in params.
-inline constexpr const char* QUANTITY_NAMES[QTY_COUNT] = {"e0",     "v0",     "b0",     "bp", "e0_err",
-                                                          "v0_err", "b0_err", "bp_err", "rms"};
+// column's) are QUANTITY_KEYS (summary_columns.h); those of the first four
+// parameters in params:
 inline constexpr const char* PARAM_NAMES[NPARAM] = {"E0", "V0", "B0", "BP"};
 
 // result_object.cpp: the Python type of results, murnaghan_fit.Result. Its

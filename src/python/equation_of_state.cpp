@@ -16,21 +16,6 @@ namespace binding {
 
 namespace {
 
-// How ASE lays out a form's parameters in eos_parameters, for its func.
-enum class AseLayout {
-  standard,       // E0, B0, BP, V0 (and B'' for the fourth order Birch-Murnaghan)
-  taylor,         // E0, beta = B0, alpha = V0 E'''(V0), V0
-  anton_schmidt,  // Einf, B0, n = -BP/2, V0
-  p3,             // c0, c1, c2, c3 of c0 + c1 V + c2 V^2 + c3 V^3
-};
-
-AseLayout layout_of(const EosForm& form) {
-  if (std::strcmp(form.name, "taylor") == 0) return AseLayout::taylor;
-  if (std::strcmp(form.name, "anton-schmidt") == 0) return AseLayout::anton_schmidt;
-  if (std::strcmp(form.name, "p3") == 0) return AseLayout::p3;
-  return AseLayout::standard;
-}
-
 // The form of an ASE name (sjeos too) or of one of the module's names.
 const EosForm& ase_form(const std::string& name) { return form_of(name == "sjeos" ? "sj" : name); }
 
@@ -50,7 +35,7 @@ double anton_schmidt_einf(const UserParameters& p) {
 // ASE's eos_parameters of a fit, in eV and A^3.
 std::vector<double> ase_parameters(const OptimumFit& f) {
   const UserParameters p = user_parameters(f);
-  switch (layout_of(*f.form)) {
+  switch (f.form->ase_layout) {
     case AseLayout::taylor:
       return {p.e0, p.b0, -p.b0 * (p.bp + 1.0) / p.v0, p.v0};
     case AseLayout::anton_schmidt:
@@ -73,7 +58,7 @@ std::vector<double> ase_parameters(const OptimumFit& f) {
 // ase_parameters, for func.
 void x_of_ase_parameters(const EosForm& form, const std::vector<double>& q, double* x) {
   UserParameters p{q[0], q[3], q[1], q[2]};
-  switch (layout_of(form)) {
+  switch (form.ase_layout) {
     case AseLayout::taylor:
       p.bp = -q[2] * q[3] / q[1] - 1.0;
       break;
@@ -121,7 +106,7 @@ struct AseModel {
 // ASE's e0 is the first of its parameters: for the Anton-Schmidt form,
 // Einf.
 double ase_e0(const OptimumFit& f) {
-  return layout_of(*f.form) == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(f)) : f.e0();
+  return f.form->ase_layout == AseLayout::anton_schmidt ? anton_schmidt_einf(user_parameters(f)) : f.e0();
 }
 
 constexpr const char* OUTSIDE_WARNING =

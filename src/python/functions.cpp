@@ -12,7 +12,7 @@
 #include "data_set.h"
 #include "dialogue/batch_messages.h"
 #include "fitting/file_fit.h"
-#include "python/printed.h"
+#include "python/read_results.h"
 #include "units.h"
 
 namespace binding {
@@ -109,7 +109,7 @@ class ListSink final : public FitManySink {
 class ColumnSink final : public FitManySink {
  public:
   ColumnSink(size_t count, const EosForm& form) : form_(form), errors_(count) {
-    for (int q = 0; q < QTY_COUNT; ++q) {
+    for (int q = 0; q < Q_COUNT; ++q) {
       numbers_[q] = py::array_t<double>(count);
       number_[q] = numbers_[q].mutable_data();
     }
@@ -136,7 +136,7 @@ class ColumnSink final : public FitManySink {
     return &work.result;
   }
   void completed(size_t i, CurveResult& c) override {
-    for (int q = 0; q < QTY_COUNT; ++q) number_[q][i] = c.q[q];
+    for (int q = 0; q < Q_COUNT; ++q) number_[q][i] = c.q[q];
     if (extra_) extra_[i] = c.extra;
     n_[i] = c.n;
     info_[i] = c.info;
@@ -154,11 +154,11 @@ class ColumnSink final : public FitManySink {
 
   py::object result() override {
     py::dict d;
-    for (int q = 0; q < QTY_COUNT; ++q) d[QUANTITY_NAMES[q]] = numbers_[q];
+    for (int q = 0; q < Q_COUNT; ++q) d[QUANTITY_KEYS[q]] = numbers_[q];
     // As a result's params: the first four (the same arrays) and the form's
     // own parameter by its name.
     py::dict params;
-    for (int k = 0; k < NPARAM; ++k) params[PARAM_NAMES[k]] = numbers_[QTY_E0 + k];
+    for (int k = 0; k < NPARAM; ++k) params[PARAM_NAMES[k]] = numbers_[Q_E0 + k];
     if (form_.extra_name) params[py::str(form_.extra_name)] = extra_array_;
     d["params"] = params;
     d["n"] = n_array_;
@@ -175,11 +175,11 @@ class ColumnSink final : public FitManySink {
   // The arrays, and their data, which the fitting threads write without
   // the interpreter's lock: no one else sees the arrays before fit_many
   // returns them.
-  py::array_t<double> numbers_[QTY_COUNT], extra_array_;
+  py::array_t<double> numbers_[Q_COUNT], extra_array_;
   py::array_t<int> n_array_, info_array_, nfev_array_;
   py::array_t<unsigned> flags_array_;
   py::array_t<bool> ok_array_;
-  double* number_[QTY_COUNT] = {};
+  double* number_[Q_COUNT] = {};
   double* extra_ = nullptr;
   int *n_ = nullptr, *info_ = nullptr, *nfev_ = nullptr;
   unsigned* flags_ = nullptr;

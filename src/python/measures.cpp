@@ -23,7 +23,7 @@ CurveParameters curve_side(py::handle side, const char* which) {
       throw py::value_error(std::string(which) + " is a curve that was not fitted: " + r.curve.error);
     c.v0 = v0_angs3(r);
     c.b0 = b0_ev_per_angs3(r);
-    c.bp = quantity(r, QTY_BP);
+    c.bp = quantity(r, Q_BP);
   } else {
     std::vector<double> v;
     try {

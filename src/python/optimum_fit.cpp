@@ -1,7 +1,8 @@
-// A curve fitted for the drop-ins: fit_form with the polish of the refine
-// option, so that the default Murnaghan fit, whose lmdif tolerances stop it
-// short of the least-squares minimum on absolute energies, ends there as
-// the other forms' fits do.
+// A curve fitted for the drop-ins: fit_curve's fit at the optimum, polished
+// as the refine option polishes it, so that the default Murnaghan fit,
+// whose lmdif tolerances stop it short of the least-squares minimum on
+// absolute energies, ends there as the other forms' fits do; and its state
+// judged by the same verdict.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -41,47 +42,28 @@ void raise_error(py::handle error, const std::string& text) {
 OptimumFit fit_optimum(const EosForm& form, py::handle volumes, py::handle energies, py::handle error) {
   OptimumFit fit;
   fit.form = &form;
-  {
-    // The points as fit takes them: masked ones left out, what is no curve
-    // refused, here with the caller's exception.
-    PointStore store;
-    Curve points{0, nullptr, nullptr};
-    try {
-      points = take_curve(volumes, energies, -1, store);
-    } catch (py::value_error& e) {
-      raise_error(error, e.what());
-    }
-    std::string why = points_refusal(points.n, points.volumes, points.energies);
-    if (!why.empty()) raise_error(error, why);
-    fit.volumes.assign(points.volumes, points.volumes + points.n);
-    fit.energies.assign(points.energies, points.energies + points.n);
+  // The points as fit takes them: masked ones left out, what is no curve
+  // refused, here with the caller's exception.
+  PointStore store;
+  Curve points{0, nullptr, nullptr};
+  try {
+    points = take_curve(volumes, energies, -1, store);
+  } catch (py::value_error& e) {
+    raise_error(error, e.what());
   }
-
-  const int n = static_cast<int>(fit.volumes.size());
-  auto work = std::make_unique<FormWork>();
-  auto outcome = std::make_unique<FormOutcome>();
-  {
-    FitEnvironment environment;
-    double vol[MAXPTS], ene[MAXPTS];
-    // As the data file reader converts each value it reads.
-    for (int i = 0; i < n; ++i) {
-      vol[i] = angs3_to_bohr3(fit.volumes[i]);
-      ene[i] = ev_to_ry(fit.energies[i]);
-    }
-    // The default form keeps its verdict on too few volumes for the sake
-    // of its results file's bytes; a drop-in has no file, and a curve
-    // through fewer distinct volumes than parameters has a valley of
-    // optima, not one: refused as every other form refuses it.
-    if (distinct_volumes(n, vol, form.nparams) < form.nparams)
-      raise_error(error, FIT_VOLUMES_FAILURE_TEXT[form.nparams]);
-    // Every form at the least-squares minimum: the default fit polished
-    // there, the others' fits ending there already.
-    FitOptions options;
-    options.refine = true;
-    fit_form(form, n, vol, ene, *outcome, *work, options);
-  }
-  if (outcome->failure) raise_error(error, outcome->failure);
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) fit.x[k] = outcome->x[k];
+  // Default-initialised: fit_curve reads nothing of its space that it has
+  // not written.
+  std::unique_ptr<CurveWork> work(new CurveWork);
+  CurveOptions options;
+  options.optimum = true;
+  CurveResult result;
+  fit_curve(form, points.n, points.volumes, points.energies, options, *work, &result);
+  if (result.status != CurveResult::fitted) raise_error(error, result.error);
+  fit.volumes.assign(points.volumes, points.volumes + points.n);
+  fit.energies.assign(points.energies, points.energies + points.n);
+  // The outcome's own parameters, a fifth of a form without one as well,
+  // which a state keeps as it is.
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) fit.x[k] = work->outcome.x[k];
   return fit;
 }
 
@@ -135,11 +117,8 @@ OptimumFit fit_from_state(py::handle state, py::handle error) {
     for (int i = 0; i < n; ++i) vol[i] = fit.volumes[i] / BOHR3_IN_ANGS3;
     for (int k = 0; k < MAX_FORM_PARAMS; ++k) outcome->x[k] = fit.x[k];
   }
-  const EosForm& form = *fit.form;
-  if (distinct_volumes(n, vol, form.nparams) < form.nparams)
-    raise_error(error, not_a_state + FIT_VOLUMES_FAILURE_TEXT[form.nparams]);
   for (int i = 0; i < n; ++i) outcome->y[i] = (fit.energy(fit.volumes[i]) - fit.energies[i]) / RY_IN_EV;
-  if (const char* failure = fit_verdict(form, n, vol, *outcome)) raise_error(error, not_a_state + failure);
+  if (const char* failure = optimum_verdict(*fit.form, n, vol, *outcome)) raise_error(error, not_a_state + failure);
   return fit;
 }
 

@@ -22,7 +22,7 @@ const CurveResult& analysed(const Result& r) {
   return r.curve;
 }
 
-double quantity(const Result& r, Quantity q) { return q < QTY_E0_ERR ? r.curve.q[q] : analysed(r).q[q]; }
+double quantity(const Result& r, Quantity q) { return q < Q_E0_ERR ? r.curve.q[q] : analysed(r).q[q]; }
 
 py::tuple flag_names() {
   py::tuple names(static_cast<size_t>(FLAG_COUNT));
@@ -51,7 +51,7 @@ py::object error_of(const Result& r) {
 // the value of a form's own line (B'' in 1/GPa, n).
 py::dict params_of(const Result& r) {
   py::dict d;
-  for (int k = 0; k < NPARAM; ++k) d[PARAM_NAMES[k]] = quantity(r, static_cast<Quantity>(QTY_E0 + k));
+  for (int k = 0; k < NPARAM; ++k) d[PARAM_NAMES[k]] = quantity(r, static_cast<Quantity>(Q_E0 + k));
   if (const char* name = r.curve.form->extra_name) d[py::str(name)] = r.curve.extra;
   return d;
 }
@@ -69,7 +69,7 @@ py::dict as_dict(const Result& r) {
   d["eos"] = eos_of(r);
   d["n"] = r.curve.n;
   d["info"] = r.curve.info;
-  for (int q = 0; q < QTY_COUNT; ++q) d[QUANTITY_NAMES[q]] = quantity(r, static_cast<Quantity>(q));
+  for (int q = 0; q < Q_COUNT; ++q) d[QUANTITY_KEYS[q]] = quantity(r, static_cast<Quantity>(q));
   d["flags"] = result_flags(r);
   d["units"] = result_units(r);
   d["params"] = params_of(r);
@@ -85,9 +85,9 @@ std::string repr_of(const Result& r) {
   s += ", info=" + std::to_string(r.curve.info);
   const char* e = r.curve.options.atomic ? " Ry" : " eV";
   const char* v = r.curve.options.atomic ? " bohr^3" : " A^3";
-  s += ", e0=" + num(quantity(r, QTY_E0)) + e + ", v0=" + num(quantity(r, QTY_V0)) + v +
-       ", b0=" + num(quantity(r, QTY_B0)) + " GPa, bp=" + num(quantity(r, QTY_BP)) +
-       ", rms=" + num(quantity(r, QTY_RMS)) + e + ", flags=" + std::string(py::repr(result_flags(r)));
+  s += ", e0=" + num(quantity(r, Q_E0)) + e + ", v0=" + num(quantity(r, Q_V0)) + v +
+       ", b0=" + num(quantity(r, Q_B0)) + " GPa, bp=" + num(quantity(r, Q_BP)) +
+       ", rms=" + num(quantity(r, Q_RMS)) + e + ", flags=" + std::string(py::repr(result_flags(r)));
   if (r.curve.options.printed) s += ", printed=True";
   if (r.curve.status == CurveResult::failed) s += ", error=" + std::string(py::repr(py::str(r.curve.error)));
   return s + ")";
@@ -126,7 +126,7 @@ Result result_of_state(const py::tuple& t) {
   c.nfev = t[9].cast<int>();
   c.refined = t[10].cast<bool>();
   std::vector<double> numbers = t[11].cast<std::vector<double>>();
-  if (numbers.size() != QTY_COUNT + NPARAM * NPARAM + MAX_FORM_PARAMS + 1)
+  if (numbers.size() != Q_COUNT + NPARAM * NPARAM + MAX_FORM_PARAMS + 1)
     throw py::value_error("not the state of a murnaghan_fit.Result");
   const double* p = numbers.data();
   for (double& q : c.q) q = *p++;
@@ -161,7 +161,7 @@ py::object evaluate_result(const Result& r, py::handle v, bool pressure) {
 }
 
 double v0_angs3(const Result& r) {
-  return r.curve.options.printed ? (r.curve.options.atomic ? bohr3_to_angs3(quantity(r, QTY_V0)) : quantity(r, QTY_V0))
+  return r.curve.options.printed ? (r.curve.options.atomic ? bohr3_to_angs3(quantity(r, Q_V0)) : quantity(r, Q_V0))
                                  : bohr3_to_angs3(r.curve.x[1]);
 }
 
@@ -195,12 +195,12 @@ void bind_result(py::module_& m) {
   def_property_readonly(c, "info", [](const Result& r) { return r.curve.info; }, "the fit's result code");
   def_property_readonly(c, "nfev", [](const Result& r) { return r.curve.nfev; },
                         "the fit's evaluations of the residuals (0 when read from a results file)");
-  const char* docs[QTY_COUNT] = {"E0 (eV; Ry)", "V0 (A^3; bohr^3)", "B0 (GPa)", "BP, dB/dP at V0",
+  const char* docs[Q_COUNT] = {"E0 (eV; Ry)", "V0 (A^3; bohr^3)", "B0 (GPa)", "BP, dB/dP at V0",
                                  "E0's standard error", "V0's standard error", "B0's standard error",
                                  "BP's standard error", "rms of the residuals"};
-  for (int q = 0; q < QTY_COUNT; ++q)
+  for (int q = 0; q < Q_COUNT; ++q)
     def_property_readonly(
-        c, QUANTITY_NAMES[q], [q](const Result& r) { return quantity(r, static_cast<Quantity>(q)); }, docs[q]);
+        c, QUANTITY_KEYS[q], [q](const Result& r) { return quantity(r, static_cast<Quantity>(q)); }, docs[q]);
   def_property_readonly(c, "covariance", &result_covariance,
                         "the covariance of E0, V0, B0 and BP, a 4 x 4 array in the result's units (NaN for "
                         "printed numbers)");

@@ -9,7 +9,7 @@
 #include "eos/fit_record.h"
 #include "eos/fp_environment.h"
 #include "io.h"
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 namespace {
 

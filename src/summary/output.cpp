@@ -12,7 +12,6 @@
 
 namespace {
 
-static_assert(Q_COUNT == QUANTITY_COLUMN_COUNT, "a row's quantities are the columns E0 to rms");
 
 void append_int(int k, std::string& out) {
   char buf[16];

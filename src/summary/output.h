@@ -5,7 +5,7 @@
 #include <string>
 
 #include "json_text.h"  // shortest_number, as the rows write their numbers
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 // tsv_readable: the TSV for a reader at a terminal, each of E0, V0, B0 and
 // BP rounded to its standard error's two significant digits and the rest to

@@ -10,7 +10,7 @@
 
 #include "results/pv_results_text.h"
 #include "results/results_text.h"
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 namespace {
 

@@ -74,8 +74,9 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
   FitAnalysis analysis;
   analyse_fit(record, &analysis);
   if (analysis.flags & DOUBTED) out.flags |= QHA_DOUBTFUL_FIT;
-  double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
-  parameter_covariance(form, n, vol, fit.y, fit.x, cov);
+  double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], err[MAX_FORM_PARAMS];
+  const bool none_held[MAX_FORM_PARAMS] = {};
+  free_parameter_covariance(form, n, vol, fit.y, fit.x, none_held, err, cov);
   out.point = form_point(form, fit.x, cov, pressure);
   if (!out.point.found) {
     out.flags |= QHA_NO_VOLUME;

@@ -6,7 +6,7 @@
 #include "eos/fit_analysis.h"
 #include "escape.h"
 #include "summary/summarise.h"
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 #include "transition/shown.h"
 #include "units.h"
 
@@ -50,6 +50,7 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
   std::map<std::string, std::string> file_of;
   auto text = std::make_unique<ResultsText>();
   auto record = std::make_unique<FitRecord>();
+  auto points = std::make_unique<RecordPoints>();
   for (size_t i = 0; i < files.size(); ++i) {
     Phase phase;
     phase.file = files[i];
@@ -63,7 +64,7 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
     std::string reason;
     ResultsKind kind = ResultsKind::energy;
     bool read = read_results_file(phase.file, text.get(), reason, err, &kind);
-    if (read) record_of_results(*text, record.get());
+    if (read) record_of_results(*text, points.get(), record.get());
     if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
     if (!read || !phase_from_record(*record, &phase, &reason)) {
       *failed = static_cast<int>(i);

@@ -1,12 +1,11 @@
-// A phase from a fit's record: its parameters, the covariance of the fit
-// from its residuals, and the flags of its analysis.
+// A phase from a fit's record: its parameters, and from the analysis of
+// the fit its covariance and its flags.
 #include "transition/phase.h"
 
 #include <cmath>
 
 #include "eos/fit_analysis.h"
 #include "eos/forms.h"
-#include "eos/std_errors.h"
 
 namespace {
 
@@ -40,16 +39,22 @@ bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why) 
     }
   phase->form = &form;
   for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->x[k] = k < form.nparams ? record.x[k] : 0.0;
-  phase->has_covariance =
-      !record.residual_overflow && parameter_covariance(form, record.n, record.vol, record.residual, phase->x, phase->cov,
-                                                       record.held);
+  FitAnalysis analysis;
+  analyse_fit(record, &analysis);
+  phase->has_covariance = analysis.covariance_exists;
+  // The covariance of the residuals as the file prints them: where every
+  // one prints as zero, the analysis gives the bound of the print step's
+  // half instead, s^2 S(a, b) / (|J_a| |J_b|) with s^2 that of half steps;
+  // times zero, it is that of zero residuals to the bit (each entry a zero
+  // of S's sign).
+  const double scale = analysis.bounds ? 0.0 : 1.0;
+  for (int j = 0; j < MAX_FORM_PARAMS; ++j)
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->cov[j][k] = scale * analysis.cov[j][k];
   phase->vol_min = phase->vol_max = record.vol[0];
   for (int i = 1; i < record.n; ++i) {
     phase->vol_min = std::fmin(phase->vol_min, record.vol[i]);
     phase->vol_max = std::fmax(phase->vol_max, record.vol[i]);
   }
-  FitAnalysis analysis;
-  analyse_fit(record, &analysis);
   phase->flags = analysis.flags;
   return true;
 }

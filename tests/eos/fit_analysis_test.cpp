@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,20 +23,27 @@
 
 namespace {
 
+// A record refers to its data; the tests' records refer to data of their
+// own, which the cases change in place through these.
+double* volumes(FitRecord& r) { return const_cast<double*>(r.vol); }
+double* residuals(FitRecord& r) { return const_cast<double*>(r.residual); }
+
 struct Fitted {
   FitRecord record;
+  RecordPoints points;  // the record's data
   std::vector<double> ene;
 };
 
 // One form fitted to a real curve, and its record.
 std::unique_ptr<Fitted> fitted(const EosForm& form, const RealCurve& c, unsigned seed) {
   auto f = std::make_unique<Fitted>();
-  double vol[REAL_POINTS], ene[REAL_POINTS];
-  real_curve(c, seed, vol, ene);
+  double ene[REAL_POINTS];
+  real_curve(c, seed, f->points.vol, ene);
   auto out = std::make_unique<FormOutcome>();
   auto work = std::make_unique<FormWork>();
-  fit_form(form, REAL_POINTS, vol, ene, *out, *work);
-  record_of_outcome(form, REAL_POINTS, vol, *out, &f->record);
+  fit_form(form, REAL_POINTS, f->points.vol, ene, *out, *work);
+  std::copy(out->y, out->y + REAL_POINTS, f->points.residual);
+  record_of_outcome(form, REAL_POINTS, f->points.vol, f->points.residual, *out, &f->record);
   f->ene.assign(ene, ene + REAL_POINTS);
   return f;
 }
@@ -135,17 +143,25 @@ TEST(FitAnalysis, ErrorsAndCovarianceAgreeWithTheNormalEquations) {
         auto fit = fitted(form, c, seed);
         FitAnalysis a;
         analyse_fit(fit->record, &a);
-        ASSERT_TRUE(a.errors_known && a.rms_known);
+        ASSERT_TRUE(a.errors_known && a.rms_known && a.covariance_exists);
         std::vector<std::vector<Real>> C = covariance(form, fit->record, fit->ene);
         // Five parameters on seven points are correlated to 0.99: there the
         // analysis in doubles agrees to five digits, not six.
         const double tol = form.nparams == 5 ? 1e-5 : 1e-6;
-        for (int j = 0; j < NPARAM; ++j) {
+        // The covariance of every parameter of the form, a fifth too; the
+        // errors of the first four.
+        for (int j = 0; j < MAX_FORM_PARAMS; ++j) {
+          if (j >= form.nparams) {
+            for (int k = 0; k < MAX_FORM_PARAMS; ++k) EXPECT_TRUE(std::isnan(a.cov[j][k]) && std::isnan(a.cov[k][j]));
+            continue;
+          }
           const Real want = std::sqrt(C[static_cast<size_t>(j)][static_cast<size_t>(j)]);
-          EXPECT_GT(a.err[j], 0.0) << j;
-          EXPECT_NEAR(a.err[j], static_cast<double>(want), tol * static_cast<double>(want)) << j;
-          EXPECT_NEAR(std::sqrt(a.cov[j][j]), a.err[j], 1e-13 * a.err[j]) << j;
-          for (int k = 0; k < NPARAM; ++k) {
+          if (j < NPARAM) {
+            EXPECT_GT(a.err[j], 0.0) << j;
+            EXPECT_NEAR(a.err[j], static_cast<double>(want), tol * static_cast<double>(want)) << j;
+            EXPECT_NEAR(std::sqrt(a.cov[j][j]), a.err[j], 1e-13 * a.err[j]) << j;
+          }
+          for (int k = 0; k < form.nparams; ++k) {
             const Real scale = std::sqrt(C[static_cast<size_t>(j)][static_cast<size_t>(j)] *
                                          C[static_cast<size_t>(k)][static_cast<size_t>(k)]);
             EXPECT_NEAR(a.cov[j][k] / static_cast<double>(scale),
@@ -198,7 +214,7 @@ void at_minimum(FitRecord& r) {
     for (const auto& b : basis) {
       double d = 0;
       for (int i = 0; i < r.n; ++i) d += r.residual[i] * b[static_cast<size_t>(i)];
-      for (int i = 0; i < r.n; ++i) r.residual[i] -= d * b[static_cast<size_t>(i)];
+      for (int i = 0; i < r.n; ++i) residuals(r)[i] -= d * b[static_cast<size_t>(i)];
     }
 }
 
@@ -229,7 +245,7 @@ TEST(FitAnalysis, EachFlagWhereItBelongs) {
        },
        ""},
       {"E0 NaN", [](FitRecord& r) { r.x[0] = NAN; }, "nonfinite"},
-      {"a residual infinite", [](FitRecord& r) { r.residual[3] = INFINITY; }, "nonfinite"},
+      {"a residual infinite", [](FitRecord& r) { residuals(r)[3] = INFINITY; }, "nonfinite"},
       {"BP 0.5", [](FitRecord& r) { r.x[3] = 0.5; }, "BP-unphysical"},
       {"BP 11", [](FitRecord& r) { r.x[3] = 11.0; }, "BP-unphysical"},
       {"B0 0",
@@ -244,13 +260,13 @@ TEST(FitAnalysis, EachFlagWhereItBelongs) {
       {"four distinct volumes",
        [](FitRecord& r) {
          const double v[4] = {r.vol[0], r.vol[2], r.vol[4], r.vol[6]};
-         for (int i = 0; i < r.n; ++i) r.vol[i] = v[i % 4];
+         for (int i = 0; i < r.n; ++i) volumes(r)[i] = v[i % 4];
        },
        ""},
       {"three distinct volumes",
        [](FitRecord& r) {
          const double v[3] = {r.vol[0], r.vol[3], r.vol[6]};
-         for (int i = 0; i < r.n; ++i) r.vol[i] = v[i % 3];
+         for (int i = 0; i < r.n; ++i) volumes(r)[i] = v[i % 3];
        },
        "nonfinite,too-few-volumes"},
   };
@@ -271,7 +287,7 @@ TEST(FitAnalysis, EachFlagWhereItBelongs) {
     for (int i = 0; i < r.n; ++i) {
       double g[NPARAM];
       r.form->gradient(r.x, r.vol[i], g);
-      r.residual[i] += 0.2 * r.x[1] * 1e-4 * g[k] / (k == 0 ? r.x[1] : 1.0);
+      residuals(r)[i] += 0.2 * r.x[1] * 1e-4 * g[k] / (k == 0 ? r.x[1] : 1.0);
     }
     FitAnalysis a;
     analyse_fit(r, &a);
@@ -290,9 +306,9 @@ TEST(FitAnalysis, NumbersBehindAsterisksAreNotKnown) {
   const Case cases[] = {
       {"E0", [](FitRecord& r) { r.x_overflow[0] = true; r.x[0] = NAN; }, true, true},
       {"V0", [](FitRecord& r) { r.x_overflow[1] = true; r.x[1] = NAN; }, false, true},
-      {"a volume", [](FitRecord& r) { r.vol_overflow = r.table_overflow = true; r.vol[2] = NAN; }, false, true},
+      {"a volume", [](FitRecord& r) { r.vol_overflow = r.table_overflow = true; volumes(r)[2] = NAN; }, false, true},
       {"a residual",
-       [](FitRecord& r) { r.residual_overflow = r.table_overflow = true; r.residual[2] = NAN; }, false, false},
+       [](FitRecord& r) { r.residual_overflow = r.table_overflow = true; residuals(r)[2] = NAN; }, false, false},
   };
   for (const Case& c : cases) {
     auto fit = fitted(default_form(), REAL_CURVES[1], 2);
@@ -340,9 +356,11 @@ struct WideCurve {
     refine(FormModel{default_form().energy, default_form().gradient}, EosData{N, vol, ene}, optimum, y, &info, &nfev,
            *work);
   }
-  // The record of a fit that ended at x.
-  void record_at(const double* x, FitRecord& r) const {
+  // The record of a fit that ended at x, its data in points.
+  void record_at(const double* x, RecordPoints& points, FitRecord& r) const {
     r = FitRecord();
+    r.vol = points.vol;
+    r.residual = points.residual;
     r.form = &default_form();
     r.n = N;
     r.info = 1;
@@ -352,13 +370,14 @@ struct WideCurve {
     for (int i = 0; i < N; ++i) {
       double E, P;
       default_form().energy(x, vol[i], &E, &P);
-      r.vol[i] = vol[i];
-      r.residual[i] = E - ene[i];
+      points.vol[i] = vol[i];
+      points.residual[i] = E - ene[i];
     }
   }
   double sum_of_squares(const double* x) const {
+    RecordPoints points;
     FitRecord r;
-    record_at(x, r);
+    record_at(x, points, r);
     double ss = 0;
     for (int i = 0; i < N; ++i) ss += r.residual[i] * r.residual[i];
     return ss;
@@ -370,7 +389,7 @@ struct WideCurve {
 void as_printed(FitRecord& r) {
   auto round_to = [](double v, double step) { return std::nearbyint(v / step) * step; };
   r.precision = RecordPrecision::printed;
-  for (int i = 0; i < r.n; ++i) r.residual[i] = round_to(r.residual[i], 1e-8);
+  for (int i = 0; i < r.n; ++i) residuals(r)[i] = round_to(r.residual[i], 1e-8);
   r.x[0] = round_to(r.x[0], 1e-6);
   r.x[1] = round_to(r.x[1], 1e-6);
   r.x[3] = round_to(r.x[3], 1e-6);
@@ -435,8 +454,9 @@ TEST(FitAnalysis, NotAtMinimumWhereAGaussNewtonStepWouldStillRemoveMuch) {
       {"0.2 standard errors short, printed", off, true, true},
   };
   for (const Case& c : cases) {
+    RecordPoints points;
     FitRecord r;
-    curve.record_at(c.x, r);
+    curve.record_at(c.x, points, r);
     if (c.printed) as_printed(r);
     FitAnalysis a;
     analyse_fit(r, &a);

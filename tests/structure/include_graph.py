@@ -9,13 +9,15 @@
     transition (the phase-transition tool)  ->  summary, compare, fitting, results, eos, ground
     thermal (the quasi-harmonic tool)  ->  fitting, results, eos, ground
     python (the Python module)  ->  transition, dialogue, compare, fitting, results, eos, ground
-        and python/printed.cpp alone  ->  summary
+        and python/read_results.cpp alone  ->  summary
 
 The fitting core includes no file format: results owns the results file's
 and the P(V) results file's layout, the titles and labels each form
 prints, the writer and the reader, and every tool and the module may use
-it. fitting (one data file read, fitted and written as a value; the
-workers' pool) stands on them and includes no tool. Each folder may
+it. fitting (one data file read, fitted and written as a value; one
+curve fitted in memory, its numbers at full precision or as its results
+file prints them, in the quantities of the summary's row; the workers'
+pool) stands on them and includes no tool. Each folder may
 include its own headers and those of the folders it points to, nothing
 else; nothing includes python, nothing but python and transition
 includes summary, nothing but them compare, and nothing but python
@@ -48,12 +50,12 @@ MAY_INCLUDE = {
     "thermal": {"thermal", "fitting", "results", "eos", "ground"},
     "python": {"python", "transition", "dialogue", "compare", "fitting", "results", "eos", "ground"},
 }
-# Files that may include more than their folder: the module's printed
-# numbers, on request, are a results file's lines read back and summarised
-# as the summary does; every other file of the module has its numbers from
-# the fit and its analysis.
+# Files that may include more than their folder: read_results reads a
+# results file through the summary's reader, which says in its words what
+# is wrong with one; every other file of the module has its numbers from
+# the fitting in memory.
 FILE_MAY_INCLUDE = {
-    "python/printed.cpp": {"summary"},
+    "python/read_results.cpp": {"summary"},
 }
 # And the libraries that their folder's library links for them.
 LINK_FOR_FILES = {
@@ -173,9 +175,9 @@ def self_test():
                            '#include "python/curve.h"\n',      # summary -> python
         "transition/phase.h": '#include "results/out.h"\n#include "summary/sum.h"\n',
         "python/curve.h": "",
-        "python/curve.cpp": '#include "summary/sum.h"\n'     # python -> summary, but from printed.cpp
+        "python/curve.cpp": '#include "summary/sum.h"\n'     # python -> summary, but from read_results.cpp
                             '#include "dialogue/run.h"\n#include "compare/measures.h"\n#include "results/out.h"\n',
-        "python/printed.cpp": '#include "summary/sum.h"\n#include "results/out.h"\n',
+        "python/read_results.cpp": '#include "summary/sum.h"\n#include "results/out.h"\n',
         "python/CMakeLists.txt": "target_link_libraries(murnaghan_python PRIVATE murnaghan_summary murnaghan_dialogue)\n",
         "compare/measures.h": '#include "eos/model.h"\n#include "units.h"\n',
         "compare/table.cpp": '#include "measures.h"\n'       # beside the file

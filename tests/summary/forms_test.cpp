@@ -16,7 +16,7 @@
 #include "results/report.h"
 #include "results/results_file.h"
 #include "results/results_text.h"
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(SummaryForms, EveryFormsResultsFile) {
         numbers_with(form, vol, ene, i, -d, down);
         for (int k = 0; k < 4; ++k) var[k] += std::pow((up[k] - down[k]) / (2 * d), 2);
       }
-      const RowQuantity errs[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
+      const Quantity errs[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
       const double to_row[4] = {1.0, 1.0, RY_BOHR3_TO_CODATA_GPA, 1.0};
       for (int k = 0; k < 4; ++k) {
         const double want = std::sqrt(s2 * var[k]) * to_row[k];

@@ -128,8 +128,9 @@ TEST(ThermalPoint, DifferencesGiveTheMinimumsNumbersForEveryForm) {
     const EosForm& form = EOS_FORMS[f];
     const TemperatureData d = fitted(form, in, 50);
     if (d.fit.failure) continue;
-    double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS];
-    ASSERT_TRUE(parameter_covariance(form, d.n, d.vol, d.fit.y, d.fit.x, cov)) << form.name;
+    double cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS], err[MAX_FORM_PARAMS];
+    const bool none_held[MAX_FORM_PARAMS] = {};
+    ASSERT_TRUE(free_parameter_covariance(form, d.n, d.vol, d.fit.y, d.fit.x, none_held, err, cov)) << form.name;
     const FormPoint exact = form_point(form, d.fit.x, cov, 0.0);
     const FormPoint general = form_point_by_differences(form, d.fit.x, cov, 0.0);
     ASSERT_TRUE(general.found) << form.name;

@@ -6,9 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "eos/fit_form.h"
+#include "eos/fit_record.h"
 #include "eos/forms.h"
+#include "eos/held_parameters.h"
+#include "eos/std_errors.h"
+#include "transition/phase.h"
+#include "units.h"
 #include "transition/load_phases.h"
 #include "readable_numbers.h"
 #include "transition/transitions.h"
@@ -265,6 +274,51 @@ TEST(TransitionText, RoundsAValueToItsErrorsTwoDigits) {
   EXPECT_EQ(readable_number(65.80167993058461), "65.8017");
   EXPECT_EQ(readable_number(0.0), "0.0");
   EXPECT_EQ(readable_number(10.0), "10.0");
+}
+
+// A phase's covariance is its fit's, of every parameter of the form, a
+// fifth too, as the fit's residuals give it, held parameters and all; of
+// a results file whose residuals all print as zero, that of zero residuals
+// (the analysis gives the print step's bound there instead).
+TEST(TransitionPhases, TakeTheCovarianceOfTheirFit) {
+  const double volumes[] = {14.0, 15.0, 16.0, 17.0, 18.0, 19.0, 20.0};
+  const double energies[] = {-3.98, -4.035, -4.06, -4.062, -4.045, -4.013, -3.97};
+  const int n = 7;
+  double vol[n], ene[n];
+  for (int i = 0; i < n; ++i) {
+    vol[i] = angs3_to_bohr3(volumes[i]);
+    ene[i] = ev_to_ry(energies[i]);
+  }
+  auto same = [](double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  for (int f = 0; f < EOS_FORM_COUNT; ++f) {
+    const EosForm& form = EOS_FORMS[f];
+    for (bool held : {false, true}) {
+      for (bool printed_zero : {false, true}) {
+        SCOPED_TRACE(std::string(form.name) + (held ? " held" : "") + (printed_zero ? " printed as zero" : ""));
+        FitOptions options;
+        if (held) {
+          ASSERT_TRUE(read_fix_option("BP=4", &options.held));
+        }
+        auto outcome = std::make_unique<FormOutcome>();
+        auto work = std::make_unique<FormWork>();
+        fit_form(form, n, vol, ene, *outcome, *work, options);
+        auto record = std::make_unique<FitRecord>();
+        const double zeros[n] = {};
+        record_of_outcome(form, n, vol, printed_zero ? zeros : outcome->y, *outcome, record.get());
+        if (printed_zero) record->precision = RecordPrecision::printed;
+        Phase phase;
+        std::string why;
+        ASSERT_TRUE(phase_from_record(*record, &phase, &why)) << why;
+        double want[MAX_FORM_PARAMS][MAX_FORM_PARAMS], err[MAX_FORM_PARAMS];
+        const bool exists = free_parameter_covariance(form, n, vol, record->residual, phase.x, record->held, err, want);
+        EXPECT_EQ(phase.has_covariance, exists);
+        for (int j = 0; j < form.nparams; ++j)
+          for (int k = 0; k < form.nparams; ++k) EXPECT_TRUE(same(phase.cov[j][k], want[j][k])) << j << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "eos/fit_analysis.h"
 #include "eos/fit_record.h"
 #include "results/results_text.h"
+#include "summary_columns.h"
 
 // A number of the row; not known when it comes from a field of asterisks.
 struct RowValue {
@@ -11,15 +12,11 @@ struct RowValue {
   bool known = true;
 };
 
-// The quantities of a row, in the order of the fields: E0, V0, B0, BP,
-// their four standard errors, rms.
-enum RowQuantity { Q_E0, Q_V0, Q_B0, Q_BP, Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR, Q_RMS, Q_COUNT };
-
 struct SummaryRow {
   const char* eos = "murnaghan";  // the form's canonical name
   int n = 0;
   int info = 0;
-  RowValue q[Q_COUNT];
+  RowValue q[Q_COUNT];  // by Quantity
   unsigned flags = 0;  // bit (1 << flag) for each FitFlag set
   // The value of the form's own parameter (the fourth order's B'' in
   // 1/GPa, Anton-Schmidt's n) and its name, "B''" or "n"; null for a form
@@ -31,8 +28,9 @@ struct SummaryRow {
 // The record of a results file as read: its printed digits, with the
 // reader's facts about asterisks. The parameters in atomic units: E0 (Ry),
 // V0 (bohr^3), B0 (Ry/bohr^3) as the quotient of the printed GPa, BP, and a
-// fifth parameter from the form's own line.
-void record_of_results(const ResultsText& r, FitRecord* record);
+// fifth parameter from the form's own line. The volumes and residuals go
+// into points, which the record refers to.
+void record_of_results(const ResultsText& r, RecordPoints* points, FitRecord* record);
 
 // The form's parameters in atomic units from the file's fields, as the
 // record holds them (MAX_FORM_PARAMS entries; 0 where the form has no

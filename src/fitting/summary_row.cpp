@@ -1,7 +1,7 @@
 // The row of one fit: the fitted parameters as its record holds them, their
 // standard errors, the rms of the residuals, and the flags that say when a
 // fit should not be trusted.
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 #include <cmath>
 #include <limits>
@@ -20,15 +20,17 @@ void fitted_parameters(const ResultsText& r, double* x) {
   if (r.form->extra_read) r.form->extra_read(r.extra.value, x);
 }
 
-void record_of_results(const ResultsText& r, FitRecord* record) {
+void record_of_results(const ResultsText& r, RecordPoints* points, FitRecord* record) {
   FitRecord& out = *record;
   out.form = r.form;
   out.precision = RecordPrecision::printed;
   out.n = r.n;
   for (int i = 0; i < r.n; ++i) {
-    out.vol[i] = r.vol[i].value;
-    out.residual[i] = r.residual[i].value;
+    points->vol[i] = r.vol[i].value;
+    points->residual[i] = r.residual[i].value;
   }
+  out.vol = points->vol;
+  out.residual = points->residual;
   fitted_parameters(r, out.x);
   for (int k = 0; k < NPARAM; ++k) {
     out.start[k] = r.estimate[k].value;
@@ -65,7 +67,7 @@ void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row) {
   const double volume = atomic ? 1.0 : BOHR3_IN_ANGS3;
   // Each quantity and its factor from the record's units.
   struct Source {
-    RowQuantity q;
+    Quantity q;
     RowValue v;
     double factor;
   };
@@ -94,8 +96,9 @@ void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row) {
 }
 
 void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row) {
+  RecordPoints points;  // not cleared: the record reads its n entries alone
   FitRecord record;
-  record_of_results(r, &record);
+  record_of_results(r, &points, &record);
   summarise_record(record, atomic, row);
 }
 

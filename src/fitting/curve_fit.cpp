@@ -2,7 +2,7 @@
 // conversion and fit, in the fit's floating-point environment), then the
 // record of the fit's own doubles and its analysis, in the summary's. A
 // caller that asks for the printed numbers gets them from printed.h.
-#include "python/curve.h"
+#include "fitting/curve_fit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@
 #include "eos/fit_form.h"
 #include "eos/fit_record.h"
 #include "eos/fp_environment.h"
-#include "python/printed.h"
+#include "fitting/printed.h"
 #include "run_limits.h"
 #include "units.h"
 
@@ -92,10 +92,10 @@ void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
   for (int k = 0; k < NPARAM; ++k) {
-    out->q[QTY_E0_ERR + k] = a.errors_known ? a.err[k] * f[k] : NOT_KNOWN;
+    out->q[Q_E0_ERR + k] = a.errors_known ? a.err[k] * f[k] : NOT_KNOWN;
     for (int j = 0; j < NPARAM; ++j) out->cov[k][j] = a.errors_known ? a.cov[k][j] * f[k] * f[j] : NOT_KNOWN;
   }
-  out->q[QTY_RMS] = a.rms_known ? a.rms * u.energy : NOT_KNOWN;
+  out->q[Q_RMS] = a.rms_known ? a.rms * u.energy : NOT_KNOWN;
   out->flags = a.flags;
 }
 
@@ -147,6 +147,12 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
     // which the record holds as they are.
     out->deferred = deferred_of(form, n, vol, outcome, atomic, work.deferral);
     out->flags = 0;
+  } else if (options.optimum) {
+    // The parameters are all a stand-in gives.
+    for (int k = NPARAM; k < Q_COUNT; ++k) out->q[k] = NOT_KNOWN;
+    for (auto& row : out->cov)
+      for (double& c : row) c = NOT_KNOWN;
+    out->flags = 0;
   } else {
     record_of_outcome(form, n, vol, outcome, &work.record);
     FitAnalysis a;
@@ -156,7 +162,7 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
   record_parameters(form, outcome, out->x);
-  for (int k = 0; k < NPARAM; ++k) out->q[QTY_E0 + k] = out->x[k] * f[k];
+  for (int k = 0; k < NPARAM; ++k) out->q[Q_E0 + k] = out->x[k] * f[k];
   out->info = outcome.info;
   out->nfev = outcome.nfev;
   // A fifth parameter (B'', 1/pressure) in 1/GPa; what a form's own line
@@ -198,8 +204,18 @@ void outcome_result(const EosForm& form, int n, const double* vol, const double*
 void fit_in_environment(const EosForm& form, int n, const double* vol, const double* ene,
                         const CurveOptions& options, CurveWork& work, CurveResult* out) {
   FitOptions fitting;
-  fitting.refine = options.refine;
+  fitting.refine = options.refine || options.optimum;
   fitting.held = options.held;
+  if (options.optimum && distinct_volumes(n, vol, form.nparams) < form.nparams) {
+    // Refused before any fit, as optimum_verdict fails it: fit_form's own
+    // verdict is the rest of it.
+    set_default_fp_environment();
+    out->n = n;
+    out->form = &form;
+    out->options = options;
+    refuse(out, FIT_VOLUMES_FAILURE_TEXT[form.nparams]);
+    return;
+  }
   fit_form(form, n, vol, ene, work.outcome, work.fit, fitting);
   set_default_fp_environment();
   outcome_result(form, n, vol, ene, work.outcome, options, work, out);
@@ -249,18 +265,23 @@ void complete_analysis(CurveResult* result) {
   if (!result->deferred) return;
   const DeferredAnalysis& d = *result->deferred;
   SummaryEnvironment environment;
-  // On this thread's stack (10 kB, less than the analysis's own matrices
-  // take there): from the allocator, the two cost a tenth of the
-  // analysis's instructions.
+  // On this thread's stack (3 kB, less than the analysis's own matrices
+  // take there): from the allocator, it would cost a tenth of the
+  // analysis's instructions. Its residuals are not used: the record
+  // refers to the deferred analysis's own, as to its volumes.
   FormOutcome outcome;
   copy_outcome_numbers(outcome, d);
-  std::copy(d.points + d.n, d.points + 2 * d.n, outcome.y);
   FitRecord record;
-  record_of_outcome(*d.form, d.n, d.points, outcome, &record);
+  record_of_outcome(*d.form, d.n, d.points, d.points + d.n, outcome, &record);
   FitAnalysis a;
   analyse_fit(record, &a);
   analysis_numbers(a, d.atomic, result);
   result->deferred.reset();
+}
+
+const char* optimum_verdict(const EosForm& form, int n, const double* vol, const FormOutcome& outcome) {
+  if (distinct_volumes(n, vol, form.nparams) < form.nparams) return FIT_VOLUMES_FAILURE_TEXT[form.nparams];
+  return fit_verdict(form, n, vol, outcome);
 }
 
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P) {

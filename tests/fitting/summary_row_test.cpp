@@ -1,6 +1,6 @@
 // Rows of real results files and of changed copies: the values in both
 // sets of units, and each flag where it belongs and nowhere else.
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +187,7 @@ TEST(SummaryRow, ResidualsAllPrintedAsZeroGiveTheBoundsOfThePrintStep) {
   }
   fitted_parameters(r, x);
   standard_errors(*r.form, r.n, vol, half, x, err, &rms);
-  const RowQuantity errors[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
+  const Quantity errors[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
   const double factors[4] = {1.0, 1.0, RY_BOHR3_TO_CODATA_GPA, 1.0};
   for (int k = 0; k < 4; ++k) {
     EXPECT_GT(row.q[errors[k]].value, 0.0) << k;

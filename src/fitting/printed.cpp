@@ -1,8 +1,9 @@
 // A fit's printed numbers: the report's lines rendered into memory only as
 // far as the summary reads them (the estimate, the data table, the fitted
 // block; the curve of 401 rows follows from those and is not needed), then
-// read back and made into the summary's row.
-#include "python/printed.h"
+// read back and made into the summary's row; and the result of a results
+// file's text, read back either way.
+#include "fitting/printed.h"
 
 #include <cmath>
 #include <memory>
@@ -11,17 +12,15 @@
 #include "results/report.h"
 #include "results/results_file.h"
 #include "results/results_text.h"
-#include "summary/summarise.h"
-#include "summary/summary_row.h"
+#include "fitting/summary_row.h"
 
 namespace {
 
 constexpr double NOT_KNOWN = NAN;
 
-// The result of a results file's text: the summary's row, the parameters
-// as printed, and the form's own line as printed (1/GPa by the file's
-// factor for B'').
-void result_of_text(const ResultsText& text, bool atomic, CurveResult* out) {
+}  // namespace
+
+void result_of_results_text(const ResultsText& text, bool atomic, CurveResult* out) {
   out->status = CurveResult::fitted;
   out->error.clear();
   out->form = text.form;
@@ -30,8 +29,8 @@ void result_of_text(const ResultsText& text, bool atomic, CurveResult* out) {
   out->options.printed = true;
   SummaryRow row;
   summarise_results(text, atomic, &row);
-  static_assert(static_cast<int>(QTY_COUNT) == static_cast<int>(Q_COUNT), "a result has the row's numbers");
-  for (int k = 0; k < QTY_COUNT; ++k) out->q[k] = row.q[k].known ? row.q[k].value : NOT_KNOWN;
+  static_assert(static_cast<int>(Q_COUNT) == static_cast<int>(Q_COUNT), "a result has the row's numbers");
+  for (int k = 0; k < Q_COUNT; ++k) out->q[k] = row.q[k].known ? row.q[k].value : NOT_KNOWN;
   // The summary gives no covariance.
   for (auto& line : out->cov)
     for (double& c : line) c = NOT_KNOWN;
@@ -41,8 +40,6 @@ void result_of_text(const ResultsText& text, bool atomic, CurveResult* out) {
   fitted_parameters(text, out->x);
   out->extra = text.form->extra_name ? text.extra.value : NOT_KNOWN;
 }
-
-}  // namespace
 
 bool printed_result(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
                     bool atomic, CurveResult* out, std::string* why) {
@@ -54,14 +51,6 @@ bool printed_result(const EosForm& form, int n, const double* vol, const double*
   SummaryEnvironment environment;
   ResultsText text;
   if (!read_results_head(lines.text, lines.size, &text, why)) return false;
-  result_of_text(text, atomic, out);
-  return true;
-}
-
-bool read_results_path(const std::string& path, bool atomic, CurveResult* out, std::string* why, int* err) {
-  SummaryEnvironment environment;
-  auto text = std::make_unique<ResultsText>();
-  if (!read_results_file(path, text.get(), *why, err)) return false;
-  result_of_text(*text, atomic, out);
+  result_of_results_text(text, atomic, out);
   return true;
 }
