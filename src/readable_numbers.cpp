@@ -7,8 +7,6 @@
 
 #include "json_text.h"
 
-namespace {
-
 std::string shortest_text(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
@@ -16,8 +14,6 @@ std::string shortest_text(double x) {
   shortest_number(x, buf);
   return buf;
 }
-
-}  // namespace
 
 std::string readable_number(double x) {
   if (!std::isfinite(x)) return shortest_text(x);

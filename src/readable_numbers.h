@@ -4,6 +4,11 @@
 #pragma once
 #include <string>
 
+// A double as the shortest text that reads back as the same double
+// (shortest_number: a whole number with ".0"); "NaN", "Infinity" or
+// "-Infinity" for the others.
+std::string shortest_text(double x);
+
 // A number as a reader of the text takes it in: rounded to six significant
 // digits, then written as the shortest text that reads back as that
 // (shortest_number; so 0.0 and 10.0 stay as they are), "NaN", "Infinity"

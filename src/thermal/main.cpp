@@ -49,17 +49,6 @@ constexpr char HELP[] =
     "\n"
     "See man murnaghan-fit-qha.\n";
 
-std::string shown(const std::string& name) {
-  std::string text;
-  append_escaped(name, text);
-  return text;
-}
-
-void complain(const std::string& line) {
-  std::string text = std::string(PROG) + ": " + line + "\n";
-  write_all(2, text.data(), text.size());
-}
-
 struct Options {
   QhaOptions qha;
   bool json = false;
@@ -84,7 +73,7 @@ int parse(int argc, char** argv, Options* o, bool* help) {
     }
     const bool takes_value = arg == "--eos" || arg == "--pressure" || arg == "--tmax";
     if (takes_value && i + 1 >= argc) {
-      complain("option " + arg + " needs a value");
+      complain(PROG, "option " + arg + " needs a value");
       return 2;
     }
     if (arg == "--") {
@@ -94,29 +83,29 @@ int parse(int argc, char** argv, Options* o, bool* help) {
     } else if (arg == "--eos") {
       o->qha.form = find_form(argv[++i]);
       if (!o->qha.form) {
-        complain("--eos " + shown(argv[i]) + ": no such form (see murnaghan-fit --help)");
+        complain(PROG, "--eos " + escaped(argv[i]) + ": no such form (see murnaghan-fit --help)");
         return 2;
       }
     } else if (arg == "--pressure") {
       if (!parse_number(argv[++i], &o->qha.pressure_gpa)) {
-        complain("--pressure " + shown(argv[i]) + ": not a finite pressure in GPa");
+        complain(PROG, "--pressure " + escaped(argv[i]) + ": not a finite pressure in GPa");
         return 2;
       }
     } else if (arg == "--tmax") {
       if (!parse_number(argv[++i], &o->qha.t_max)) {
-        complain("--tmax " + shown(argv[i]) + ": not a finite temperature in K");
+        complain(PROG, "--tmax " + escaped(argv[i]) + ": not a finite temperature in K");
         return 2;
       }
     } else if (arg == "-h" || arg == "--help") {
       *help = true;
       return 0;
     } else {
-      complain("unknown option '" + shown(arg) + "'");
+      complain(PROG, "unknown option '" + escaped(arg) + "'");
       return 2;
     }
   }
   if (o->files.size() < 2) {
-    complain("give an e-v.dat and a thermal_properties.yaml for each of its volumes");
+    complain(PROG, "give an e-v.dat and a thermal_properties.yaml for each of its volumes");
     return 2;
   }
   return 0;
@@ -126,12 +115,12 @@ int parse(int argc, char** argv, Options* o, bool* help) {
 bool read_inputs(const std::vector<std::string>& files, QhaInput* in) {
   std::string text, why;
   if (!read_whole_file(files[0], &text, &why)) {
-    complain(shown(files[0]) + ": " + why);
+    complain(PROG, escaped(files[0]) + ": " + why);
     return false;
   }
   EnergyVolumes ev;
   if (!read_energy_volumes(text, files[0], &ev, &why)) {
-    complain(why);
+    complain(PROG, why);
     return false;
   }
   std::vector<std::string> names(files.begin() + 1, files.end());
@@ -139,16 +128,16 @@ bool read_inputs(const std::vector<std::string>& files, QhaInput* in) {
   if (names.size() == ev.volume.size())
     for (size_t k = 0; k < names.size(); ++k) {
       if (!read_whole_file(names[k], &text, &why)) {
-        complain(shown(names[k]) + ": " + why);
+        complain(PROG, escaped(names[k]) + ": " + why);
         return false;
       }
       if (!read_phonon_table(text, names[k], &tables[k], &why)) {
-        complain(why);
+        complain(PROG, why);
         return false;
       }
     }
   if (!gather_input(ev, files[0], tables, names, in, &why)) {
-    complain(why);
+    complain(PROG, why);
     return false;
   }
   return true;
@@ -169,16 +158,16 @@ int main(int argc, char** argv) {
   if (!read_inputs(o.files, &in)) return 1;
   const QhaResult r = run_qha(in, o.qha);
   const auto [lo, hi] = std::minmax_element(in.volume.begin(), in.volume.end());
-  for (const std::string& line : flagged_lines(r, *lo, *hi)) complain(line);
+  for (const std::string& line : flagged_lines(r, *lo, *hi)) complain(PROG, line);
   if (!any_row_stands(r)) {
-    complain("no temperature has a volume: nothing to report");
+    complain(PROG, "no temperature has a volume: nothing to report");
     return 1;
   }
   std::string out;
   if (o.json) append_qha_json(r, out);
   else append_qha_table(r, out);
   if (!write_all(1, out.data(), out.size())) {
-    complain(std::string("standard output: ") + std::strerror(errno));
+    complain(PROG, std::string("standard output: ") + std::strerror(errno));
     return 1;
   }
   return 0;
