@@ -77,3 +77,8 @@ int InputStream::get() {
   if (c >= 0) ++cur_;
   return c;
 }
+
+bool write_help(const char* usage, const char* help) {
+  const std::string text = std::string(usage) + help;
+  return write_all(1, text.data(), text.size());
+}

@@ -18,6 +18,10 @@ bool write_all(int fd, const char* buf, size_t len, size_t* written = nullptr);
 // write goes unreported: standard error is where it would be said.
 void complain(const char* program, std::string_view line);
 
+// A tool's --help: its usage and the text after it, on standard output in
+// one write. Returns whether it was written.
+bool write_help(const char* usage, const char* help);
+
 // Buffered byte input over a file descriptor, or over a block of memory
 // (for tests and fuzzing). Once the input has ended or failed it stays so:
 // a terminal is not read again after its end-of-file.

@@ -1,6 +1,7 @@
 // Scanning and converting one value of a data line.
 #include "number.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -141,4 +142,9 @@ bool scan_number(const char* text, int len, int* used, double* value) {
   }
   if (start < len && is_letter(text[start])) return scan_word(text, len, start, negative, used, value);
   return scan_decimal(text, len, start, negative, used, value);
+}
+
+bool read_finite_number(const char* begin, const char* end, double* x) {
+  const std::from_chars_result r = std::from_chars(begin, end, *x);
+  return r.ec == std::errc() && r.ptr == end && begin != end && std::isfinite(*x);
 }

@@ -21,3 +21,8 @@ constexpr int NUMBER_TEXT_MAX = 255;
 // and F among them), a quoted value, a parenthesis, or any other character
 // where a value should start.
 bool scan_number(const char* text, int len, int* used, double* value);
+
+// The value of a command-line option's text [begin, end): the whole of it a
+// number in C's syntax (std::from_chars), finite. Returns false, *x
+// unspecified, for anything else, an empty text among them.
+bool read_finite_number(const char* begin, const char* end, double* x);

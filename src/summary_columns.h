@@ -74,9 +74,9 @@ constexpr const char* column_unit_name(ColumnUnit unit, bool atomic) {
 
 // The name of the GPa in a units column: the users' GPa (CODATA 2018's,
 // units.h) in which the summary gives B0 and its error. A summary written
-// before named its GPa plain "GPa": the results file's own, 14714 per
-// Ry/bohr^3, for the rows of energy fits (the P(V) fits' rows have the GPa
-// of their data either way). The TSV header keeps "B0[GPa]".
+// before named its GPa plain "GPa": the results file's own (units.h's
+// RY_BOHR3_TO_GPA) for the rows of energy fits (the P(V) fits' rows have
+// the GPa of their data either way). The TSV header keeps "B0[GPa]".
 constexpr const char* CODATA_GPA_NAME = "GPa(CODATA 2018)";
 constexpr const char* RESULTS_FILE_GPA_NAME = "GPa";
 

@@ -81,7 +81,8 @@ bool compare_tables(Table* a, Table* b, const AtomCounts* counts, Comparison* co
 
 double cell_factor(const Comparison& c, const Table& a, const Table& b, uint32_t* example) {
   double factor = 0.0;
-  for (const ComparedSystem& pair : c.systems) {
+  for (uint32_t i = 0; i < c.systems.size(); ++i) {
+    const ComparedSystem& pair = c.systems[i];
     const double ratio = a.rows[pair.a].curve.v0 / b.rows[pair.b].curve.v0;
     const bool a_larger = ratio >= 1.0;
     const double r = a_larger ? ratio : 1.0 / ratio;
@@ -90,7 +91,7 @@ double cell_factor(const Comparison& c, const Table& a, const Table& b, uint32_t
     const double signed_k = a_larger ? k : 1.0 / k;
     if (factor == 0.0) {
       factor = signed_k;
-      *example = pair.a;
+      *example = i;
     } else if (factor != signed_k) {
       return 0.0;
     }

@@ -47,8 +47,8 @@ bool compare_tables(Table* a, Table* b, const AtomCounts* counts, Comparison* co
 // (2 or more) its V0 in the other, within CELL_FACTOR_TOLERANCE, as when one
 // table is per cell and the other per atom, which no two codes' fits of one
 // crystal differ by. Returns that factor, A's over B's (below 1 when B's V0
-// is the larger), and in *example the first system; 0 when the cells agree
-// or nothing was compared.
+// is the larger), and in *example the first pair's index in c.systems; 0
+// when the cells agree or nothing was compared.
 double cell_factor(const Comparison& c, const Table& a, const Table& b, uint32_t* example);
 constexpr double CELL_FACTOR_TOLERANCE = 0.1;
 

@@ -90,7 +90,7 @@ int parse_compare_command_line(int argc, char** argv, Options* o) {
     } else if (arg == "--json") {
       o->format = ComparisonFormat::json;
     } else if (arg == "-h" || arg == "--help") {
-      return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? -1 : 1;
+      return write_help(USAGE, HELP) ? -1 : 1;
     } else if (takes_value && i + 1 == argc) {
       complain(PROG, "option '" + arg + "' needs a value");
       return 2;
@@ -210,10 +210,8 @@ int main(int argc, char** argv) {
   uint32_t example = 0;
   if (const double factor = cell_factor(comparison, a, b, &example)) {
     const bool a_larger = factor > 1.0;
-    const TableRow& row = a.rows[example];
-    const TableRow* other = nullptr;
-    for (const ComparedSystem& pair : comparison.systems)
-      if (pair.a == example) other = &b.rows[pair.b];
+    const TableRow& row = a.rows[comparison.systems[example].a];
+    const TableRow* other = &b.rows[comparison.systems[example].b];
     complain(PROG, "the cells differ: every system's V0 in " + escaped(o.side[a_larger ? 0 : 1].file) + " is about " +
              std::to_string(static_cast<int>(a_larger ? factor : 1.0 / factor)) + " times its V0 in " +
              escaped(o.side[a_larger ? 1 : 0].file) + " (" + escaped(a.system(row)) + ": " +

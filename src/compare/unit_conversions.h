@@ -6,7 +6,7 @@
 // same factor, so that a result compares with the results file it came
 // from. Its B0 is in the GPa its units column names: the users' (CODATA
 // 2018), or, in a summary written before that named plain "GPa", the
-// results file's 14714 per Ry/bohr^3 for a fit of energies, taken back
+// results file's own (RY_BOHR3_TO_GPA) for a fit of energies, taken back
 // through that factor and the program's rydberg and bohr (a P(V) fit's row
 // has the GPa of its data, the users', in either). A reference table of
 // another code is taken in its sources' units: bohr^3 by CODATA 2018, GPa by

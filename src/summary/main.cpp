@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         return wrong_command_line(std::string("--fix \"") + (given ? given : "") +
                                   "\": give NAME=VALUE, NAME BP, or B'' or BPP (1/GPa), VALUE a finite number");
     } else if (arg == "-h" || arg == "--help") {
-      return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? 0 : 1;
+      return write_help(USAGE, HELP) ? 0 : 1;
     } else {
       return wrong_command_line("unknown option '" + arg + "'");
     }

@@ -18,6 +18,7 @@
 #include "escape.h"
 #include "eos/forms.h"
 #include "io.h"
+#include "number.h"
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
 #include "thermal/qha_output.h"
@@ -55,12 +56,8 @@ struct Options {
   std::vector<std::string> files;
 };
 
-bool parse_number(const std::string& text, double* x) {
-  const char* begin = text.c_str();
-  const char* end = begin + text.size();
-  std::from_chars_result r = std::from_chars(begin, end, *x);
-  return r.ec == std::errc() && r.ptr == end && begin != end && std::isfinite(*x);
-}
+// The number of an option's value, the whole text.
+bool parse_number(const char* text, double* x) { return read_finite_number(text, text + std::strlen(text), x); }
 
 // 0 when the command line is good, else the exit status (2).
 int parse(int argc, char** argv, Options* o, bool* help) {
@@ -152,7 +149,7 @@ int main(int argc, char** argv) {
     write_all(2, USAGE, sizeof USAGE - 1);
     return status;
   }
-  if (help) return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? 0 : 1;
+  if (help) return write_help(USAGE, HELP) ? 0 : 1;
 
   QhaInput in;
   if (!read_inputs(o.files, &in)) return 1;

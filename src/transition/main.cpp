@@ -18,6 +18,7 @@
 #include "compare/file_text.h"
 #include "escape.h"
 #include "io.h"
+#include "number.h"
 #include "transition/load_phases.h"
 #include "transition/picture_file.h"
 #include "transition/plot.h"
@@ -59,17 +60,12 @@ struct Options {
   std::vector<std::string> files;
 };
 
-bool parse_number(const char* begin, const char* end, double* x) {
-  std::from_chars_result r = std::from_chars(begin, end, *x);
-  return r.ec == std::errc() && r.ptr == end && begin != end && std::isfinite(*x);
-}
-
 // "MIN:MAX" in GPa, MIN below MAX.
 bool parse_range(const std::string& text, Options* o) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos) return false;
   const char* s = text.c_str();
-  return parse_number(s, s + colon, &o->p_min) && parse_number(s + colon + 1, s + text.size(), &o->p_max) &&
+  return read_finite_number(s, s + colon, &o->p_min) && read_finite_number(s + colon + 1, s + text.size(), &o->p_max) &&
          o->p_min < o->p_max;
 }
 
@@ -145,7 +141,7 @@ int main(int argc, char** argv) {
     write_all(2, USAGE, sizeof USAGE - 1);
     return status;
   }
-  if (help) return write_all(1, (std::string(USAGE) + HELP).data(), sizeof USAGE - 1 + sizeof HELP - 1) ? 0 : 1;
+  if (help) return write_help(USAGE, HELP) ? 0 : 1;
 
   // The picture's file is told before anything is read, so that a refused
   // one leaves every file as it was and writes no report.

@@ -144,19 +144,30 @@ Sample sample_at(const Scan& s, double p) {
   return x;
 }
 
-// The phases that have a volume at both ends of [lo, hi], and so
+// Whether phase a has a volume at both ends of [lo, hi], and so
 // throughout: a branch's ends are among the pressures compared.
+bool present_throughout(const Scan& s, size_t a, double lo, double hi) {
+  return present(s.branches[a], lo) && present(s.branches[a], hi);
+}
+
 std::vector<char> present_in(const Scan& s, double lo, double hi) {
   std::vector<char> in(s.phases.size(), 0);
-  for (size_t a = 0; a < in.size(); ++a) in[a] = present(s.branches[a], lo) && present(s.branches[a], hi);
+  for (size_t a = 0; a < in.size(); ++a) in[a] = present_throughout(s, a, lo, hi);
   return in;
 }
 
-int lowest_sampled(const std::vector<char>& in, const Sample& x) {
+// The phase of lowest enthalpy at the sample x among those that in(a)
+// admits (the first of equals); -1 when none has one there.
+template <class In>
+int lowest_sampled(In in, const Sample& x) {
   int best = -1;
-  for (size_t a = 0; a < in.size(); ++a)
-    if (in[a] && !std::isnan(x.h[a]) && (best < 0 || x.h[a] < x.h[best])) best = static_cast<int>(a);
+  for (size_t a = 0; a < x.h.size(); ++a)
+    if (in(a) && !std::isnan(x.h[a]) && (best < 0 || x.h[a] < x.h[best])) best = static_cast<int>(a);
   return best;
+}
+
+int lowest_sampled(const std::vector<char>& in, const Sample& x) {
+  return lowest_sampled([&in](size_t a) { return in[a] != 0; }, x);
 }
 
 // Two phases that are one curve: neither can ever lie below the other.
@@ -173,15 +184,9 @@ bool same_curve(const Phase& a, const Phase& b) {
 // pressure on its branch, so |dg/dp| <= D, the larger of V_b(lo) - V_a(hi)
 // and V_a(lo) - V_b(hi); g can go below 0 only if g(lo) + g(hi) < D (hi - lo).
 bool may_dip(const Scan& s, const Sample& lo, const Sample& hi) {
-  auto in = [&](size_t a) { return present(s.branches[a], lo.p) && present(s.branches[a], hi.p); };
-  auto lowest_of = [&](const Sample& x) {
-    int best = -1;
-    for (size_t a = 0; a < x.h.size(); ++a)
-      if (in(a) && !std::isnan(x.h[a]) && (best < 0 || x.h[a] < x.h[best])) best = static_cast<int>(a);
-    return best;
-  };
-  const int a = lowest_of(lo);
-  if (a < 0 || a != lowest_of(hi)) return false;  // a change the scan finds anyway
+  auto in = [&](size_t a) { return present_throughout(s, a, lo.p, hi.p); };
+  const int a = lowest_sampled(in, lo);
+  if (a < 0 || a != lowest_sampled(in, hi)) return false;  // a change the scan finds anyway
   for (size_t b = 0; b < lo.h.size(); ++b) {
     if (!in(b) || static_cast<int>(b) == a || same_curve(s.phases[a], s.phases[b])) continue;
     const double d = std::fmax(lo.v[b] - hi.v[a], lo.v[a] - hi.v[b]);
