@@ -109,7 +109,6 @@ void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   keep_form_covariance(a, out);
 }
 
-
 // The numbers of an outcome that its record is made of, from an outcome
 // to what a deferred analysis keeps and back (but the residuals).
 template <class To, class From>

@@ -197,7 +197,6 @@ const char* optimum_verdict(const EosForm& form, int n, const double* vol, const
 // from the result's parameters.
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P);
 
-
 // A result's points (CurveResult::points): n volumes then n residuals,
 // copied into memory of its own.
 std::shared_ptr<const double> points_copy(int n, const double* vol, const double* residual);

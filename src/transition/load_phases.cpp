@@ -63,15 +63,17 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
              escaped(phase.file);
       return false;
     }
-    std::string reason;
-    ResultsKind kind = ResultsKind::energy;
-    bool read = given || read_results_file(phase.file, text.get(), reason, err, &kind);
-    if (read && !given) record_of_results(*text, points.get(), record.get());
-    if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
-    if (!read || (!given && !phase_from_record(*record, &phase, &reason))) {
-      *failed = static_cast<int>(i);
-      *why = escaped(phase.file) + ": " + reason;
-      return false;
+    if (!given) {
+      std::string reason;
+      ResultsKind kind = ResultsKind::energy;
+      bool read = read_results_file(phase.file, text.get(), reason, err, &kind);
+      if (read) record_of_results(*text, points.get(), record.get());
+      if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
+      if (!read || !phase_from_record(*record, &phase, &reason)) {
+        *failed = static_cast<int>(i);
+        *why = escaped(phase.file) + ": " + reason;
+        return false;
+      }
     }
     if (atoms) {
       auto count = atoms->find(phase.name);

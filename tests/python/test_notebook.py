@@ -267,3 +267,23 @@ def test_the_pictures_say_what_is_missing_without_matplotlib():
     assert lines[0] == lines[2] == "<table"
     assert "needs matplotlib, which is not installed (Debian's python3-matplotlib)" in lines[1]
     assert "needs matplotlib, which is not installed" in lines[3]
+
+
+def test_a_result_state_is_checked_for_its_points_and_covariance():
+    v, e = read_points(PD)
+    good = murnaghan_fit.fit(v, e).__getstate__()
+    n = good[3]
+    assert len(good) == 15 and len(good[14]) == 2 * n and len(good[11]) == 9 + 16 + 5 + 1 + 25
+    for bad in (good[:14], good[:14] + (good[14][:-1],), good[:14] + (["1.0"] * (2 * n),),
+                good[:11] + (good[11][:-25],) + good[12:]):
+        blank = murnaghan_fit.Result.__new__(murnaghan_fit.Result)
+        with pytest.raises((ValueError, TypeError, RuntimeError)):
+            blank.__setstate__(bad)
+    # A state without points is a result that draws nothing and is no phase.
+    blank = murnaghan_fit.Result.__new__(murnaghan_fit.Result)
+    blank.__setstate__(good[:14] + ([],))
+    assert blank.v0 == murnaghan_fit.fit(v, e).v0
+    with pytest.raises(ValueError, match="no points to draw"):
+        blank.plot()
+    with pytest.raises(ValueError, match="a: it keeps no data volumes"):
+        murnaghan_fit.transitions({"a": blank, "b": murnaghan_fit.fit(v, e)})
