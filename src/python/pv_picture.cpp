@@ -144,7 +144,7 @@ void draw_ff(const PvView& r, py::object ax) {
   ax.attr("errorbar")(py::make_tuple(0.0), py::make_tuple(fit.q[PV_B0]), "yerr"_a = py::make_tuple(fit.err[PV_B0]),
                       "fmt"_a = "s", "ms"_a = 5, "color"_a = "C3", "capsize"_a = 3, "label"_a = "K$_0$ at f = 0");
   // The axis holds the line, K0's bar and the points whose sigma_F is
-  // within five times the median's: those nearest V0, where F is nearly
+  // within ten times the median's: those nearest V0, where F is nearly
   // 0/0, scatter far with bars that would dwarf the rest, and are cut at
   // its edges.
   double y_lo = fit.q[PV_B0] - fit.err[PV_B0], y_hi = fit.q[PV_B0] + fit.err[PV_B0];
@@ -154,7 +154,7 @@ void draw_ff(const PvView& r, py::object ax) {
   std::sort(ordered.begin(), ordered.end());
   const double typical = ordered.empty() ? 0.0 : ordered[ordered.size() / 2];
   for (size_t i = 0; i < F.size(); ++i)
-    if (std::isfinite(F[i]) && sigma[i] <= 5.0 * typical) y_lo = std::fmin(y_lo, F[i]), y_hi = std::fmax(y_hi, F[i]);
+    if (std::isfinite(F[i]) && sigma[i] <= 10.0 * typical) y_lo = std::fmin(y_lo, F[i]), y_hi = std::fmax(y_hi, F[i]);
   const double margin = 0.25 * (y_hi - y_lo) + 1e-3 * std::fabs(y_hi);
   if (std::isfinite(margin) && margin > 0.0) ax.attr("set_ylim")(y_lo - margin, y_hi + margin);
   ax.attr("set_xlabel")("Eulerian strain  f = ((V$_0$/V)$^{2/3}$ − 1)/2");
