@@ -22,17 +22,25 @@ namespace {
 
 constexpr double NOT_KNOWN = std::numeric_limits<double>::quiet_NaN();
 
+void no_form_covariance(CurveResult* out) {
+  for (auto& row : out->form_cov)
+    for (double& c : row) c = NOT_KNOWN;
+  out->covariance_exists = out->cov_bounds = false;
+}
+
 void refuse(CurveResult* out, std::string why) {
   out->status = CurveResult::refused;
   out->error = std::move(why);
   for (double& q : out->q) q = NOT_KNOWN;
   for (auto& row : out->cov)
     for (double& c : row) c = NOT_KNOWN;
+  no_form_covariance(out);
   for (double& x : out->x) x = NOT_KNOWN;
   out->extra = NOT_KNOWN;
   out->flags = 0;
   out->info = out->nfev = 0;
   out->deferred.reset();
+  out->points.reset();
 }
 
 // The program's limits on the number of points, in its words; then a value
@@ -87,7 +95,8 @@ UnitFactors unit_factors(bool atomic) {
 
 namespace {
 
-// The numbers of an analysis in the result's units.
+// The numbers of an analysis in the result's units, and the form's
+// covariance as the analysis has it.
 void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
@@ -97,6 +106,7 @@ void analysis_numbers(const FitAnalysis& a, bool atomic, CurveResult* out) {
   }
   out->q[Q_RMS] = a.rms_known ? a.rms * u.energy : NOT_KNOWN;
   out->flags = a.flags;
+  keep_form_covariance(a, out);
 }
 
 // The numbers of an outcome that its record is made of, from an outcome
@@ -147,17 +157,24 @@ void full_result(const EosForm& form, int n, const double* vol, const FormOutcom
     // which the record holds as they are.
     out->deferred = deferred_of(form, n, vol, outcome, atomic, work.deferral);
     out->flags = 0;
+    // The deferred analysis's points, which stay with its block.
+    if (options.keep_points) out->points = std::shared_ptr<const double>(out->deferred, out->deferred->points);
   } else if (options.optimum) {
     // The parameters are all a stand-in gives.
     for (int k = NPARAM; k < Q_COUNT; ++k) out->q[k] = NOT_KNOWN;
     for (auto& row : out->cov)
       for (double& c : row) c = NOT_KNOWN;
+    no_form_covariance(out);
     out->flags = 0;
   } else {
     record_of_outcome(form, n, vol, outcome, &work.record);
     FitAnalysis a;
     analyse_fit(work.record, &a);
     analysis_numbers(a, atomic, out);
+  }
+  if (!options.defer_analysis) {
+    if (options.keep_points) out->points = points_copy(n, vol, outcome.y);
+    else out->points.reset();
   }
   const UnitFactors u = unit_factors(atomic);
   const double f[NPARAM] = {u.energy, u.volume, u.pressure, 1.0};
@@ -183,7 +200,7 @@ void outcome_result(const EosForm& form, int n, const double* vol, const double*
   out->refined = outcome.refined;
   if (options.printed) {
     std::string why;
-    if (!printed_result(form, n, vol, ene, outcome, options.atomic, out, &why)) {
+    if (!printed_result(form, n, vol, ene, outcome, options.atomic, options.keep_points, out, &why)) {
       // The report's own lines always read back; this would be a fault of
       // the program, named as such rather than hidden.
       refuse(out, "the fit's results do not read back: " + why);
@@ -293,4 +310,19 @@ void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P)
   r.form->energy(r.x, at, E, P);
   *P = ry_bohr3_to_gpa(*P);
   if (!atomic) *E = ry_to_ev(*E);
+}
+
+std::shared_ptr<const double> points_copy(int n, const double* vol, const double* residual) {
+  const size_t count = static_cast<size_t>(n);
+  std::shared_ptr<double> points(new double[2 * count], std::default_delete<double[]>());
+  std::copy(vol, vol + count, points.get());
+  std::copy(residual, residual + count, points.get() + count);
+  return points;
+}
+
+void keep_form_covariance(const FitAnalysis& a, CurveResult* out) {
+  for (int j = 0; j < MAX_FORM_PARAMS; ++j)
+    for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->form_cov[j][k] = a.cov[j][k];
+  out->covariance_exists = a.covariance_exists;
+  out->cov_bounds = a.bounds;
 }

@@ -36,6 +36,9 @@ struct CurveOptions {
   // optimum_verdict, the parameters alone (no analysis: the errors, the rms
   // and cov NaN, no flags).
   bool optimum = false;
+  // Whether the result keeps its points (CurveResult::points): a result
+  // object does, for its picture; fit_many's columns do not.
+  bool keep_points = false;
   bool holds() const { return held.any(); }
 };
 
@@ -106,6 +109,19 @@ struct CurveResult {
   // result's units: the fifth parameter (B'' in 1/GPa) or what the line
   // shows (anton-schmidt's n); NaN when the form has none.
   double extra = 0.0;
+  // What a transition's phase takes of the analysis beside x: the
+  // covariance of the form's own parameters in the fit's units
+  // (FitAnalysis::cov: NaN where it is not known, and for the stand-ins'
+  // fits), whether it exists, and whether its entries are the print step's
+  // bounds rather than values (FitAnalysis::bounds).
+  double form_cov[MAX_FORM_PARAMS][MAX_FORM_PARAMS] = {};
+  bool covariance_exists = false, cov_bounds = false;
+  // The points the result was made of, for its picture: n volumes (bohr^3)
+  // then n residuals (Ry, model minus data), as its record holds them (a
+  // printed result's as printed); shared by copies, and null where the
+  // caller asked for none (CurveOptions::keep_points) or no curve was
+  // fitted.
+  std::shared_ptr<const double> points;
   // Set while the analysis is deferred (CurveOptions::defer_analysis):
   // the errors, the rms, cov and flags are not made yet. Shared by copies,
   // each of which completes its own.
@@ -181,3 +197,9 @@ const char* optimum_verdict(const EosForm& form, int n, const double* vol, const
 // from the result's parameters.
 void curve_energy_pressure(const CurveResult& r, double V, double* E, double* P);
 
+// A result's points (CurveResult::points): n volumes then n residuals,
+// copied into memory of its own.
+std::shared_ptr<const double> points_copy(int n, const double* vol, const double* residual);
+// The form's covariance of an analysis, as a result keeps it
+// (CurveResult::form_cov and what it says of it).
+void keep_form_covariance(const FitAnalysis& analysis, CurveResult* out);

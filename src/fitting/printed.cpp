@@ -20,15 +20,24 @@ constexpr double NOT_KNOWN = NAN;
 
 }  // namespace
 
-void result_of_results_text(const ResultsText& text, bool atomic, CurveResult* out) {
+void result_of_results_text(const ResultsText& text, bool atomic, bool keep_points, CurveResult* out) {
   out->status = CurveResult::fitted;
   out->error.clear();
   out->form = text.form;
   out->n = text.n;
   out->options.atomic = atomic;
   out->options.printed = true;
+  // The row of the file's record, as summarise_results makes it, and the
+  // analysis behind it.
+  auto points = std::make_unique<RecordPoints>();
+  FitRecord record;
+  record_of_results(text, points.get(), &record);
   SummaryRow row;
-  summarise_results(text, atomic, &row);
+  FitAnalysis analysis;
+  summarise_record(record, atomic, &row, &analysis);
+  keep_form_covariance(analysis, out);
+  if (keep_points) out->points = points_copy(text.n, points->vol, points->residual);
+  else out->points.reset();
   static_assert(static_cast<int>(Q_COUNT) == static_cast<int>(Q_COUNT), "a result has the row's numbers");
   for (int k = 0; k < Q_COUNT; ++k) out->q[k] = row.q[k].known ? row.q[k].value : NOT_KNOWN;
   // The summary gives no covariance.
@@ -42,7 +51,7 @@ void result_of_results_text(const ResultsText& text, bool atomic, CurveResult* o
 }
 
 bool printed_result(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
-                    bool atomic, CurveResult* out, std::string* why) {
+                    bool atomic, bool keep_points, CurveResult* out, std::string* why) {
   ResultsBuffer lines;
   {
     FitEnvironment environment;
@@ -51,6 +60,6 @@ bool printed_result(const EosForm& form, int n, const double* vol, const double*
   SummaryEnvironment environment;
   ResultsText text;
   if (!read_results_head(lines.text, lines.size, &text, why)) return false;
-  result_of_results_text(text, atomic, out);
+  result_of_results_text(text, atomic, keep_points, out);
   return true;
 }

@@ -13,16 +13,18 @@
 //   form, n, vol, ene  in   the fit's form and points (bohr^3, Ry).
 //   outcome            in   what fit_form gave for them.
 //   atomic             in   the row's units.
+//   keep_points        in   whether out keeps the points as printed.
 //   out                out  every number, the summary's row's; status fitted.
 //   why                out  when false: why the lines do not read back.
 // The lines are rendered in the fit's floating-point environment and read
 // in the summary's; the caller's environment is left as it was.
 bool printed_result(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
-                    bool atomic, CurveResult* out, std::string* why);
+                    bool atomic, bool keep_points, CurveResult* out, std::string* why);
 
 // result_of_results_text: the result of a results file's text as the
 // summary reads it: its row (the quantities in the result's units), the
 // parameters as printed, and the form's own line as printed (1/GPa by the
-// file's factor for B''); status fitted. In the summary's floating-point
-// environment, which the caller has set.
-void result_of_results_text(const ResultsText& text, bool atomic, CurveResult* out);
+// file's factor for B''), the covariance of its analysis, and with
+// keep_points the data's volumes and residuals as printed; status fitted.
+// In the summary's floating-point environment, which the caller has set.
+void result_of_results_text(const ResultsText& text, bool atomic, bool keep_points, CurveResult* out);

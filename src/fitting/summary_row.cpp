@@ -57,8 +57,9 @@ void record_of_results(const ResultsText& r, RecordPoints* points, FitRecord* re
   out.table_overflow = r.table_overflow;
 }
 
-void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row) {
-  FitAnalysis a;
+void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row, FitAnalysis* analysis) {
+  FitAnalysis own;
+  FitAnalysis& a = analysis ? *analysis : own;
   analyse_fit(record, &a);
   row->n = record.n;
   row->info = record.info;

@@ -47,7 +47,8 @@ void fitted_parameters(const ResultsText& r, double* x);
 //                goes back through the results file's factor first. The
 //                form's own line (B'' in 1/GPa) stays as the file shows it.
 //   row     out  the row.
-void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row);
+//   analysis out when given: the analysis the row was made of.
+void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row, FitAnalysis* analysis = nullptr);
 
 struct PvRecord;  // eos/pv_analysis.h
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "eos/forms.h"
+#include "eos/pv_analysis.h"
+#include "pv_data.h"
 #include "python/curve.h"
 
 namespace py = pybind11;
@@ -132,6 +134,9 @@ void discard_slab_result(ResultSlab* slab, size_t i);
 void let_go_slab(ResultSlab* slab);
 // The form's canonical name.
 const char* eos_of(const Result& r);
+// The result with its analysis made (a fit_many result's is deferred until
+// one of its numbers is asked for).
+const CurveResult& analysed(const Result& r);
 // A number of the result, in its units; NaN when it is not known.
 double quantity(const Result& r, Quantity q);
 // V0 in A^3 and B0 in eV/A^3, whatever the result's units: from the fit's
@@ -147,6 +152,49 @@ py::object evaluate_result(const Result& r, py::handle v, bool pressure);
 // The flags' names, in the order of their bits.
 py::tuple flag_names();
 void bind_result(py::module_& m);
+
+// result_html.cpp: results as a notebook shows them.
+
+// One row of a table of parameters: its name (HTML), value, standard error
+// (0 for a held parameter, NaN when not known) and unit.
+struct ParameterRow {
+  std::string name;
+  double value, error;
+  std::string unit;
+};
+// text with &, <, >, " and ' as HTML's entities.
+std::string html_escaped(const std::string& text);
+// The table of rows under caption (HTML), each value rounded to its
+// error's two significant digits, and note (HTML) below it.
+std::string parameter_table_html(const std::string& caption, const std::vector<ParameterRow>& rows,
+                                 const std::string& note);
+// "no flags", or the flags' names.
+std::string flags_html(const std::vector<std::string>& flags);
+// The Result's table: E0, V0, B0, BP (and a form's own parameter) in its
+// units, the rms and the flags.
+std::string result_html(const Result& r);
+
+// result_picture.cpp: the Result's picture, through matplotlib: the
+// figure of the data and the fitted curve over the residuals.
+py::object result_figure(const Result& r, double width, double height, py::object dpi);
+
+// pv_picture.cpp: a P(V) fit's pictures and table, of its record, the
+// points as given (their pressures and sigmas) and the verdict's message
+// (empty when the fit stands).
+struct PvView {
+  const PvRecord& record;
+  const PvDataSet& data;
+  const std::string& error;
+};
+// The figure of all three pictures: P against V over the residuals, F
+// against f, the K0-K' ellipses; width and height in inches (0: 15 wide, a
+// third as high).
+py::object pv_figure(const PvView& r, double width, double height, py::object dpi);
+// One picture, into the caller's axes or a new figure's; returns the axes.
+enum class PvPanel { pv, ff, ellipse };
+py::object pv_panel(const PvView& r, PvPanel which, py::object ax);
+// The table: the parameters, chi2_w and the flags.
+std::string pv_html(const PvView& r);
 
 // functions.cpp: fit, fit_many, read_results, fit_file.
 Result fit(py::handle volumes, py::handle energies, const std::string& eos, const CurveOptions& options);

@@ -38,6 +38,8 @@ CurveOptions options_of(bool atomic, bool printed, bool refine) {
   o.atomic = atomic;
   o.printed = printed;
   o.refine = refine;
+  // A result object keeps its points, for its picture.
+  o.keep_points = true;
   return o;
 }
 
@@ -226,6 +228,7 @@ CurvePool& module_pool() {
   // A list's results make their analysis when first asked for one of its
   // numbers; columns hold every number, made on the fitting threads.
   options.defer_analysis = !columns;
+  options.keep_points = !columns;
   CurveBatch batch(form, options, count, static_cast<int>(t), module_pool(), *sink);
   // Chunk c's results, once it is complete, taken to the sink; the chunks
   // in order.

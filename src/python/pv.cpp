@@ -21,6 +21,8 @@ namespace {
 // module tells besides.
 struct PvResult : PvRecord {
   int columns = 2;
+  // The points as given, for the pictures: their pressures and sigmas.
+  PvDataSet data;
   // The verdict's message, kept as text (fit.failure is left null): a
   // result made again from its pickle has the same.
   std::string error;
@@ -110,6 +112,7 @@ PvResult py_fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p,
     pv_record_of_fit(form, data, *fit, &r);
   }
   r.columns = data.columns;
+  r.data = data;
   if (r.fit.failure) r.error = r.fit.failure;
   r.fit.failure = nullptr;
   return r;
@@ -133,8 +136,12 @@ py::tuple state_of(const PvResult& r) {
   put(f.weight, r.n);
   put(r.vol, r.n);
   for (bool h : f.fixed) fixed.append(h);
+  // The points' pressures and sigmas.
+  py::list points;
+  for (const double* column : {r.data.p, r.data.sigma_p, r.data.sigma_v})
+    for (int i = 0; i < r.n; ++i) points.append(column[i]);
   return py::make_tuple(r.form->name, r.n, r.columns, r.error, py::make_tuple(f.free, f.info, f.nfev, f.iterations),
-                        f.converged, fixed, numbers);
+                        f.converged, fixed, numbers, points);
 }
 
 py::value_error not_a_state() { return py::value_error("not the state of a murnaghan_fit.PvResult"); }
@@ -142,7 +149,7 @@ py::value_error not_a_state() { return py::value_error("not the state of a murna
 // The result of a state, each field checked as fit_pv makes it.
 PvResult checked_state(const py::tuple& t) {
   auto refuse = not_a_state;
-  if (t.size() != 8) throw refuse();
+  if (t.size() != 9) throw refuse();
   PvResult r;
   r.form = &pv_form_named(t[0].cast<std::string>());
   r.n = t[1].cast<int>();
@@ -151,9 +158,11 @@ PvResult checked_state(const py::tuple& t) {
   const auto counts = t[4].cast<std::vector<int>>();
   std::vector<bool> fixed = t[6].cast<std::vector<bool>>();
   const std::vector<double> numbers = t[7].cast<std::vector<double>>();
+  const std::vector<double> points = t[8].cast<std::vector<double>>();
   const size_t rows = static_cast<size_t>(r.n);
   if (r.n < PV_MIN_POINTS || r.n > MAXPTS || r.columns < 2 || r.columns > 4 || counts.size() != 4 ||
-      fixed.size() != PV_PARAMS || numbers.size() != 3 * PV_PARAMS + PV_PARAMS * PV_PARAMS + 2 + 3 * rows)
+      fixed.size() != PV_PARAMS || numbers.size() != 3 * PV_PARAMS + PV_PARAMS * PV_PARAMS + 2 + 3 * rows ||
+      points.size() != 3 * rows)
     throw refuse();
   PvOutcome& f = r.fit;
   f.free = counts[0];
@@ -183,6 +192,14 @@ PvResult checked_state(const py::tuple& t) {
   take(r.vol, r.n);
   for (int i = 0; i < r.n; ++i)
     if (!(r.vol[i] >= DBL_MIN) || !std::isfinite(r.vol[i])) throw refuse();
+  r.data.npts = r.n;
+  r.data.columns = r.columns;
+  for (int i = 0; i < r.n; ++i) {
+    r.data.vol[i] = r.vol[i];
+    r.data.p[i] = points[i];
+    r.data.sigma_p[i] = points[rows + i];
+    r.data.sigma_v[i] = points[2 * rows + i];
+  }
   return r;
 }
 
@@ -195,6 +212,8 @@ PvResult result_of_state(const py::tuple& t) {
     throw not_a_state();
   }
 }
+
+PvView view_of(const PvResult& r) { return PvView{r, r.data, r.error}; }
 
 py::dict by_name(const PvResult& r, const double* values) {
   py::dict d;
@@ -294,6 +313,19 @@ void bind_pv(py::module_& m) {
                " B0=" + std::to_string(r.fit.q[PV_B0]) + " BP=" + std::to_string(r.fit.q[PV_BP]) +
                (r.error.empty() ? "" : " error=" + std::string(py::repr(py::str(r.error)))) + ">";
       })
+      .def("plot", [](const PvResult& r, double width, double height, py::object dpi) {
+        return pv_figure(view_of(r), width, height, dpi);
+      }, py::arg("width") = 15.0, py::arg("height") = 0.0, py::arg("dpi") = py::none(),
+      "A new matplotlib figure of the fit's three pictures, returned: P against V with the sigmas as error bars "
+      "and the fitted curve over the residuals; F against f with sigma_F and the fitted F(f); the K0-K' "
+      "confidence ellipses (68.3 % and 95.4 %). width and height in inches (height 0: a third of width).")
+      .def("plot_pv", [](const PvResult& r, py::object ax) { return pv_panel(view_of(r), PvPanel::pv, ax); },
+           py::arg("ax") = py::none(), "P against V alone, into ax or a new figure; returns the axes.")
+      .def("plot_ff", [](const PvResult& r, py::object ax) { return pv_panel(view_of(r), PvPanel::ff, ax); },
+           py::arg("ax") = py::none(), "F against f alone, into ax or a new figure; returns the axes.")
+      .def("plot_ellipse", [](const PvResult& r, py::object ax) { return pv_panel(view_of(r), PvPanel::ellipse, ax); },
+           py::arg("ax") = py::none(), "The K0-K' ellipses alone, into ax or a new figure; returns the axes.")
+      .def("_repr_html_", [](const PvResult& r) { return pv_html(view_of(r)); })
       // Pickled and copied by its state, checked on the way back.
       .def(py::pickle(&state_of, &result_of_state));
   m.def("fit_pv", &py_fit_pv, py::arg("volumes"), py::arg("pressures"), py::arg("sigma_p") = py::none(),

@@ -13,6 +13,6 @@ bool read_results_path(const std::string& path, bool atomic, CurveResult* out, s
   SummaryEnvironment environment;
   auto text = std::make_unique<ResultsText>();
   if (!read_results_file(path, text.get(), *why, err)) return false;
-  result_of_results_text(*text, atomic, out);
+  result_of_results_text(*text, atomic, true, out);
   return true;
 }

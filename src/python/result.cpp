@@ -103,12 +103,19 @@ py::tuple state_of(const Result& r) {
     for (double x : row) numbers.append(x);
   for (double x : c.x) numbers.append(x);
   numbers.append(c.extra);
+  for (const auto& row : c.form_cov)
+    for (double x : row) numbers.append(x);
+  // The points, or none for a result that keeps none.
+  py::list points;
+  if (c.points)
+    for (int i = 0; i < 2 * c.n; ++i) points.append(c.points.get()[i]);
   return py::make_tuple(c.form->name, static_cast<int>(c.status), c.error, c.n, c.options.atomic, c.options.printed,
-                        c.options.refine, c.flags, c.info, c.nfev, c.refined, numbers);
+                        c.options.refine, c.flags, c.info, c.nfev, c.refined, numbers, c.covariance_exists,
+                        c.cov_bounds, points);
 }
 
 Result result_of_state(const py::tuple& t) {
-  if (t.size() != 12) throw py::value_error("not the state of a murnaghan_fit.Result");
+  if (t.size() != 15) throw py::value_error("not the state of a murnaghan_fit.Result");
   Result r;
   CurveResult& c = r.curve;
   c.form = &form_of(t[0].cast<std::string>());
@@ -126,14 +133,22 @@ Result result_of_state(const py::tuple& t) {
   c.nfev = t[9].cast<int>();
   c.refined = t[10].cast<bool>();
   std::vector<double> numbers = t[11].cast<std::vector<double>>();
-  if (numbers.size() != Q_COUNT + NPARAM * NPARAM + MAX_FORM_PARAMS + 1)
+  if (numbers.size() != Q_COUNT + NPARAM * NPARAM + MAX_FORM_PARAMS + 1 + MAX_FORM_PARAMS * MAX_FORM_PARAMS)
     throw py::value_error("not the state of a murnaghan_fit.Result");
+  const std::vector<double> points = t[14].cast<std::vector<double>>();
+  if (!points.empty() && (c.n < 1 || c.n > MAXPTS || points.size() != 2 * static_cast<size_t>(c.n)))
+    throw py::value_error("not the state of a murnaghan_fit.Result");
+  if (!points.empty()) c.points = points_copy(c.n, points.data(), points.data() + c.n);
+  c.covariance_exists = t[12].cast<bool>();
+  c.cov_bounds = t[13].cast<bool>();
   const double* p = numbers.data();
   for (double& q : c.q) q = *p++;
   for (auto& row : c.cov)
     for (double& x : row) x = *p++;
   for (double& x : c.x) x = *p++;
-  c.extra = *p;
+  c.extra = *p++;
+  for (auto& row : c.form_cov)
+    for (double& x : row) x = *p++;
   return r;
 }
 
@@ -222,6 +237,10 @@ void bind_result(py::module_& m) {
   def(c, "pressure", [](const Result& r, py::handle v) { return evaluate_result(r, v, true); }, py::arg("v"),
       "the fitted pressure (GPa) at volume v (a number or an array)");
   def(c, "as_dict", &as_dict, "the result as a dict");
+  def(c, "plot", &result_figure, py::arg("width") = 7.5, py::arg("height") = 0.0, py::arg("dpi") = py::none(),
+      "a new matplotlib figure, returned: the points and the fitted curve, energies relative to E0 in meV, over "
+      "the residuals (model - data), volumes in A^3; width and height in inches (height 0: 0.8 of width)");
+  def(c, "_repr_html_", &result_html);
   def(c, "__repr__", &repr_of);
   // Pickled and copied by its state: the object that unpickling makes
   // first is given it.

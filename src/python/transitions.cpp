@@ -7,6 +7,7 @@
 #include "compare/file_text.h"
 #include "eos/fit_analysis.h"
 #include "eos/forms.h"
+#include "escape.h"
 #include "python/binding.h"
 #include "transition/load_phases.h"
 #include "transition/transition_output.h"
@@ -26,13 +27,13 @@ py::array_t<double> array_of(const std::vector<double>& values, double (*unit)(d
   return a;
 }
 
-py::dict phase_dict(const Phase& phase, const Branch& b, const TransitionReport& r) {
+py::dict phase_dict(const Phase& phase, const Branch& b, const TransitionReport& r, bool given) {
   const double n = phase.atoms;
   double p_hi, p_lo;
   data_pressures(phase, &p_hi, &p_lo);
   py::dict d;
   d["name"] = fs_text(phase.name);
-  d["file"] = fs_text(phase.file);
+  d["file"] = given ? py::object(py::none()) : py::object(fs_text(phase.file));
   d["eos"] = phase.form->name;
   d["atoms"] = phase.atoms;
   d["E0"] = ev_of(phase.x[0]) / n;
@@ -113,21 +114,91 @@ bool one_path(py::handle results) {
          py::hasattr(results, "__fspath__");
 }
 
-py::dict transitions(py::object results, py::object names, py::object atoms, py::object pressure) {
-  std::vector<PathName> paths;
-  std::vector<std::string> files, given_names;
+// What stands for a phase given as a result in the messages that name
+// phases by their files.
+constexpr const char* GIVEN_AS_RESULT = "a Result";
+
+// The phase of a fitted (or read) result, as its results file would give
+// it: the parameters the result holds (the fit's own doubles, or the
+// printed ones), the covariance of its analysis and its data's volumes.
+Phase phase_of_result(const Result& r, const std::string& name) {
+  const CurveResult& c = analysed(r);
+  std::string why;
+  if (c.status == CurveResult::refused) why = "no fitted curve: " + c.error;
+  else if (!c.points) why = "it keeps no data volumes";
+  Phase phase;
+  if (why.empty()) {
+    FitAnalysis analysis;
+    for (int j = 0; j < MAX_FORM_PARAMS; ++j)
+      for (int k = 0; k < MAX_FORM_PARAMS; ++k) analysis.cov[j][k] = c.form_cov[j][k];
+    analysis.covariance_exists = c.covariance_exists;
+    analysis.bounds = c.cov_bounds;
+    analysis.flags = c.flags;
+    if (phase_of_fit(*c.form, c.x, nullptr, analysis, c.n, c.points.get(), &phase, &why)) return phase;
+  }
+  PyErr_SetObject(PyExc_ValueError, fs_text(escaped(name) + ": " + why).ptr());
+  throw py::error_already_set();
+}
+
+// The phases as given: a dict of names to results or results files, or a
+// sequence of either (results named by names).
+struct GivenPhases {
+  std::vector<PathName> paths;  // a result's is empty
+  std::vector<std::string> files, names;
+  std::vector<Phase> made;      // for each, a result's phase
+  std::vector<bool> is_result;
+};
+
+void add_phase(py::handle item, const std::string* name, GivenPhases& given) {
+  const py::object pv_result = py::module_::import("murnaghan_fit").attr("PvResult");
+  if (PyObject_IsInstance(item.ptr(), pv_result.ptr()) == 1)
+    throw py::value_error((name ? escaped(*name) + ": " : std::string()) +
+                          "a fit of P(V) data (fit_pv), which has no energies and so no enthalpy");
+  given.made.emplace_back();
+  const Result* r = result_in(item.ptr());
+  given.is_result.push_back(r != nullptr);
+  if (!r) {
+    given.paths.push_back(path_of(item));
+    given.files.push_back(given.paths.back().bytes);
+    return;
+  }
+  if (!name) throw py::value_error("a Result among the phases needs a name: give them as a dict {name: result} or with names");
+  given.paths.push_back(PathName{py::str(GIVEN_AS_RESULT), GIVEN_AS_RESULT});
+  given.files.push_back(GIVEN_AS_RESULT);
+  given.made.back() = phase_of_result(*r, *name);
+}
+
+GivenPhases given_phases(py::object results, py::object names) {
+  GivenPhases given;
   if (one_path(results)) results = py::make_tuple(results);
-  for (py::handle r : py::iter(results)) {
-    paths.push_back(path_of(r));
-    files.push_back(paths.back().bytes);
+  if (py::isinstance<py::dict>(results)) {
+    if (!names.is_none()) throw py::value_error("names: a dict of phases is named by its keys");
+    for (auto item : py::reinterpret_borrow<py::dict>(results)) {
+      given.names.push_back(py::str(item.first));
+      add_phase(item.second, &given.names.back(), given);
+    }
+  } else {
+    std::vector<py::object> items;
+    for (py::handle r : py::iter(results)) items.push_back(py::reinterpret_borrow<py::object>(r));
+    if (!names.is_none()) {
+      for (py::handle n : names) given.names.push_back(py::str(n));
+      if (given.names.size() != items.size())
+        throw py::value_error(std::to_string(given.names.size()) + " names for " + std::to_string(items.size()) +
+                              " results files");
+    }
+    for (size_t i = 0; i < items.size(); ++i) add_phase(items[i], given.names.empty() ? nullptr : &given.names[i], given);
   }
-  if (files.size() < 2) throw py::value_error("give at least two phases, a results file for each");
-  if (!names.is_none()) {
-    for (py::handle n : names) given_names.push_back(py::str(n));
-    if (given_names.size() != files.size())
-      throw py::value_error(std::to_string(given_names.size()) + " names for " + std::to_string(files.size()) +
-                            " results files");
-  }
+  if (given.files.size() < 2) throw py::value_error("give at least two phases, a results file for each");
+  return given;
+}
+
+py::dict transitions(py::object results, py::object names, py::object atoms, py::object pressure) {
+  GivenPhases given = given_phases(results, names);
+  const std::vector<PathName>& paths = given.paths;
+  const std::vector<std::string>& files = given.files;
+  const std::vector<std::string>& given_names = given.names;
+  std::vector<const Phase*> made;
+  for (size_t i = 0; i < files.size(); ++i) made.push_back(given.is_result[i] ? &given.made[i] : nullptr);
   AtomCounts counts;
   if (!atoms.is_none()) counts = counts_of(atoms);
 
@@ -135,7 +206,8 @@ py::dict transitions(py::object results, py::object names, py::object atoms, py:
   std::string why;
   std::vector<std::string> flagged;
   int failed, err;
-  if (!load_phases(files, given_names, atoms.is_none() ? nullptr : &counts, &phases, &why, &flagged, &failed, &err)) {
+  if (!load_phases(files, given_names, atoms.is_none() ? nullptr : &counts, &phases, &why, &flagged, &failed, &err,
+                   &made)) {
     if (failed >= 0 && err != 0) raise_os_error(err, why, paths[failed]);
     PyErr_SetObject(PyExc_ValueError, fs_text(why).ptr());
     throw py::error_already_set();
@@ -166,7 +238,8 @@ py::dict transitions(py::object results, py::object names, py::object atoms, py:
 
   py::dict out;
   py::list phase_list, transition_list;
-  for (size_t a = 0; a < phases.size(); ++a) phase_list.append(phase_dict(phases[a], report.branches[a], report));
+  for (size_t a = 0; a < phases.size(); ++a)
+    phase_list.append(phase_dict(phases[a], report.branches[a], report, given.is_result[a]));
   for (const Transition& t : report.transitions) transition_list.append(transition_dict(phases, t));
   out["phases"] = phase_list;
   out["transitions"] = transition_list;
@@ -190,8 +263,10 @@ void bind_transitions(py::module_& m) {
   m.def("transitions", &transitions, py::arg("results"), py::arg("names") = py::none(), py::arg("atoms") = py::none(),
         py::arg("pressure") = py::none(),
         "The pressures at which one phase gives way to another, as murnaghan-fit-transition --json --table "
-        "finds them: results are the phases' results files (one phase each, named by its base name without "
-        ".res unless names gives the names), atoms the atoms in each phase's cell (a dict of name: count, "
+        "finds them: results are the phases, one each, as results files (each named by its base name without "
+        ".res unless names gives the names) or fitted Results (fit's, fit_many's, fit_file's, read_results'), "
+        "a sequence of them or a dict of names to them; a Result is taken as its results file would be, at "
+        "the numbers it holds (the fit's own, or the printed ones) with the covariance of its analysis. atoms the atoms in each phase's cell (a dict of name: count, "
         "or a file of 'name count' lines), pressure the range (MIN, MAX) in GPa (default: 0 to the highest "
         "pressure any phase reaches within its data). Returns a dict: phases, transitions (from, to, pressure, "
         "volume_from, volume_to, extrapolated, pressure_err, dV_V, branch_end), stable, pressure_range, units "

@@ -39,7 +39,7 @@ bool cells_alike(const std::vector<Phase>& phases, std::string* why) {
 
 bool load_phases(const std::vector<std::string>& files, const std::vector<std::string>& names,
                  const std::map<std::string, int>* atoms, std::vector<Phase>* phases, std::string* why,
-                 std::vector<std::string>* flagged, int* failed, int* err) {
+                 std::vector<std::string>* flagged, int* failed, int* err, const std::vector<const Phase*>* made) {
   phases->clear();
   flagged->clear();
   int failed_here = -1, err_here = 0;
@@ -52,7 +52,9 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
   auto record = std::make_unique<FitRecord>();
   auto points = std::make_unique<RecordPoints>();
   for (size_t i = 0; i < files.size(); ++i) {
+    const Phase* given = made ? (*made)[i] : nullptr;
     Phase phase;
+    if (given) phase = *given;
     phase.file = files[i];
     phase.name = names.empty() ? phase_name(files[i]) : names[i];
     auto seen = file_of.emplace(phase.name, phase.file);
@@ -61,15 +63,17 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
              escaped(phase.file);
       return false;
     }
-    std::string reason;
-    ResultsKind kind = ResultsKind::energy;
-    bool read = read_results_file(phase.file, text.get(), reason, err, &kind);
-    if (read) record_of_results(*text, points.get(), record.get());
-    if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
-    if (!read || !phase_from_record(*record, &phase, &reason)) {
-      *failed = static_cast<int>(i);
-      *why = escaped(phase.file) + ": " + reason;
-      return false;
+    if (!given) {
+      std::string reason;
+      ResultsKind kind = ResultsKind::energy;
+      bool read = read_results_file(phase.file, text.get(), reason, err, &kind);
+      if (read) record_of_results(*text, points.get(), record.get());
+      if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
+      if (!read || !phase_from_record(*record, &phase, &reason)) {
+        *failed = static_cast<int>(i);
+        *why = escaped(phase.file) + ": " + reason;
+        return false;
+      }
     }
     if (atoms) {
       auto count = atoms->find(phase.name);

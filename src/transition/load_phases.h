@@ -30,9 +30,14 @@ constexpr double CELL_RATIO = 1.5;
 //                read or used, -1 when what is wrong is not one file's.
 //   err     out  when given: the errno behind a file that could not be
 //                read (ENOENT, EISDIR, ...), 0 when there is none.
+//   made    in   when given, one entry per file: a phase already made of
+//                a fit in memory (its form, parameters, covariance,
+//                volumes and flags), taken instead of reading the file
+//                (whose path then only names it), or null to read it.
 bool load_phases(const std::vector<std::string>& files, const std::vector<std::string>& names,
                  const std::map<std::string, int>* atoms, std::vector<Phase>* phases, std::string* why,
-                 std::vector<std::string>* flagged, int* failed = nullptr, int* err = nullptr);
+                 std::vector<std::string>* flagged, int* failed = nullptr, int* err = nullptr,
+                 const std::vector<const Phase*>* made = nullptr);
 
 // Whether the phases' cells may be taken to hold the same number of atoms:
 // no two V0 (per cell) differ by more than CELL_RATIO. Otherwise why names

@@ -21,26 +21,30 @@ std::string phase_name(const std::string& path) {
 }
 
 bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why) {
-  const EosForm& form = *record.form;
+  FitAnalysis analysis;
+  analyse_fit(record, &analysis);
+  return phase_of_fit(*record.form, record.x, record.x_overflow, analysis, record.n, record.vol, phase, why);
+}
+
+bool phase_of_fit(const EosForm& form, const double* x, const bool* x_overflow, const FitAnalysis& analysis, int n,
+                  const double* vol, Phase* phase, std::string* why) {
   for (int k = 0; k < form.nparams; ++k) {
-    if (record.x_overflow[k]) {
+    if (x_overflow && x_overflow[k]) {
       *why = std::string("the fitted ") + PARAMETER_NAMES[k] + " is asterisks: a value too wide for its field";
       return false;
     }
-    if (!std::isfinite(record.x[k])) {
+    if (!std::isfinite(x[k])) {
       *why = std::string("the fitted ") + PARAMETER_NAMES[k] + " is not a finite number";
       return false;
     }
   }
-  for (int i = 0; i < record.n; ++i)
-    if (!std::isfinite(record.vol[i])) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(vol[i])) {
       *why = "data volume " + std::to_string(i + 1) + " is not a finite number";
       return false;
     }
   phase->form = &form;
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->x[k] = k < form.nparams ? record.x[k] : 0.0;
-  FitAnalysis analysis;
-  analyse_fit(record, &analysis);
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->x[k] = k < form.nparams ? x[k] : 0.0;
   phase->has_covariance = analysis.covariance_exists;
   // The covariance of the residuals as the file prints them: where every
   // one prints as zero, the analysis gives the bound of the print step's
@@ -50,10 +54,10 @@ bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why) 
   const double scale = analysis.bounds ? 0.0 : 1.0;
   for (int j = 0; j < MAX_FORM_PARAMS; ++j)
     for (int k = 0; k < MAX_FORM_PARAMS; ++k) phase->cov[j][k] = scale * analysis.cov[j][k];
-  phase->vol_min = phase->vol_max = record.vol[0];
-  for (int i = 1; i < record.n; ++i) {
-    phase->vol_min = std::fmin(phase->vol_min, record.vol[i]);
-    phase->vol_max = std::fmax(phase->vol_max, record.vol[i]);
+  phase->vol_min = phase->vol_max = vol[0];
+  for (int i = 1; i < n; ++i) {
+    phase->vol_min = std::fmin(phase->vol_min, vol[i]);
+    phase->vol_max = std::fmax(phase->vol_max, vol[i]);
   }
   phase->flags = analysis.flags;
   return true;

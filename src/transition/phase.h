@@ -38,6 +38,15 @@ std::string phase_name(const std::string& path);
 // The name, file and atoms are left to the caller.
 bool phase_from_record(const FitRecord& record, Phase* phase, std::string* why);
 
+struct FitAnalysis;  // eos/fit_analysis.h
+
+// The same from a fit's parts, a record's or a fit's kept in memory: the
+// form, its parameters x (x_overflow: which were asterisks, null for
+// none), the analysis of the fit (its covariance, whether that exists and
+// is bounds, its flags) and the n data volumes vol (bohr^3).
+bool phase_of_fit(const EosForm& form, const double* x, const bool* x_overflow, const FitAnalysis& analysis, int n,
+                  const double* vol, Phase* phase, std::string* why);
+
 // E (Ry) and P (Ry/bohr^3) of the phase's fitted form at the volume V
 // (bohr^3 per cell).
 void phase_energy(const Phase& phase, double V, double* E, double* P);

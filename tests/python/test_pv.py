@@ -260,20 +260,25 @@ def test_a_pv_result_pickles_and_copies_bit_for_bit(args, kwargs):
         assert pv_numbers(other) == pv_numbers(r)
 
 
+# Each state a fit's but for one field; the last entry the points'
+# pressures and sigmas, three of each point.
 @pytest.mark.parametrize(
     "state",
     [
         ("vinet",),
-        ("taylor", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [0.0] * 45),
-        ("vinet", 4, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 42),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44),
-        ("vinet", 5, 5, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False, False, False, True], [1.0] * 45),
-        ("vinet", 5, 2, "", (2, 1, 10, 1), True, [False] * 4, [1.0] * 45),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44 + [-1.0]),
-        ("vinet", "5", 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
-        ("vinet", 5, 2, None, (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, ["1.0"] * 45),
+        ("taylor", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [0.0] * 45, [0.0] * 15),
+        ("vinet", 4, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 42, [0.0] * 12),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44, [0.0] * 15),
+        ("vinet", 5, 5, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False, False, False, True], [1.0] * 45, [0.0] * 15),
+        ("vinet", 5, 2, "", (2, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44 + [-1.0], [0.0] * 15),
+        ("vinet", "5", 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
+        ("vinet", 5, 2, None, (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, ["1.0"] * 45, [0.0] * 15),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 14),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, ["0"] * 15),
     ],
 )
 def test_a_state_that_no_fit_makes_is_refused(state):
