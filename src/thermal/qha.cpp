@@ -30,6 +30,7 @@ struct TemperatureFit {
   // the thermal expansion's error.
   std::vector<double> sensitivity;
   double s = NaN;
+  std::vector<double> parameters;  // the fitted x, when the fit stands
 };
 
 // A neighbour that a derivative in T may take.
@@ -58,7 +59,8 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
   double vol[MAXPTS], ene[MAXPTS];
   for (int v = 0; v < n; ++v) {
     vol[v] = angs3_to_bohr3(in.volume[v]);
-    ene[v] = ev_to_ry(in.free_energy[t][v] + in.energy[v]);
+    const double electronic = in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v];
+    ene[v] = ev_to_ry(in.free_energy[t][v] + electronic);
   }
   TemperatureFit out;
   FormOutcome fit;
@@ -83,6 +85,7 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
     return out;
   }
   out.stands = true;
+  out.parameters.assign(fit.x, fit.x + form.nparams);
   const auto [lo, hi] = std::minmax_element(vol, vol + n);
   if (out.point.volume < *lo || out.point.volume > *hi) out.flags |= QHA_OUTSIDE_DATA;
   double sum = 0.0;
@@ -114,6 +117,7 @@ void push_row(QhaResult& r, double T, const TemperatureFit& f) {
   r.bulk_modulus_err.push_back(ok ? ry_bohr3_to_gpa(f.point.bulk_modulus_err) : NaN);
   r.bulk_modulus_derivative.push_back(ok ? f.point.bulk_modulus_derivative : NaN);
   r.flags.push_back(f.flags);
+  r.parameters.push_back(f.parameters);
 }
 
 // Row i's derivatives in T from the points at i - 1, i and i + 1, as the
