@@ -45,6 +45,10 @@ struct QhaResult {
   std::vector<double> bulk_modulus, bulk_modulus_err, bulk_modulus_derivative;
   std::vector<double> thermal_expansion, thermal_expansion_err;
   std::vector<double> heat_capacity_p, heat_capacity_p_polyfit;
+  // Cp = Cv(V) + T (dP/dT)_V alpha V, (dP/dT)_V from the neighbouring
+  // temperatures' fitted curves at this row's volume: the Cp of the same
+  // fits as alpha and B_T, which the table shows.
+  std::vector<double> heat_capacity_p_consistent;
   std::vector<double> gruneisen;
   std::vector<unsigned> flags;
   // Each row's fitted parameters, the form's x (atomic units, as
