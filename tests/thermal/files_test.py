@@ -322,16 +322,19 @@ def bad_inputs():
             ("DIR a file", [], plain_file + ": is not a directory"),
             ("a link in DIR", [], os.path.join(linked, "gibbs-temperature.dat") + ": is a symbolic link"),
         ]
-        if os.geteuid() != 0:  # root writes through any mode
-            cases.append(("DIR not writable", [], os.path.join(locked, "helmholtz-volume.dat") + ": Permission denied"))
+        # Root writes through any mode: its directory that takes no file is
+        # /sys, the kernel's.
+        unwritable = locked if os.geteuid() != 0 else "/sys"
+        cases.append(("DIR not writable", [], os.path.join(unwritable, "helmholtz-volume.dat") + ": "))
         dirs = {"DIR missing": d("missing"), "DIR a file": plain_file, "a link in DIR": linked,
-                "DIR not writable": locked}
+                "DIR not writable": unwritable}
         for what, args, start in cases:
             target = dirs.get(what, out)
             r = run(["--phonopy-files", target] + args + [ev] + yamls)
             lines_out = r.stderr.splitlines()
             check(r.returncode == 1 and r.stdout == "" and len(lines_out) == 1 and
-                  lines_out[0].startswith("murnaghan-fit-qha: " + start),
+                  lines_out[0].startswith("murnaghan-fit-qha: " + start) and
+                  (what != "DIR not writable" or lines_out[0].endswith(("Permission denied", "Read-only file system"))),
                   f"{what}: status {r.returncode}, stderr {r.stderr!r}, {len(r.stdout)} bytes out")
         check(os.listdir(out) == [] and os.listdir(locked) == [] and os.listdir(linked) == ["gibbs-temperature.dat"],
               f"files left behind: {os.listdir(out)} {os.listdir(locked)} {os.listdir(linked)}")
