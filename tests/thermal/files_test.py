@@ -245,25 +245,33 @@ def bulk_modulus_under_pressure():
 def heat_capacity_identity():
     """Cp - Cv = alpha^2 B_T V T on the table's numbers above 100 K, Cv by
     numpy's degree-4 polynomial of the data at V(T), to 1e-3 of the right
-    side, at 0 and 5 GPa. The table's Cp is the one its fits give; phonopy's
-    polyfit Cp, whose dS/dV comes from a polynomial of S rather than from
-    the same fits as alpha and B_T, misses it by some 4e-3 on the Cu data
-    and is not held to it."""
+    side, at 0 and 5 GPa; with fe-v.dat Cv has the electrons' -T d2F_el/dT2
+    too, by second differences of its columns. The table's Cp is the one its
+    fits give; phonopy's polyfit Cp, whose dS/dV comes from a polynomial of
+    S rather than from the same fits as alpha and B_T, misses it by some
+    4e-3 on the Cu data and is not held to it."""
     for fixture in FIXTURES:
-        ev, yamls, _ = fixture_files(fixture)
+        ev, yamls, fe_v = fixture_files(fixture)
         v, _ = read_v_e(ev)
         t, cv, _, _, _, _ = read_thermal_properties_yaml(yamls)
-        for pressure in (0, 5):
-            for eos in ("vinet", "murnaghan"):
-                o = json_run(fixture, ["--eos", eos, "--pressure", str(pressure)])
-                rows = len(o["temperatures"])
-                cv_at = np.array([np.polyval(np.polyfit(v, cv[i], 4), o["volume"][i]) for i in range(rows)])
-                # alpha^2 B V T in J/K/mol: B in eV/A^3, eV in J/mol.
-                right = o["thermal_expansion"] ** 2 * o["bulk_modulus"] / CODATA_GPA * o["volume"] * \
-                    o["temperatures"] * 96.4853905398362 * 1000
-                hot = o["temperatures"] > 100
-                worst = np.max(np.abs((o["heat_capacity_p"] - cv_at - right)[hot] / right[hot]))
-                check(worst <= 1e-3, f"{fixture} {eos} at {pressure} GPa: Cp - Cv off alpha^2 B V T by {worst:.3g}")
+        f_el = np.loadtxt(fe_v)[:, 1:]
+        for pressure, eos, efe in ((0, "vinet", False), (5, "vinet", False), (0, "murnaghan", False),
+                                   (5, "murnaghan", False), (0, "vinet", True), (5, "birch_murnaghan", True)):
+            o = json_run(fixture, ["--eos", eos, "--pressure", str(pressure)] + (["--efe", fe_v] if efe else []))
+            rows = len(o["temperatures"])
+            cv_at = np.array([np.polyval(np.polyfit(v, cv[i], 4), o["volume"][i]) for i in range(rows)])
+            if efe:
+                for i in range(1, rows):
+                    h = t[i + 1] - t[i]  # the fixtures' grids are even
+                    c_el = -t[i] * (f_el[i + 1] - 2 * f_el[i] + f_el[i - 1]) / h ** 2 * 96.4853905398362 * 1000
+                    cv_at[i] += np.polyval(np.polyfit(v, c_el, 4), o["volume"][i])
+            # alpha^2 B V T in J/K/mol: B in eV/A^3, eV in J/mol.
+            right = o["thermal_expansion"] ** 2 * o["bulk_modulus"] / CODATA_GPA * o["volume"] * \
+                o["temperatures"] * 96.4853905398362 * 1000
+            hot = o["temperatures"] > 100
+            worst = np.max(np.abs((o["heat_capacity_p"] - cv_at - right)[hot] / right[hot]))
+            check(worst <= 1e-3, f"{fixture} {eos} at {pressure} GPa{' with fe-v.dat' if efe else ''}: "
+                  f"Cp - Cv off alpha^2 B V T by {worst:.3g}")
 
 
 def efe_moves_the_fit():
