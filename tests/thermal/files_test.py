@@ -362,10 +362,12 @@ def bad_inputs():
         r = run(["--phonopy-files", out, ev] + yamls)
         r = run(["--phonopy-files", out, ev] + yamls)
         check(r.returncode == 0 and sorted(os.listdir(out)) == sorted(FILES), f"a second run: {os.listdir(out)}")
-        for args in (["--efe"], ["--phonopy-files"]):
+        for args, says in ((["--efe"], "needs a value"), (["--phonopy-files"], "needs a value"),
+                           (["--efe", "", ev] + yamls, "needs a name, not an empty one"),
+                           (["--phonopy-files", "", ev] + yamls, "needs a name, not an empty one")):
             r = run(args)
-            check(r.returncode == 2 and r.stderr.splitlines()[0].endswith(f"option {args[0]} needs a value"),
-                  f"{args}: status {r.returncode}, {r.stderr!r}")
+            check(r.returncode == 2 and r.stderr.splitlines()[0].endswith(f"option {args[0]} {says}"),
+                  f"{args[:2]}: status {r.returncode}, {r.stderr!r}")
     finally:
         for root, dirs, _ in os.walk(work):
             for name in dirs:
