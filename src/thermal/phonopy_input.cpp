@@ -161,6 +161,8 @@ bool entry_field(const KeyLine& k, const std::string& here, Entry* entry, std::s
 // The table's lines one at a time: where in the file they stand, the entry
 // being read.
 struct TableReader {
+  TableReader(const std::string& file_name, PhononTable* table) : name(file_name), out(table) {}
+
   const std::string& name;
   PhononTable* out;
   enum { TOP, UNITS, LIST, AFTER } where = TOP;
@@ -344,7 +346,7 @@ bool gather_electronic_free_energies(const ElectronicFreeEnergies& efe, const st
 
 bool read_phonon_table(std::string_view text, const std::string& name, PhononTable* out, std::string* why) {
   *out = PhononTable();
-  TableReader reader{name, out};
+  TableReader reader(name, out);
   LineCursor lines(text);
   std::string_view raw;
   while (lines.next(&raw)) {

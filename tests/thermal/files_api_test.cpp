@@ -174,7 +174,9 @@ TEST(ThermalFiles, WritesAllOrNone) {
       EXPECT_EQ(why.substr(0, d.path.size() + c.why_after_dir.size()), d.path + c.why_after_dir) << c.what;
       EXPECT_EQ(d.names(), before) << c.what;  // nothing new, no temporary left
     }
-    if (std::string(c.what) == "a link in a name's place") EXPECT_EQ(d.read("target"), "kept\n");
+    if (std::string(c.what) == "a link in a name's place") {
+      EXPECT_EQ(d.read("target"), "kept\n");
+    }
   }
   std::string why;
   EXPECT_FALSE(write_files_in("/nonexistent-dir-of-this-test", THREE, {}, &why));
