@@ -3,10 +3,11 @@
 // in the phonon tools' formats.
 //
 // usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--json]
-//                          E-V.DAT THERMAL_PROPERTIES.YAML...
+//                          [--plot FILE.png] E-V.DAT THERMAL_PROPERTIES.YAML...
 // Exit status: 0 when the table was written (flagged rows included), 1 when
-// an input cannot be used, no temperature has a volume or standard output
-// cannot be written, 2 for a wrong command line.
+// an input cannot be used, no temperature has a volume, standard output
+// cannot be written or the picture cannot be drawn, 2 for a wrong command
+// line.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -19,16 +20,18 @@
 #include "eos/forms.h"
 #include "io.h"
 #include "number.h"
+#include "picture_file.h"
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
 #include "thermal/qha_output.h"
+#include "thermal/qha_plot.h"
 #include "thermal/text_file.h"
 
 namespace {
 
 constexpr char PROG[] = "murnaghan-fit-qha";
 constexpr char USAGE[] =
-    "usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--json] E-V.DAT "
+    "usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--json] [--plot FILE.png] E-V.DAT "
     "THERMAL_PROPERTIES.YAML...\n";
 
 // --help: the usage and every option, in brief; the manual page has the rest.
@@ -45,6 +48,8 @@ constexpr char HELP[] =
     "  --pressure GPA   the pressure (default 0)\n"
     "  --tmax K         the highest temperature (default 1000)\n"
     "  --json           one JSON object of arrays instead of the table\n"
+    "  --plot FILE.png  draw F(V) at several temperatures, V(T), alpha(T), B_T(T)\n"
+    "                   and Cp(T) into FILE.png (with gnuplot)\n"
     "  -h, --help       print this and exit\n"
     "  --               take every later argument as a file name\n"
     "\n"
@@ -53,6 +58,7 @@ constexpr char HELP[] =
 struct Options {
   QhaOptions qha;
   bool json = false;
+  std::string plot;  // the picture's file, empty for none
   std::vector<std::string> files;
 };
 
@@ -68,7 +74,7 @@ int parse(int argc, char** argv, Options* o, bool* help) {
       o->files.push_back(arg);
       continue;
     }
-    const bool takes_value = arg == "--eos" || arg == "--pressure" || arg == "--tmax";
+    const bool takes_value = arg == "--eos" || arg == "--pressure" || arg == "--tmax" || arg == "--plot";
     if (takes_value && i + 1 >= argc) {
       complain(PROG, "option " + arg + " needs a value");
       return 2;
@@ -77,6 +83,12 @@ int parse(int argc, char** argv, Options* o, bool* help) {
       options_end = true;
     } else if (arg == "--json") {
       o->json = true;
+    } else if (arg == "--plot") {
+      o->plot = argv[++i];
+      if (o->plot.empty()) {
+        complain(PROG, "--plot needs the name of the picture's file");
+        return 2;
+      }
     } else if (arg == "--eos") {
       o->qha.form = find_form(argv[++i]);
       if (!o->qha.form) {
@@ -151,6 +163,13 @@ int main(int argc, char** argv) {
   }
   if (help) return write_help(USAGE, HELP) ? 0 : 1;
 
+  // The picture's file is told before anything is read, so that a refused
+  // one leaves every file as it was and writes no table.
+  const PictureRefusal refusal = o.plot.empty() ? PictureRefusal() : picture_refusal(o.plot, o.files);
+  if (refusal.kind != PictureRefusal::none) {
+    complain(PROG, escaped(o.plot) + ": " + refusal.reason);
+    return 1;
+  }
   QhaInput in;
   if (!read_inputs(o.files, &in)) return 1;
   const QhaResult r = run_qha(in, o.qha);
@@ -165,6 +184,11 @@ int main(int argc, char** argv) {
   else append_qha_table(r, out);
   if (!write_all(1, out.data(), out.size())) {
     complain(PROG, std::string("standard output: ") + std::strerror(errno));
+    return 1;
+  }
+  std::string why;
+  if (!o.plot.empty() && !qha_plot_png(in, r, o.plot, &why)) {
+    complain(PROG, escaped(o.plot) + ": " + why);
     return 1;
   }
   return 0;

@@ -30,6 +30,7 @@ struct TemperatureFit {
   // the thermal expansion's error.
   std::vector<double> sensitivity;
   double s = NaN;
+  std::vector<double> x;  // the fitted parameters, empty when the fit failed
 };
 
 // A neighbour that a derivative in T may take.
@@ -58,7 +59,7 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
   double vol[MAXPTS], ene[MAXPTS];
   for (int v = 0; v < n; ++v) {
     vol[v] = angs3_to_bohr3(in.volume[v]);
-    ene[v] = ev_to_ry(in.free_energy[t][v] + in.energy[v]);
+    ene[v] = ev_to_ry(qha_free_energy(in, t, v));
   }
   TemperatureFit out;
   FormOutcome fit;
@@ -69,6 +70,7 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
     out.flags |= QHA_FIT_FAILED;
     return out;
   }
+  out.x.assign(fit.x, fit.x + form.nparams);
   FitRecord record;
   record_of_outcome(form, n, vol, fit, &record);
   FitAnalysis analysis;
@@ -114,6 +116,7 @@ void push_row(QhaResult& r, double T, const TemperatureFit& f) {
   r.bulk_modulus_err.push_back(ok ? ry_bohr3_to_gpa(f.point.bulk_modulus_err) : NaN);
   r.bulk_modulus_derivative.push_back(ok ? f.point.bulk_modulus_derivative : NaN);
   r.flags.push_back(f.flags);
+  r.parameters.push_back(f.x);
 }
 
 // Row i's derivatives in T from the points at i - 1, i and i + 1, as the
@@ -152,6 +155,8 @@ void derivatives_in_t(const QhaInput& in, const std::vector<TemperatureFit>& fit
 }  // namespace
 
 const char* qha_flag_name(int k) { return FLAG_NAMES[k]; }
+
+double qha_free_energy(const QhaInput& in, size_t t, size_t v) { return in.free_energy[t][v] + in.energy[v]; }
 
 int qha_fitted_count(const std::vector<double>& temperatures, double t_max) {
   const int nt = static_cast<int>(temperatures.size());

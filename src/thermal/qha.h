@@ -46,6 +46,9 @@ struct QhaResult {
   std::vector<double> heat_capacity_p, heat_capacity_p_polyfit;
   std::vector<double> gruneisen;
   std::vector<unsigned> flags;
+  // Each row's fitted parameters (the form's x, in atomic units), empty
+  // where its fit failed: the curves F(V) of the picture.
+  std::vector<std::vector<double>> parameters;
 };
 
 // The rows the phonon tools give for t_max: up to the temperature nearest
@@ -53,6 +56,10 @@ struct QhaResult {
 // row's derivatives take the next temperature). Returns the count of
 // temperatures fitted, the rows and the one after; rows = that - 1.
 int qha_fitted_count(const std::vector<double>& temperatures, double t_max);
+
+// The free energy that temperature t's fit takes at volume v (eV): the
+// electronic energy and the phonons' free energy.
+double qha_free_energy(const QhaInput& in, size_t t, size_t v);
 
 // The run. Reads and writes nothing else.
 QhaResult run_qha(const QhaInput& in, const QhaOptions& options);
