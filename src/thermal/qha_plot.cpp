@@ -148,43 +148,98 @@ double temperature_step(double t_max) {
   return step;
 }
 
-// A panel of one quantity against T: its band (columns lo and hi of $rows)
-// and its line (column mid); the band's key names its largest half-width,
-// in the axis's unit, which the eye may not see.
-void band_panel(std::string& s, const std::string& title, const std::string& ylabel, int mid, int lo, int hi,
-                const char* colour, double widest) {
-  s += "set title " + gnuplot_string(title) + "\nset ylabel " + gnuplot_string(ylabel) + "\n";
+// One thing a panel draws: its plot element, and the values it puts on the
+// y axis (a band's edges).
+struct Drawn {
+  std::string element;
+  std::vector<double> y;
+};
+
+// A panel of the elements that have a finite value. One with none says so,
+// and one whose values are all one number gets a range around it: gnuplot
+// refuses to plot the one and warns of the other.
+void panel(std::string& s, const std::vector<Drawn>& drawn) {
+  std::string list;
+  double lo = INFINITY, hi = -INFINITY;
+  for (const Drawn& d : drawn) {
+    bool any = false;
+    for (double v : d.y)
+      if (std::isfinite(v)) any = true, lo = std::min(lo, v), hi = std::max(hi, v);
+    if (any) list += (list.empty() ? "" : ", \\\n     ") + d.element;
+  }
+  if (list.empty()) {
+    s += "set label 8 'no finite values' at graph 0.5, graph 0.5 center\n"
+         "set yrange [0:1]; unset ytics; plot 2 notitle\nunset label 8; set ytics; set autoscale y\n";
+    return;
+  }
+  if (lo == hi) {
+    const double pad = lo != 0.0 ? 0.01 * std::fabs(lo) : 1.0;
+    s += "set yrange [" + n(lo - pad) + ":" + n(hi + pad) + "]\n";
+  } else {
+    s += "set autoscale y\n";
+  }
+  s += "plot " + list + "\n";
+}
+
+// What a panel of one quantity against T draws: its band of one standard
+// error (columns lo and hi of $rows), whose key names its largest
+// half-width in the axis's unit, which the eye may not see, and its line
+// (column mid); x and err in the axis's unit.
+std::vector<Drawn> band(const std::vector<double>& x, const std::vector<double>& err, int mid, int lo, int hi,
+                        const char* colour) {
+  Drawn edges, line;
+  for (size_t i = 0; i < x.size(); ++i) {
+    edges.y.push_back(x[i] - err[i]);
+    edges.y.push_back(x[i] + err[i]);
+  }
+  line.y = x;
   char most[32] = "";
+  const double widest = largest(err);
   if (std::isfinite(widest)) std::snprintf(most, sizeof most, " (at most %.2g)", widest);
-  const std::string band = "± σ" + std::string(most);
-  s += "plot $rows using 1:" + std::to_string(lo) + ":" + std::to_string(hi) +
-       " with filledcurves fc rgb '" + colour + "' fs transparent solid 0.3 noborder title " + gnuplot_string(band) +
-       ", \\\n     $rows using 1:" + std::to_string(mid) + " with lines lw 2 lc rgb '" + colour + "' notitle";
+  edges.element = "$rows using 1:" + std::to_string(lo) + ":" + std::to_string(hi) + " with filledcurves fc rgb '" +
+                  colour + "' fs transparent solid 0.3 noborder title " + gnuplot_string("± σ" + std::string(most));
+  line.element = "$rows using 1:" + std::to_string(mid) + " with lines lw 2 lc rgb '" + colour + "' notitle";
+  return {edges, line};
+}
+
+// x / unit for each x.
+std::vector<double> in_units(const std::vector<double>& x, double unit) {
+  std::vector<double> out;
+  for (double v : x) out.push_back(v / unit);
+  return out;
 }
 
 void temperature_panels(const QhaResult& r, std::string& s) {
   append_rows(r, s);
-  const double t_max = largest(r.temperature);
-  s += "set autoscale xy\nset xrange [" + n(r.temperature.front()) + ":" + n(t_max) + "]\n";
-  if (t_max > 0.0) s += "set xtics " + n(temperature_step(t_max)) + "\n";
+  // A run of one row still has an axis of temperatures to draw it on.
+  const double t_lo = r.temperature.empty() ? 0.0 : r.temperature.front();
+  const double t_max = std::max(largest(r.temperature), t_lo + 1.0);
+  s += "set autoscale xy\nset xrange [" + n(t_lo) + ":" + n(t_max) + "]\n";
+  s += "set xtics " + n(temperature_step(t_max)) + "\n";
   s += "set xlabel 'Temperature (K)'\n";
   s += "set key top left vertical maxrows auto Left reverse samplen 2 box lc rgb '#bbbbbb' opaque font ',9'\n";
   s += "set format y '%g'\n";
-  s += place(0.53, 0.745, 0.55, 0.88);
-  band_panel(s, "Volume V(T)", "V (Å^3 per cell)", 2, 3, 4, "#1f5fa8", largest(r.volume_err));
-  bool flagged = false;
-  for (unsigned f : r.flags) flagged = flagged || f != 0;
-  if (flagged) s += ", \\\n     $rows using 1:13 with points pt 6 ps 0.8 lc rgb '#d9541e' title 'flagged row'";
-  s += "\n" + place(0.815, 0.985, 0.55, 0.88);
-  band_panel(s, "Thermal expansion α(T)", "α (10^{-5}/K)", 5, 6, 7, "#2a8a3e",
-             largest(r.thermal_expansion_err) / ALPHA_UNIT);
-  s += "\n" + place(0.53, 0.745, 0.08, 0.43);
-  s += "set key top right\n";
-  band_panel(s, "Bulk modulus B_T(T)", "B_T (GPa)", 8, 9, 10, "#7b3294", largest(r.bulk_modulus_err));
-  s += "\nset key bottom right\n" + place(0.815, 0.985, 0.08, 0.43);
+
+  s += place(0.53, 0.745, 0.55, 0.88) + "set title 'Volume V(T)'\nset ylabel 'V (Å^3 per cell)'\n";
+  std::vector<Drawn> v = band(r.volume, r.volume_err, 2, 3, 4, "#1f5fa8");
+  Drawn flagged{"$rows using 1:13 with points pt 6 ps 0.8 lc rgb '#d9541e' title 'flagged row'", {}};
+  for (size_t i = 0; i < r.flags.size(); ++i)
+    if (r.flags[i]) flagged.y.push_back(r.volume[i]);
+  v.push_back(flagged);
+  panel(s, v);
+
+  s += place(0.815, 0.985, 0.55, 0.88) + "set title 'Thermal expansion α(T)'\nset ylabel 'α (10^{-5}/K)'\n";
+  panel(s, band(in_units(r.thermal_expansion, ALPHA_UNIT), in_units(r.thermal_expansion_err, ALPHA_UNIT), 5, 6, 7,
+                "#2a8a3e"));
+
+  s += place(0.53, 0.745, 0.08, 0.43) + "set key top right\n";
+  s += "set title 'Bulk modulus B_T(T)'\nset ylabel 'B_T (GPa)'\n";
+  panel(s, band(r.bulk_modulus, r.bulk_modulus_err, 8, 9, 10, "#7b3294"));
+
+  s += place(0.815, 0.985, 0.08, 0.43) + "set key bottom right\n";
   s += "set title 'Heat capacity C_p(T)'\nset ylabel 'C_p (J/K/mol per cell)'\n";
-  s += "plot $rows using 1:11 with lines lw 2 lc rgb '#b2182b' title 'from G(T)', \\\n"
-       "     $rows using 1:12 with lines lw 1.5 dt 2 lc rgb '#222222' title 'polynomial'\n";
+  panel(s, {{"$rows using 1:11 with lines lw 2 lc rgb '#b2182b' title 'from G(T)'", r.heat_capacity_p},
+            {"$rows using 1:12 with lines lw 1.5 dt 2 lc rgb '#222222' title 'polynomial'", r.heat_capacity_p_polyfit}});
 }
 
 }  // namespace

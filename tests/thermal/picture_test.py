@@ -34,9 +34,13 @@ def run(args, env=None):
 
 
 def drawn(d):
-    """The picture of each form at P = 0 and at a pressure: its size, more
-    than a few colours, and the same table as without --plot."""
-    for options in ([], ["--eos", "birch_murnaghan", "--pressure", "10"], ["--eos", "murnaghan", "--json"]):
+    """The picture of each form at P = 0 and at a pressure, and of a run of
+    one row (a band with no finite edge, a line of one value: gnuplot
+    refuses the one and warns of the other): its size, more than a few
+    colours, nothing said on standard error, and the same table as without
+    --plot."""
+    for options in ([], ["--eos", "birch_murnaghan", "--pressure", "10"], ["--eos", "murnaghan", "--json"],
+                    ["--tmax", "0"]):
         png = os.path.join(d, "qha.png")
         plain, pictured = run(options), run(options + ["--plot", png])
         check(pictured.returncode == 0 and pictured.stderr == b"", f"{options}: {pictured.returncode} {pictured.stderr}")
@@ -45,7 +49,8 @@ def drawn(d):
         width, height, colours = (facts.stdout.split() + ["0", "0", "0"])[:3]
         check(facts.returncode == 0 and (width, height) == ("1400", "820") and int(colours) > 16,
               f"{options}: the picture is {facts.stdout.strip()} {facts.stderr.strip()}")
-        os.remove(png)
+        if os.path.exists(png):
+            os.remove(png)
 
 
 def not_drawn(d):
