@@ -4,11 +4,11 @@
 //
 // usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K]
 //                          [--efe FE-V.DAT] [--json] [--phonopy-files DIR]
-//                          E-V.DAT THERMAL_PROPERTIES.YAML...
+//                          [--plot FILE.png] E-V.DAT THERMAL_PROPERTIES.YAML...
 // Exit status: 0 when the table was written (flagged rows included), 1 when
 // an input cannot be used, no temperature has a volume, the phonon tools'
-// files cannot be written (none is then) or standard output cannot be, 2
-// for a wrong command line.
+// files cannot be written (none is then), standard output cannot be written
+// or the picture cannot be drawn, 2 for a wrong command line.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -21,10 +21,12 @@
 #include "eos/forms.h"
 #include "io.h"
 #include "number.h"
+#include "picture_file.h"
 #include "thermal/phonopy_files.h"
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
 #include "thermal/qha_output.h"
+#include "thermal/qha_plot.h"
 #include "thermal/text_file.h"
 
 namespace {
@@ -32,7 +34,7 @@ namespace {
 constexpr char PROG[] = "murnaghan-fit-qha";
 constexpr char USAGE[] =
     "usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--efe FE-V.DAT] [--json] "
-    "[--phonopy-files DIR] E-V.DAT THERMAL_PROPERTIES.YAML...\n";
+    "[--phonopy-files DIR] [--plot FILE.png] E-V.DAT THERMAL_PROPERTIES.YAML...\n";
 
 // --help: the usage and every option, in brief; the manual page has the rest.
 constexpr char HELP[] =
@@ -53,6 +55,8 @@ constexpr char HELP[] =
     "  --phonopy-files DIR\n"
     "                   also write the twelve files phonopy-qha writes into DIR, by\n"
     "                   its definitions (under pressure, its fit of F + PV)\n"
+    "  --plot FILE.png  draw F(V) at several temperatures, V(T), alpha(T), B_T(T)\n"
+    "                   and Cp(T) into FILE.png (with gnuplot)\n"
     "  -h, --help       print this and exit\n"
     "  --               take every later argument as a file name\n"
     "\n"
@@ -62,6 +66,7 @@ struct Options {
   QhaOptions qha;
   bool json = false;
   std::string efe, phonopy_dir;  // empty: none
+  std::string plot;              // the picture's file, empty for none
   std::vector<std::string> files;
 };
 
@@ -77,8 +82,8 @@ int parse(int argc, char** argv, Options* o, bool* help) {
       o->files.push_back(arg);
       continue;
     }
-    const bool takes_value =
-        arg == "--eos" || arg == "--pressure" || arg == "--tmax" || arg == "--efe" || arg == "--phonopy-files";
+    const bool takes_value = arg == "--eos" || arg == "--pressure" || arg == "--tmax" || arg == "--efe" ||
+                             arg == "--phonopy-files" || arg == "--plot";
     if (takes_value && i + 1 >= argc) {
       complain(PROG, "option " + arg + " needs a value");
       return 2;
@@ -87,6 +92,12 @@ int parse(int argc, char** argv, Options* o, bool* help) {
       options_end = true;
     } else if (arg == "--json") {
       o->json = true;
+    } else if (arg == "--plot") {
+      o->plot = argv[++i];
+      if (o->plot.empty()) {
+        complain(PROG, "--plot needs the name of the picture's file");
+        return 2;
+      }
     } else if (arg == "--eos") {
       o->qha.form = find_form(argv[++i]);
       if (!o->qha.form) {
@@ -178,6 +189,15 @@ int main(int argc, char** argv) {
   }
   if (help) return write_help(USAGE, HELP) ? 0 : 1;
 
+  std::vector<std::string> inputs = o.files;
+  if (!o.efe.empty()) inputs.push_back(o.efe);
+  // The picture's file is told before anything is read, so that a refused
+  // one leaves every file as it was and writes no table.
+  const PictureRefusal refusal = o.plot.empty() ? PictureRefusal() : picture_refusal(o.plot, inputs);
+  if (refusal.kind != PictureRefusal::none) {
+    complain(PROG, escaped(o.plot) + ": " + refusal.reason);
+    return 1;
+  }
   QhaInput in;
   if (!read_inputs(o.files, &in) || (!o.efe.empty() && !read_efe(o.efe, &in))) return 1;
   const QhaResult r = run_qha(in, o.qha);
@@ -188,8 +208,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o.phonopy_dir.empty()) {
-    std::vector<std::string> inputs = o.files;
-    if (!o.efe.empty()) inputs.push_back(o.efe);
     std::string why;
     if (!write_phonopy_files(o.phonopy_dir, phonopy_route(in, o.qha), inputs, &why)) {
       complain(PROG, why);
@@ -201,6 +219,11 @@ int main(int argc, char** argv) {
   else append_qha_table(r, out);
   if (!write_all(1, out.data(), out.size())) {
     complain(PROG, std::string("standard output: ") + std::strerror(errno));
+    return 1;
+  }
+  std::string why;
+  if (!o.plot.empty() && !qha_plot_png(in, r, o.plot, &why)) {
+    complain(PROG, escaped(o.plot) + ": " + why);
     return 1;
   }
   return 0;

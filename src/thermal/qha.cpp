@@ -59,8 +59,7 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
   double vol[MAXPTS], ene[MAXPTS];
   for (int v = 0; v < n; ++v) {
     vol[v] = angs3_to_bohr3(in.volume[v]);
-    const double electronic = in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v];
-    ene[v] = ev_to_ry(in.free_energy[t][v] + electronic);
+    ene[v] = ev_to_ry(qha_free_energy(in, t, v));
   }
   TemperatureFit out;
   FormOutcome fit;
@@ -191,6 +190,11 @@ void derivatives_in_t(const QhaInput& in, const std::vector<TemperatureFit>& fit
 }  // namespace
 
 const char* qha_flag_name(int k) { return FLAG_NAMES[k]; }
+
+double qha_free_energy(const QhaInput& in, size_t t, size_t v) {
+  const double electronic = in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v];
+  return in.free_energy[t][v] + electronic;
+}
 
 int qha_fitted_count(const std::vector<double>& temperatures, double t_max) {
   const int nt = static_cast<int>(temperatures.size());

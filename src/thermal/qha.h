@@ -66,5 +66,9 @@ struct QhaResult {
 // temperatures fitted, the rows and the one after; rows = that - 1.
 int qha_fitted_count(const std::vector<double>& temperatures, double t_max);
 
+// The free energy that temperature t's fit takes at volume v (eV): the
+// electronic energy and the phonons' free energy.
+double qha_free_energy(const QhaInput& in, size_t t, size_t v);
+
 // The run. Reads and writes nothing else.
 QhaResult run_qha(const QhaInput& in, const QhaOptions& options);

@@ -20,7 +20,7 @@
 #include "io.h"
 #include "number.h"
 #include "transition/load_phases.h"
-#include "transition/picture_file.h"
+#include "picture_file.h"
 #include "transition/plot.h"
 #include "transition/transition_output.h"
 #include "units.h"

@@ -14,14 +14,8 @@
 // enhanced-text markup; the output file is never named in them.
 std::string plot_script(const std::vector<Phase>& phases, const TransitionReport& report);
 
-// Draws the picture into png. gnuplot (or the program the environment
-// variable GNUPLOT names, looked up in PATH) runs without a shell, reading
-// the script on its standard input and writing the PNG to its standard
-// output, which is a new file beside png that takes png's name once gnuplot
-// has succeeded: a failure leaves png as it was. A named pipe or a
-// character device is written into instead (picture_file.h), and a link
-// that comes to stand at png is replaced, never followed.
+// Draws the picture into png, as draw_picture does (gnuplot_picture.h).
 //   why  out  on failure: "gnuplot: No such file or directory", "gnuplot
-//             failed (status 1)", "png: Permission denied".
+//             failed (status 1)", "Permission denied".
 bool plot_png(const std::vector<Phase>& phases, const TransitionReport& report, const std::string& png,
               std::string* why);

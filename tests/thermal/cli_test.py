@@ -206,7 +206,7 @@ def page_shows_the_sources():
     options = set(re.findall(r'arg == "(--[a-z-]+)"', main)) - {"--"}
     keys = set(re.findall(r'append_array\("([a-z_]+)"', output)) | {"eos", "pressure", "units", "flags"}
     flags = set(re.findall(r'"([a-z-]+)"', core.split("FLAG_NAMES")[1].split(";")[0]))
-    check(len(options) == 7 and len(keys) == 17 and len(flags) == 5, f"sources: {options} {keys} {flags}")
+    check(len(options) == 8 and len(keys) == 17 and len(flags) == 5, f"sources: {options} {keys} {flags}")
     for word in sorted(options | keys | flags):
         check(re.search(r"(^|[^\w-])" + re.escape(word) + r"($|[^\w-])", text) is not None, f"the page lacks {word}")
 

@@ -175,7 +175,10 @@ keys=$(grep -oh 'json_[a-z]*("[a-zA-Z0-9_]*"\|key("[a-z_]*"' "$transition"/*.cpp
 [ "$(echo "$keys" | wc -l)" -ge 25 ] || fail "fewer than 25 JSON keys in the transitions' sources: $keys"
 for key in $keys; do expect "$key"; done
 while IFS='|' read -r source shown; do
-  grep -qF -- "$source" "$transition"/*.cpp || fail "the transitions' sources no longer say: '$source'"
+  # The picture's refusals and gnuplot's failures are the ground's, which
+  # every tool that draws shares.
+  grep -qF -- "$source" "$transition"/*.cpp "$SOURCE"/src/picture_file.cpp "$SOURCE"/src/gnuplot_picture.cpp ||
+    fail "the transitions' sources no longer say: '$source'"
   expect "$shown"
 done <<'EOF'
 " is asterisks: a value too wide for its field"|file: the fitted V0 is asterisks: a value too wide for its field

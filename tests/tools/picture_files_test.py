@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The files the two pictures are drawn into: murnaghan-fit-transition
---plot and scripts/plot-results (murnaghan-fit-plot). Each case names a
+"""The files the pictures are drawn into: murnaghan-fit-transition --plot,
+murnaghan-fit-qha --plot and scripts/plot-results (murnaghan-fit-plot). Each case names a
 picture that a careless command line or a hostile directory hands them (an
 input, another results file, a link, a directory, a device node, a named
 pipe) and must end with its status and its one message, and leave every
@@ -8,8 +8,9 @@ other file of its directory as it was: a refused picture writes nothing, a
 device or a pipe is written into and stays what it is.
 
 Environment: PROGRAM (murnaghan-fit), TRANSITION (murnaghan-fit-transition),
-PLOT (scripts/plot-results), MURNAGHAN_FIT_SUMMARY (the summary the plot
-script uses), MAKE_PHASES (tests/transition/make_phases.py).
+QHA (murnaghan-fit-qha), QHA_FIXTURE (its e-v.dat and thermal_properties
+files), PLOT (scripts/plot-results), MURNAGHAN_FIT_SUMMARY (the summary the
+plot script uses), MAKE_PHASES (tests/transition/make_phases.py).
 """
 import os
 import shutil
@@ -23,12 +24,17 @@ import unittest
 
 PROGRAM = os.environ["PROGRAM"]
 TRANSITION = os.environ["TRANSITION"]
+QHA = os.environ["QHA"]
+QHA_FIXTURE = os.environ["QHA_FIXTURE"]
+YAMLS = sorted(name for name in os.listdir(QHA_FIXTURE) if name.endswith(".yaml"))
 PLOT = os.environ["PLOT"]
 MAKE_PHASES = os.environ["MAKE_PHASES"]
 
 PNG = b"\x89PNG\r\n\x1a\n"
 TRANSITION_USAGE = ("usage: murnaghan-fit-transition [--json] [--table] [--plot FILE.png] [--atoms FILE] "
                     "[--pressure MIN:MAX] PHASE.res...\n")
+QHA_USAGE = ("usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--efe FE-V.DAT] [--json] "
+             "[--phonopy-files DIR] [--plot FILE.png] E-V.DAT THERMAL_PROPERTIES.YAML...\n")
 
 
 def snapshot(top):
@@ -56,6 +62,10 @@ def transition(picture):
     return [TRANSITION, "--plot", picture, "--atoms", "atoms", "bcc.res", "fcc.res"]
 
 
+def qha(picture):
+    return [QHA, "--plot", picture, "e-v.dat"] + YAMLS
+
+
 def plot(picture):
     return [PLOT, "bcc.res", picture]
 
@@ -63,6 +73,8 @@ def plot(picture):
 def refused(tool, picture, why):
     if tool is transition:
         return "murnaghan-fit-transition: %s: %s\n" % (picture, why)
+    if tool is qha:
+        return "murnaghan-fit-qha: %s: %s\n" % (picture, why)
     return "plot-results: %s: %s\n" % (picture, why)
 
 
@@ -87,6 +99,8 @@ class PictureFiles(unittest.TestCase):
         subprocess.run([sys.executable, MAKE_PHASES, cls.template], check=True)
         subprocess.run([PROGRAM, "--batch", "--eos", "vinet", "bcc.dat", "fcc.dat"], check=True,
                        cwd=cls.template, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        for name in ["e-v.dat"] + YAMLS:
+            shutil.copy(os.path.join(QHA_FIXTURE, name), cls.template)
         os.mkdir(os.path.join(cls.template, "sub"))
         with open(os.path.join(cls.template, "older.png"), "wb") as f:
             f.write(PNG + b"an older picture")
@@ -150,8 +164,19 @@ class PictureFiles(unittest.TestCase):
         def fifo(d):
             os.mkfifo(os.path.join(d, "pipe.png"))
 
-        for tool in (transition, plot):
-            if tool is transition:
+        for tool in (transition, qha, plot):
+            if tool is qha:
+                mine = lambda name: "would overwrite %s, which the report is made from" % name
+                self.check("the e-v.dat", tool, "e-v.dat", 1, refused(tool, "e-v.dat", mine("e-v.dat")))
+                self.check("a thermal properties file", tool, YAMLS[-1], 1,
+                           refused(tool, YAMLS[-1], mine(YAMLS[-1])))
+                self.check("a link to an input", tool, "link.png", 1, refused(tool, "link.png", mine("e-v.dat")),
+                           link("e-v.dat"))
+                self.check("another path to an input", tool, "./sub/../" + YAMLS[0], 1,
+                           refused(tool, "./sub/../" + YAMLS[0], mine(YAMLS[0])))
+                self.check("an empty name", tool, "", 2,
+                           "murnaghan-fit-qha: --plot needs the name of the picture's file\n" + QHA_USAGE)
+            elif tool is transition:
                 mine = lambda name: "would overwrite %s, which the report is made from" % name
                 self.check("the first results file", tool, "bcc.res", 1, refused(tool, "bcc.res", mine("bcc.res")))
                 self.check("the second results file", tool, "fcc.res", 1, refused(tool, "fcc.res", mine("fcc.res")))

@@ -1,10 +1,13 @@
 #!/bin/bash
 # Tests of scripts/plot-results, the picture of a results file.
 #
-# usage: plot_test.sh GROUP   (example, fields or errors)
+# usage: plot_test.sh GROUP   (example, forms, fields, errors, names, units,
+#                              summary or pv)
 # Environment: PROGRAM (the built murnaghan-fit), MURNAGHAN_FIT_SUMMARY
 # (the built summary, which the plot script uses too), SOURCE (the source
-# tree), PYTHON (a python3 for the helpers beside this file).
+# tree), PYTHON (a python3 for the helpers beside this file), PV_MODULE
+# (the Python module's directory, empty where it is not built) and
+# PV_PYTHON (the Python it is built for).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 plot=$SOURCE/scripts/plot-results
@@ -31,12 +34,13 @@ expect_failure() {
   esac
 }
 
-# check_picture PNG: a PNG of the plot's size with more than a few colours.
+# check_picture PNG [SIZE]: a PNG of the plot's size (1000x560, or SIZE)
+# with more than a few colours.
 check_picture() {
-  local facts
+  local facts size=${2:-1000x560}
   facts=$("$PYTHON" "$here/png_facts.py" "$1") || { fail "$1 is not a good PNG"; return; }
   read -r width height colours <<<"$facts"
-  [ "$width $height" = "1000 560" ] || fail "$1 is ${width}x$height, not 1000x560"
+  [ "${width}x$height" = "$size" ] || fail "$1 is ${width}x$height, not $size"
   [ "$colours" -gt 16 ] || fail "$1 has only $colours colours: blank"
 }
 
@@ -207,12 +211,13 @@ group_errors() {
   expect_failure 1 "$tmp: is a directory" "$plot" "$tmp"
   expect_failure 1 "al_fcc.dat is not a murnaghan-fit results file: line 1" \
     "$plot" "$SOURCE/examples/al_fcc.dat"
-  # A P(V) fit's results file is refused by name, not as a summary fault.
+  # A P(V) fit's results file is drawn as one, not taken for a summary fault.
   printf ' %s 0.1\n' '12.8 27.1' '13.2 19.4' '13.6 13.0' '14.0 7.9' '14.4 3.6' '14.8 0.1' '15.2 -2.8' \
     >"$tmp/pv.dat"
   "$PROGRAM" --pv --batch "$tmp/pv.dat" || fail "the P(V) fit of pv.dat failed"
-  expect_failure 1 "pv.res holds a fit of P(V) data (murnaghan-fit --pv): the picture draws fits of energies only" \
-    "$plot" "$tmp/pv.res"
+  "$plot" "$tmp/pv.res" "$tmp/pv.picture" || fail "a P(V) fit's results file: plot-results ended with $?"
+  check_picture "$tmp/pv.picture" 1500x560
+  rm -f "$tmp/pv.picture"
   # What is wrong with a file is the summary's reason.
   local not="is not a murnaghan-fit results file"
   expect_failure 1 "empty.res $not: empty file" "$plot" "$tmp/empty.res"
@@ -417,6 +422,85 @@ group_names() {
   local ran
   ran=$(find "$tmp" -name 'PWNED*')
   [ -z "$ran" ] || fail "gnuplot ran a command from a file name: $ran"
+}
+
+group_pv() {
+  # The pictures of P(V) fits, each form and each kind of weights: P(V) with
+  # the data's bars and the residuals, F-f with the weighted line, and the
+  # B0-BP region, whose numbers pv_picture_check.py holds to the fit's.
+  local mgo=$SOURCE/examples/pv/mgo.dat
+  cp "$mgo" "$tmp/both.dat"
+  awk '!/^#/ { print $1, $2, $3 }' "$mgo" >"$tmp/sp.dat"
+  awk '!/^#/ { print $1, $2 }' "$mgo" >"$tmp/none.dat"
+  # Each case: the data (sigmaP and sigmaV, sigmaP alone, none), the form,
+  # a held parameter, and "own" where the F-f line must be the fit's own
+  # B0 and slope 3/2 B0 (BP - 4): a third order fit weighted in P alike at
+  # every point, which the line's weights then are in F.
+  local -a cases=(
+    "both|birch-murnaghan|-|"
+    "sp|birch-murnaghan|-|own"
+    "none|birch-murnaghan|-|own"
+    "both|birch-murnaghan-4|-|"
+    "both|vinet|-|"
+    "sp|murnaghan|-|"
+    "both|poirier-tarantola|-|"
+    "both|birch-murnaghan|V0=74.7|"
+    "both|birch-murnaghan|BP=4|"
+  )
+  local entry data form held own name res script fix=() line a b b0 bp
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r data form held own <<<"$entry"
+    name=$data-$form-${held//=/}
+    cp "$tmp/$data.dat" "$tmp/$name.dat"
+    fix=()
+    [ "$held" = - ] || fix=(--fix "$held")
+    "$PROGRAM" --pv --eos "$form" "${fix[@]}" --batch "$tmp/$name.dat" || { fail "$name: the fit ended with $?"; continue; }
+    res=$tmp/$name.res
+    "$plot" "$res" || fail "$name: plot-results ended with $?"
+    check_picture "$res.png" 1500x560
+    script=$("$plot" --script "$res") || { fail "$name: --script ended with $?"; continue; }
+    [ "$(datablock "$script" data | wc -l)" -eq 12 ] || fail "$name: the data table is not 12 rows"
+    [ "$(datablock "$script" curve | wc -l)" -eq 401 ] || fail "$name: the curve is not 401 rows"
+    grep -qF "{/:Bold=12 $form P(V) fit:   V_0 = " <<<"$script" || fail "$name: the title does not name $form"
+    # The error bars are the data's: none without sigmas.
+    case $data in
+      both) grep -qF '$data using 1:2:3:4 with xyerrorbars' <<<"$script" || fail "$name: no sigmaV and sigmaP bars" ;;
+      sp) grep -qF '$data using 1:2:4 with yerrorbars' <<<"$script" || fail "$name: no sigmaP bars" ;;
+      none) grep -qF '$data using 1:2 with points' <<<"$script" || fail "$name: bars without sigmas" ;;
+    esac
+    if [ "$held" = BP=4 ]; then
+      grep -qF "set label 8 'BP is held: no B_0-BP region'" <<<"$script" || fail "$name: a held BP is not told"
+      grep -qF 'BP = 4 (held)' <<<"$script" || fail "$name: the title does not say BP is held"
+    fi
+    line=$(grep -o "^plot [-0-9.e+]* + [-0-9.e+]* \* x with lines" <<<"$script") ||
+      fail "$name: no weighted F-f line"
+    if [ -n "$own" ]; then
+      read -r _ a _ b _ <<<"$line"
+      b0=$(fitted "$res" "B0 (GPa)" | sed 's/  +-.*//'); bp=$(fitted "$res" "BP  " | sed 's/  +-.*//')
+      "$PYTHON" -c 'import sys; a, b, b0, bp = map(float, sys.argv[1:])
+sys.exit(abs(a - b0) > 1e-7 * b0 or abs(b - 1.5 * b0 * (bp - 4)) > 1e-7 * b0)' "$a" "$b" "$b0" "$bp" ||
+        fail "$name: the F-f line $a + $b f is not B0 = $b0 and 3/2 B0 (BP - 4) of BP = $bp"
+    fi
+    printf '%s\n' "$script" >"$tmp/$name.gp"
+    "$PV_PYTHON" "$here/pv_picture_check.py" "$tmp/$name.gp" "$res" "$tmp/$name.dat" "$form" "$held" ||
+      fail "$name: the picture's numbers are not the fit's"
+  done
+
+  # The file's tables are found by their titles: lines and tables added
+  # after them, or a section of its own between, change nothing drawn (the
+  # stand-in summary gives the row of the file as written).
+  res=$tmp/both-birch-murnaghan--.res
+  "$MURNAGHAN_FIT_SUMMARY" --json -- "$res" >"$tmp/row.json"
+  # shellcheck disable=SC2016 # the stand-in expands it
+  printf '#!/bin/sh\nexec cat -- "$FAKE_ROW"\n' >"$tmp/fake-summary"
+  chmod +x "$tmp/fake-summary"
+  awk '{ print } /^#  max \|dP\|/ { print "#  a line of a later program: 1.5  +- 0.2" }
+       END { print "#"; print "#  F-f line: intercept (GPa) and slope (GPa):"; print "    158.1    1.2"
+             print "#  a table of a later program"; print "     1.000000      2.000000" }' "$res" >"$tmp/later.res"
+  # (but for the file's name, under the title and in the picture's).
+  [ "$(FAKE_ROW=$tmp/row.json MURNAGHAN_FIT_SUMMARY=$tmp/fake-summary "$plot" --script "$tmp/later.res" |
+       grep -Ev '^set (label 7|output) ')" = "$("$plot" --script "$res" | grep -Ev '^set (label 7|output) ')" ] ||
+    fail "lines added to a P(V) results file change its picture"
 }
 
 "group_${1:?group}"

@@ -19,7 +19,7 @@ struct PictureRefusal {
 // input; a symbolic link is refused whatever it leads to, since the picture
 // would replace the link; a block device or a socket is no place for a
 // picture. A named pipe or a character device is drawn into as it is
-// (plot_png).
+// (draw_picture, gnuplot_picture.h).
 PictureRefusal picture_refusal(const std::string& png, const std::vector<std::string>& inputs);
 
 // Whether png is a named pipe or a character device, which the picture is

@@ -1,5 +1,5 @@
 // Where the picture may go.
-#include "transition/picture_file.h"
+#include "picture_file.h"
 
 #include <sys/stat.h>
 
