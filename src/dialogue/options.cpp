@@ -197,8 +197,8 @@ bool command_refused(const Command& c) {
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
     "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
-    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... [--sigma scaled|absolute]\n"
-    "                     [--pv-columns V,P,SP,SV] --batch DATA...\n"
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... [--sigma KIND]\n"
+    "                     [--pv-columns LIST] --batch DATA...\n"
     "       murnaghan-fit --fix NAME=VALUE... [--eos NAME] [--batch DATA...]\n";
 
 Command parse_command_line(int argc, char* const argv[]) {

@@ -346,10 +346,11 @@ TEST(PvBatch, TheSummaryReadsTheFitsOwnNumbers) {
     std::getline(a, f, '\t');
     expect.push_back(f);
   }
-  ASSERT_EQ(got.size(), 15u);
+  ASSERT_EQ(got.size(), 16u);
   for (int k : {4, 5, 6, 8, 9, 10}) EXPECT_EQ(std::stod(got[k]), std::stod(expect[k])) << k;
   for (int k : {3, 7, 11}) EXPECT_EQ(got[k], "") << k;
   EXPECT_EQ(got[14], "vinet,pv");
+  EXPECT_EQ(std::stod(got[15]), fit.chi2);
   // V0 just above the largest volume, as compression data give it, is no
   // fit outside its data.
   EXPECT_EQ(got[12], "");
