@@ -39,7 +39,7 @@ void head(Lines& lines, const PvForm& form, const PvDataSet& data, const PvOutco
   const char* title = form_texts(eos_form_of(form)).title;
   lines.put(Line().text(PV_FORM_BEFORE).text(title).text(PV_FORM_AFTER).integer(fit.info, PV_INFO_WIDTH));
   lines.put(Line()
-                .text(PV_WEIGHTS_TEXT[data.columns - 2])
+                .text(PV_WEIGHTS_TEXT[data.sigma_v_only ? 3 : data.columns - 2])
                 .text(PV_FITS_TEXT)
                 .integer(fit.iterations, PV_FITS_WIDTH)
                 .text(fit.converged ? PV_CONVERGED : PV_NOT_CONVERGED));
@@ -74,7 +74,7 @@ void tables(Lines& lines, const PvDataSet& data, const PvOutcome& fit) {
     Line row;
     field(row, data.vol[i]);
     field(row, data.p[i]);
-    sigma(row, data.columns >= 3, data.sigma_p[i]);
+    sigma(row, data.columns >= 3 && !data.sigma_v_only, data.sigma_p[i]);
     sigma(row, data.columns == 4, data.sigma_v[i]);
     lines.put(field(row, fit.dp[i]));
   }

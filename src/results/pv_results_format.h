@@ -19,7 +19,7 @@
 //   11 + 2p           "#"
 //   12 + 2p           PV_DATA_HEADER
 //   then n rows       V, P, sigmaP, sigmaV, P_fit - P (PV_ABSENT for a sigma
-//                     the data do not give)
+//                     the data do not give, sigmaP of sigmaV alone among them)
 //   then              "#", PV_STRAIN_TITLE, PV_STRAIN_HEADER and n rows: f, F, sigmaF
 //   then              "#", the F-f line's title (PV_LINE_TITLE of the
 //                     weights), the points it was fitted to, and its
@@ -42,12 +42,14 @@ constexpr char PV_FORM_BEFORE[] = "#  P(V) fit to ";
 constexpr char PV_FORM_AFTER[] = " EOS, info code=";
 constexpr int PV_INFO_WIDTH = 4;
 
-// Line 3: the weights, by the count of values on a data line (2, 3, 4),
-// then PV_FITS_TEXT, the fits made, and PV_CONVERGED or PV_NOT_CONVERGED.
-constexpr const char* PV_WEIGHTS_TEXT[3] = {
+// Line 3: the weights, by the sigmas of the data (PvDataSet::columns 2, 3,
+// 4, and the last for sigmaV alone), then PV_FITS_TEXT, the fits made, and
+// PV_CONVERGED or PV_NOT_CONVERGED.
+constexpr const char* PV_WEIGHTS_TEXT[4] = {
     "#  unit weights",
     "#  weights 1/sigmaP^2",
     "#  weights 1/(sigmaP^2 + (dP/dV)^2 sigmaV^2)",
+    "#  weights 1/((dP/dV)^2 sigmaV^2), sigmaV alone",
 };
 constexpr char PV_FITS_TEXT[] = ", fits";
 constexpr int PV_FITS_WIDTH = 4;
