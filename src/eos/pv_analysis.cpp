@@ -6,18 +6,33 @@
 
 #include "eos/fit_analysis.h"
 
-StrainPoint normalized_pressure(double V, double P, double sigma_p, double sigma_v, double v0, double v0_err) {
+namespace {
+
+// The Eulerian strain of V at v0, the denominator D = 3 f (1 + 2f)^(5/2)
+// of F = P/D, and d ln F/du at fixed P, u = V/v0.
+struct Strain {
+  double f, d, dlnF_du;
+};
+Strain strain_of(double V, double v0) {
   const double ln_u = std::log1p((V - v0) / v0);
   const double f = 0.5 * std::expm1(-2.0 / 3.0 * ln_u);
   const double x = 1.0 + 2.0 * f;
-  const double F = P / (3.0 * f * x * x * std::sqrt(x));
+  const double d = 3.0 * f * x * x * std::sqrt(x);
   const double u = V / v0;
   const double u23 = std::exp(2.0 / 3.0 * ln_u);
-  const double dlnF_du = (7.0 - 5.0 * u23) / (3.0 * u * -std::expm1(2.0 / 3.0 * ln_u));
+  return {f, d, (7.0 - 5.0 * u23) / (3.0 * u * -std::expm1(2.0 / 3.0 * ln_u))};
+}
+
+}  // namespace
+
+StrainPoint normalized_pressure(double V, double P, double sigma_p, double sigma_v, double v0, double v0_err) {
+  const Strain s = strain_of(V, v0);
+  const double F = P / s.d;
+  const double u = V / v0;
   const double rel_u = std::hypot(sigma_v / V, v0_err / v0);
   const double rel_p = sigma_p / P;
-  const double sigma_F = std::fabs(F) * std::hypot(rel_p, dlnF_du * u * rel_u);
-  return {f, F, sigma_F};
+  const double sigma_F = std::fabs(F) * std::hypot(rel_p, s.dlnF_du * u * rel_u);
+  return {s.f, F, sigma_F};
 }
 
 namespace {
@@ -26,19 +41,16 @@ namespace {
 // sigmas); false for a point the line leaves out.
 bool line_point(const PvDataSet& data, int i, double v0, double* f, double* F, double* w) {
   const double V = data.vol[i];
-  const double ln_u = std::log1p((V - v0) / v0);
-  *f = 0.5 * std::expm1(-2.0 / 3.0 * ln_u);
-  const double x = 1.0 + 2.0 * *f;
-  const double d = 3.0 * *f * x * x * std::sqrt(x);
-  *F = data.p[i] / d;
+  const Strain s = strain_of(V, v0);
+  *f = s.f;
+  *F = data.p[i] / s.d;
   if (!std::isfinite(*f) || !std::isfinite(*F)) return false;
   if (data.columns == 2) {
     *w = 1.0;
     return true;
   }
-  const double u = V / v0;
-  const double dlnF_du = (7.0 - 5.0 * std::exp(2.0 / 3.0 * ln_u)) / (3.0 * u * -std::expm1(2.0 / 3.0 * ln_u));
-  const double sigma_F = std::hypot(data.sigma_p[i] / d, *F * dlnF_du * u * (data.columns == 4 ? data.sigma_v[i] / V : 0.0));
+  const double sigma_u = data.columns == 4 ? data.sigma_v[i] / V : 0.0;  // sigma_u/u
+  const double sigma_F = std::hypot(data.sigma_p[i] / s.d, *F * s.dlnF_du * (V / v0) * sigma_u);
   *w = 1.0 / (sigma_F * sigma_F);
   return sigma_F > 0.0 && std::isfinite(*w);
 }

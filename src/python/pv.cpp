@@ -62,7 +62,7 @@ void take_points(py::handle volumes, py::handle pressures, py::handle sigma_p, p
   if (!sigma_v.is_none()) cols[3] = numbers(sigma_v, "sigma_v", -1);
   // sigma_v alone: sigma_p 0 at every point, the weights 1/((dP/dV)^2 sigma_v^2).
   const bool sigma_v_only = !sigma_v.is_none() && sigma_p.is_none();
-  if (sigma_v_only) cols[2].assign(cols[3].size(), 0.0);
+  if (sigma_v_only) cols[2].assign(cols[0].size(), 0.0);
   const int columns = sigma_v.is_none() ? (sigma_p.is_none() ? 2 : 3) : 4;
   const size_t n = cols[0].size();
   const char* names[4] = {"volumes", "pressures", "sigma_p", "sigma_v"};

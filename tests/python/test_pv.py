@@ -157,6 +157,7 @@ def test_the_module_has_the_programs_numbers(tmp_path):
         ({"sigma": "relative"}, "sigma must be 'scaled'"),
         ({"sigma": "absolute"}, "give sigma_p or sigma_v"),
         ({"sigma_p": [0.1] * 5}, "sigma_p has 5 entries, volumes 6"),
+        ({"sigma_v": [0.1] * 7}, "sigma_v has 7 entries, volumes 6"),
         ({"eos": "taylor"}, "has no P(V) fit"),
         ({"fix": {"BQ": 4}}, "has no parameter 'BQ'"),
         ({"fix": {"B''": 0.1}}, "has no parameter 'B''"),
