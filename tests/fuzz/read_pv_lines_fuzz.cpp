@@ -6,7 +6,9 @@
 // - a failure of one line names a line of the file, and its message is not
 //   empty;
 // - the same bytes through a descriptor, in chunks of varying size, give
-//   the same result and the same data set, bit for bit.
+//   the same result and the same data set, bit for bit;
+// - read as P, V, sigmaV (--pv-columns P,V,SV), an ok set is one of
+//   sigmaV alone: every sigmaP 0, every sigmaV greater than 0.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -62,5 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   PvReadResult again = read_pv_lines(from_fd, SECOND);
   FUZZ_CHECK(again.kind == got.kind && again.line == got.line && again.count == got.count);
   FUZZ_CHECK(same_set(FIRST, SECOND));
+
+  PvColumns order;
+  FUZZ_CHECK(read_pv_columns("P,V,SV", &order));
+  SECOND = PvDataSet();
+  InputStream reordered(text, size);
+  if (read_pv_lines(reordered, SECOND, order).kind == PvReadResult::ok) {
+    FUZZ_CHECK(SECOND.columns == 4 && SECOND.sigma_v_only);
+    for (int i = 0; i < SECOND.npts; ++i) FUZZ_CHECK(SECOND.sigma_p[i] == 0.0 && SECOND.sigma_v[i] > 0.0);
+  }
   return 0;
 }
