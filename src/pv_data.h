@@ -10,7 +10,10 @@ struct PvDataSet {
   double sigma_p[MAXPTS] = {};  // sigma of P (GPa), when columns >= 3
   double sigma_v[MAXPTS] = {};  // sigma of V (A^3), when columns == 4
   int npts = 0;
-  // The values on every data line: 2 (V, P: unit weights), 3 (and sigmaP)
-  // or 4 (and sigmaV).
+  // The sigmas the points have: 2 (V, P: unit weights), 3 (and sigmaP) or
+  // 4 (and sigmaV; sigmaP may be 0 where sigmaV is not).
   int columns = 2;
+  // columns 4 of data that give sigmaV alone: every sigmaP is 0, and not
+  // of the data.
+  bool sigma_v_only = false;
 };

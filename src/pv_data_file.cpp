@@ -96,14 +96,114 @@ int values_length(const char* line, int len) {
   return len;
 }
 
+// The names of each quantity, in small letters, "_" and "-" left out.
+constexpr const char* COLUMN_NAMES[PV_QUANTITIES][7] = {
+    {"v", "vol", "volume", nullptr},
+    {"p", "pres", "pressure", nullptr},
+    {"sp", "sigp", "sigmap", "dp", "errp", "esdp", nullptr},
+    {"sv", "sigv", "sigmav", "dv", "errv", "esdv", nullptr},
+};
+constexpr const char* SHORT_NAMES[PV_QUANTITIES] = {"V", "P", "SP", "SV"};
+
+bool column_break(char c) { return is_blank(c) || c == ','; }
+
+// Whether line is a header: after blanks and an optional "#", words parted
+// by blanks, tabs or commas, each a column's name (a unit in brackets may
+// follow it, "V(A^3)", "P/GPa", or stand as a word of its own, "(GPa)"),
+// at least V and P, none twice. Their quantities into q, their count into
+// *count.
+bool header_line(const char* line, int len, int q[PV_QUANTITIES], int* count) {
+  int i = 0;
+  while (i < len && is_blank(line[i])) ++i;
+  if (i < len && line[i] == '#') ++i;
+  bool seen[PV_QUANTITIES] = {};
+  *count = 0;
+  while (i < len) {
+    while (i < len && column_break(line[i])) ++i;
+    if (i == len) break;
+    int end = i;
+    while (end < len && !column_break(line[end])) ++end;
+    if (line[i] != '(' && line[i] != '[') {
+      int name_end = i;
+      while (name_end < end && line[name_end] != '(' && line[name_end] != '[' && line[name_end] != '/') ++name_end;
+      const int k = pv_column_of(line + i, name_end - i);
+      if (k < 0 || seen[k] || *count == PV_QUANTITIES) return false;
+      seen[k] = true;
+      q[(*count)++] = k;
+    }
+    i = end;
+  }
+  return seen[PV_Q_V] && seen[PV_Q_P];
+}
+
+// Whether a header's quantities are those order reads, in its order.
+bool header_fits(const int* q, int count, const PvColumns& order) {
+  if (count > (order.count ? order.count : PV_QUANTITIES)) return false;
+  for (int k = 0; k < count; ++k)
+    if (q[k] != order.quantity[k]) return false;
+  return true;
+}
+
+// The values of a line in the order order names into v as V, P, sigmaP,
+// sigmaV, the first *count of them (4 when sigmaV is given: sigmaP 0
+// when it is not); whether it gives sigmaV without sigmaP.
+bool in_standard_order(const PvColumns& order, const double* got, double v[4], int* count) {
+  bool given[PV_QUANTITIES] = {};
+  for (int k = 0; k < order.count; ++k) {
+    v[order.quantity[k]] = got[k];
+    given[order.quantity[k]] = true;
+  }
+  if (!given[PV_Q_SIGMA_P]) v[PV_Q_SIGMA_P] = 0.0;
+  *count = given[PV_Q_SIGMA_V] ? 4 : given[PV_Q_SIGMA_P] ? 3 : 2;
+  return given[PV_Q_SIGMA_V] && !given[PV_Q_SIGMA_P];
+}
+
 }  // namespace
 
-PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
+int pv_column_of(const char* name, int len) {
+  char small[16];
+  int n = 0;
+  for (int i = 0; i < len; ++i) {
+    const char c = name[i];
+    if (c == '_' || c == '-') continue;
+    if (n == static_cast<int>(sizeof small) - 1) return -1;
+    small[n++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  small[n] = '\0';
+  for (int k = 0; k < PV_QUANTITIES; ++k)
+    for (int j = 0; COLUMN_NAMES[k][j]; ++j)
+      if (std::strcmp(small, COLUMN_NAMES[k][j]) == 0) return k;
+  return -1;
+}
+
+const char* pv_column_name(int quantity) { return SHORT_NAMES[quantity]; }
+
+bool read_pv_columns(const char* text, PvColumns* out) {
+  PvColumns order;
+  bool seen[PV_QUANTITIES] = {};
+  const char* p = text;
+  for (;;) {
+    const char* end = std::strchr(p, ',');
+    const int len = static_cast<int>(end ? end - p : std::strlen(p));
+    const int k = pv_column_of(p, len);
+    if (len == 0 || k < 0 || seen[k] || order.count == PV_QUANTITIES) return false;
+    seen[k] = true;
+    order.quantity[order.count++] = k;
+    if (!end) break;
+    p = end + 1;
+  }
+  if (!seen[PV_Q_V] || !seen[PV_Q_P]) return false;
+  *out = order;
+  return true;
+}
+
+PvReadResult read_pv_lines(InputStream& in, PvDataSet& data, const PvColumns& order) {
   char line[PV_LINE_MAX];
   PvReadResult r;
   long long points = 0;
   data.npts = 0;
   data.columns = 0;
+  data.sigma_v_only = false;
   for (;;) {
     int len = 0;
     Got got = next_line(in, line, &len);
@@ -118,6 +218,11 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
       r.kind = PvReadResult::endless;
       return r;
     }
+    if (got == Got::line && points == 0 && header_line(line, len, r.header, &r.header_count)) {
+      if (header_fits(r.header, r.header_count, order)) continue;
+      r.kind = PvReadResult::header_order;
+      return r;
+    }
     if (got == Got::line && comment_or_blank(line, len)) continue;
     if (got == Got::long_line && long_comment(line, len)) continue;
     if (got == Got::long_line) {
@@ -125,16 +230,29 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
       return r;
     }
     len = values_length(line, len);
-    double v[5];
+    double v[5] = {};
     int count = line_values(line, len, v);
-    r.kind = count < 0                          ? PvReadResult::bad_value
-             : decimal_commas(line, len, count) ? PvReadResult::decimal_comma
-                                                : pv_point_problem(v, count, data.columns);
+    bool sigma_v_only = false;
+    if (count < 0) r.kind = PvReadResult::bad_value;
+    else if (decimal_commas(line, len, count)) r.kind = PvReadResult::decimal_comma;
+    else if (order.count && count <= PV_QUANTITIES && count != order.count) r.kind = PvReadResult::named_count;
+    else {
+      if (order.count && count == order.count) {
+        const double got_values[PV_QUANTITIES] = {v[0], v[1], v[2], v[3]};
+        sigma_v_only = in_standard_order(order, got_values, v, &count);
+      }
+      r.kind = pv_point_problem(v, count, data.columns, sigma_v_only);
+    }
+    if (r.kind == PvReadResult::named_count) {
+      r.columns = order.count;
+      return r;
+    }
     if (r.kind != PvReadResult::ok) {
       r.columns = data.columns;
       return r;
     }
     data.columns = count;
+    data.sigma_v_only = sigma_v_only;
     if (points < MAXPTS) {
       const int k = static_cast<int>(points);
       data.vol[k] = v[0];
@@ -152,7 +270,7 @@ PvReadResult read_pv_lines(InputStream& in, PvDataSet& data) {
   return r;
 }
 
-PvReadResult::Kind pv_point_problem(const double* v, int count, int columns) {
+PvReadResult::Kind pv_point_problem(const double* v, int count, int columns, bool sigma_v_only) {
   for (int k = 0; k < count && k < 4; ++k)
     if (!std::isfinite(v[k])) return PvReadResult::bad_value;
   if (count == 1) return PvReadResult::one_value;
@@ -161,7 +279,11 @@ PvReadResult::Kind pv_point_problem(const double* v, int count, int columns) {
   // As the energy reader: no volume, and no subnormal that the fit's
   // floating-point environment reads as 0.
   if (v[0] < DBL_MIN) return PvReadResult::no_volume;
-  if ((count >= 3 && !(v[2] > 0.0)) || (count == 4 && !(v[3] > 0.0))) return PvReadResult::bad_sigma;
+  if (count == 3 && !(v[2] > 0.0)) return PvReadResult::bad_sigma;
+  if (count < 4) return PvReadResult::ok;
+  // Either sigma may be 0, the other then carrying the point's weight.
+  if (!(v[2] >= 0.0) || !(v[3] >= 0.0) || (sigma_v_only && !(v[3] > 0.0))) return PvReadResult::bad_sigma;
+  if (v[2] == 0.0 && v[3] == 0.0) return PvReadResult::zero_sigmas;
   return PvReadResult::ok;
 }
 
@@ -195,6 +317,22 @@ size_t pv_problem_text(const PvReadResult& r, char* out, size_t size) {
       break;
     case PvReadResult::bad_sigma:
       n = std::snprintf(out, size, "a sigma must be greater than 0");
+      break;
+    case PvReadResult::zero_sigmas:
+      n = std::snprintf(out, size, "sigmaP and sigmaV are both 0: a point needs one above 0 for its weight");
+      break;
+    case PvReadResult::header_order: {
+      char names[32] = "";
+      for (int k = 0; k < r.header_count && k < PV_QUANTITIES; ++k) {
+        if (k > 0) std::strcat(names, ",");
+        std::strcat(names, pv_column_name(r.header[k]));
+      }
+      n = std::snprintf(out, size, "the header names the columns %s; to read them so, give --pv-columns %s", names,
+                        names);
+      break;
+    }
+    case PvReadResult::named_count:
+      n = std::snprintf(out, size, "not the %d values that --pv-columns names", r.columns);
       break;
     case PvReadResult::no_volume:
       n = std::snprintf(out, size, "%s", NO_VOLUME_TEXT);

@@ -3,10 +3,11 @@
 // comparison finds its columns among them by name, and the module's results
 // name their units as the units column does. In the order of the TSV fields
 // and the JSON keys:
-//   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units eos
-// (eos, the form's canonical name, last, so that the others keep their
-// places; a JSON row of a form with a parameter of its own has one key
-// more after it, form_parameters). In the TSV header each number column
+//   file n info E0 V0 B0 BP E0_err V0_err B0_err BP_err rms flags units eos chi2_w
+// (eos, the form's canonical name, and chi2_w, a P(V) fit's weighted sum of
+// squares, after the others, so that they keep their places; a JSON row of
+// a form with a parameter of its own has one key more after them,
+// form_parameters). In the TSV header each number column
 // with a unit is followed by it in brackets: "E0[eV]", "V0[A^3]", "B0[GPa]".
 #pragma once
 
@@ -26,6 +27,7 @@ enum SummaryColumn {
   COLUMN_FLAGS,
   COLUMN_UNITS,
   COLUMN_EOS,
+  COLUMN_CHI2_W,
   COLUMN_COUNT
 };
 
@@ -53,6 +55,7 @@ constexpr SummaryColumnName SUMMARY_COLUMNS[COLUMN_COUNT] = {
     {"flags", ColumnUnit::none},
     {"units", ColumnUnit::none},
     {"eos", ColumnUnit::none},
+    {"chi2_w", ColumnUnit::none},
 };
 
 // The quantities of a fit, the nine numbers that follow info (E0 to rms):

@@ -59,6 +59,8 @@ int run_batch(int count, char* const names[], const EosForm& form, const FitOpti
                    [&](const char* name) { return fitted(name, fit_data_file(name, form, options, layout)); });
 }
 
-int run_pv_batch(int count, char* const names[], const PvForm& form, const HeldParameters& fixed) {
-  return run_files(count, names, [&](const char* name) { return fitted(name, fit_pv_data_file(name, form, fixed)); });
+int run_pv_batch(int count, char* const names[], const PvForm& form, const HeldParameters& fixed, PvSigma sigma,
+                 const PvColumns& order) {
+  return run_files(count, names,
+                   [&](const char* name) { return fitted(name, fit_pv_data_file(name, form, fixed, sigma, order)); });
 }

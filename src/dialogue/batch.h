@@ -7,6 +7,8 @@
 #include "data_set.h"
 #include "eos/fit_form.h"
 #include "eos/forms.h"
+#include "eos/pv_fit.h"
+#include "pv_data_file.h"
 
 // run_batch: fits the data files names[0..count), in order, each by
 // fit_data_file (fitting/file_fit.h).
@@ -36,10 +38,12 @@ struct PvForm;   // eos/pv_forms.h
 struct HeldParameters;  // eos/held_parameters.h
 
 // run_pv_batch: fits the P(V) data files names[0..count) by form's
-// pressure with fixed's parameters held (eos/pv_fit.h), as run_batch fits
+// pressure with fixed's parameters held, its errors as sigma says and the
+// files' columns in order's order (eos/pv_fit.h), as run_batch fits
 // energy-volume files: the same names of results files, the same refusals
 // of clashes, one line on standard error for each file that fails
 // ("murnaghan-fit: NAME: line 7: a sigma must be greater than 0"), and the
 // same exit status. Each results file has the P(V) layout
 // (results/pv_results_format.h).
-int run_pv_batch(int count, char* const names[], const PvForm& form, const HeldParameters& fixed);
+int run_pv_batch(int count, char* const names[], const PvForm& form, const HeldParameters& fixed,
+                 PvSigma sigma = PvSigma::scaled, const PvColumns& order = PvColumns());

@@ -55,7 +55,13 @@ const char HELP[] =
     "changing; --fix NAME=VALUE (V0, B0, BP, B'' or BPP) holds a parameter, so that\n"
     "--fix BP=4 makes the third order Birch-Murnaghan the second. The forms of --pv:\n"
     "birch-murnaghan (its default), birch-murnaghan-4, vinet, murnaghan,\n"
-    "poirier-tarantola.\n"
+    "poirier-tarantola. A line of column names before the data (\"V P sigP sigV\",\n"
+    "any case, # before it or not) is a header. --pv-columns P,SP,V,SV reads the\n"
+    "columns in another order (V, P, SP for sigmaP, SV for sigmaV; sigmaV without\n"
+    "sigmaP is V,P,SV). The errors are scaled by chi2_w/(n - p); --sigma absolute\n"
+    "gives them from the sigmas alone, as the results file then says. The results\n"
+    "file ends with the F-f line F = F0 + F1 f (F0 = B0, F1 = 3 B0 (BP - 4)/2 for\n"
+    "the third order Birch-Murnaghan).\n"
     "\n"
     "The dialogue, the data file, the results file and every message: see the\n"
     "manual page, man murnaghan-fit.\n"
@@ -86,7 +92,9 @@ int main(int argc, char** argv) {
   if (command_refused(c)) usage_error(c);
   switch (c.kind) {
     case Command::batch:
-      if (c.pv) return run_pv_batch(argc - c.first_data, argv + c.first_data, *pv_form_of(*c.form), c.fixed);
+      if (c.pv)
+        return run_pv_batch(argc - c.first_data, argv + c.first_data, *pv_form_of(*c.form), c.fixed, c.sigma,
+                            c.pv_columns);
       return run_batch(argc - c.first_data, argv + c.first_data, *c.form, c.options, c.layout);
     case Command::help: {
       static char forms[4096];

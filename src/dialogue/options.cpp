@@ -68,6 +68,34 @@ int take_fix(int argc, char* const argv[], int i, Command& c) {
 
 Command refused(Command c, Command::Kind kind, const char* arg);
 
+// When argv[i] is --sigma or --pv-columns, takes it (and its value) into c
+// and returns the index after it; otherwise returns i.
+int take_pv_option(int argc, char* const argv[], int i, Command& c) {
+  const char* given;
+  int next;
+  if (option_value(argc, argv, i, "--sigma", &given, &next)) {
+    if (given && std::strcmp(given, "scaled") == 0) c.sigma = PvSigma::scaled;
+    else if (given && std::strcmp(given, "absolute") == 0) c.sigma = PvSigma::absolute;
+    else {
+      c.kind = Command::bad_sigma;
+      c.bad_name = given ? given : "";
+      return argc;
+    }
+    if (!c.pv_option) c.pv_option = "--sigma";
+    return next;
+  }
+  if (option_value(argc, argv, i, "--pv-columns", &given, &next)) {
+    if (!given || !read_pv_columns(given, &c.pv_columns)) {
+      c.kind = Command::bad_pv_columns;
+      c.bad_name = given ? given : "";
+      return argc;
+    }
+    if (!c.pv_option) c.pv_option = "--pv-columns";
+    return next;
+  }
+  return i;
+}
+
 // An energy fit's parameters held (--fix without --pv): BP, and the
 // fourth order's B'' in 1/GPa, which the fit holds in atomic units.
 Command checked_energy_fix(Command c) {
@@ -87,6 +115,7 @@ Command checked_energy_fix(Command c) {
 // fit's --fix.
 Command checked_pv(Command c, bool form_given) {
   if (c.pv && c.kind != Command::batch) return refused(c, Command::pv_without_batch, "--pv");
+  if (!c.pv && c.pv_option) return refused(c, Command::pv_only, c.pv_option);
   if (!c.pv) return checked_energy_fix(c);
   // Refused rather than passed over: a user who asks for them would take
   // the fit for one that had them.
@@ -157,6 +186,9 @@ bool command_refused(const Command& c) {
     case Command::no_pv_form:
     case Command::pv_without_batch:
     case Command::not_for_pv:
+    case Command::bad_sigma:
+    case Command::bad_pv_columns:
+    case Command::pv_only:
       break;
   }
   return true;
@@ -165,7 +197,8 @@ bool command_refused(const Command& c) {
 const char USAGE_LINES[] =
     "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
     "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
-    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n"
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... [--sigma KIND]\n"
+    "                     [--pv-columns LIST] --batch DATA...\n"
     "       murnaghan-fit --fix NAME=VALUE... [--eos NAME] [--batch DATA...]\n";
 
 Command parse_command_line(int argc, char* const argv[]) {
@@ -217,6 +250,12 @@ Command parse_command_line(int argc, char* const argv[]) {
       continue;
     }
     next = take_fix(argc, argv, i, c);
+    if (command_refused(c)) return c;
+    if (next != i) {
+      i = next;
+      continue;
+    }
+    next = take_pv_option(argc, argv, i, c);
     if (command_refused(c)) return c;
     if (next != i) {
       i = next;
@@ -303,6 +342,17 @@ void usage_error(const Command& c) {
              std::strcmp(arg, "--columns") == 0
                  ? " is not used with --pv: a P(V) data file's numbers are read from column 1 always\n"
                  : " is not used with --pv: a P(V) fit always ends at the least-squares minimum\n");
+      break;
+    case Command::bad_sigma:
+      quoted("murnaghan-fit: --sigma \"", arg, "\": give scaled (errors scaled by chi2_w/(n - p)) or absolute\n");
+      break;
+    case Command::bad_pv_columns:
+      quoted("murnaghan-fit: --pv-columns \"", arg,
+             "\": give the columns in their order, V and P and, where the file has them, SP (sigmaP) and SV "
+             "(sigmaV), each once, parted by commas: V,P,SP,SV or P,SP,V,SV\n");
+      break;
+    case Command::pv_only:
+      quoted("murnaghan-fit: ", arg, " is for P(V) fits: give --pv\n");
       break;
     case Command::dialogue:
     case Command::batch:

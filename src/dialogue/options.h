@@ -2,7 +2,7 @@
 //
 //   murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]   the dialogue
 //   murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--eos NAME] [--refine] [--columns] [--] DATA...
-//   murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch [--] DATA...
+//   murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... [--sigma scaled|absolute] [--pv-columns LIST] --batch [--] DATA...
 //   murnaghan-fit --fix NAME=VALUE... [--eos NAME] [--batch DATA...]   an energy fit with parameters held
 //
 // --eos NAME (or --eos=NAME) takes a form's canonical name or an alias
@@ -28,6 +28,11 @@
 // above 0 (fix_not_above_0); given twice, the last counts. Like --eos they stand anywhere before the data files;
 // --pv needs --batch. --refine and --columns change nothing of a P(V) fit,
 // which ends at its least-squares minimum and reads its lines from column 1.
+// --sigma absolute (or --sigma=absolute) gives a P(V) fit's errors from the
+// data's sigmas alone, unscaled by chi2_w/(n - p); --sigma scaled, the
+// default, scales them. --pv-columns LIST (or --pv-columns=LIST) names the
+// order of a P(V) file's columns, "P,SP,V,SV" (read_pv_columns). Both are
+// for --pv alone (pv_only), and stand where --eos may.
 //
 // Without --pv, --fix holds a parameter of the energy fit, in the dialogue
 // and the batch alike (FitOptions::held): BP, or the fourth order's B''
@@ -39,6 +44,7 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/pv_fit.h"
+#include "pv_data_file.h"
 
 struct Command {
   enum Kind {
@@ -58,6 +64,9 @@ struct Command {
     no_pv_form,          // --pv with a form that has no P(V) fit
     pv_without_batch,    // --pv in the dialogue
     not_for_pv,          // --columns or --refine with --pv, which reads and fits neither way
+    bad_sigma,           // --sigma without scaled or absolute after it
+    bad_pv_columns,      // --pv-columns without an order of columns after it
+    pv_only,             // --sigma or --pv-columns without --pv
   } kind = dialogue;
   const EosForm* form = nullptr;  // the form of the run (dialogue, batch)
   FitOptions options;             // how it is fitted: --refine, and an energy fit's --fix
@@ -67,6 +76,9 @@ struct Command {
                                   // other failures: the argument refused
   bool pv = false;                // --pv: the data files are P(V) data
   HeldParameters fixed;           // --fix: the parameters held, as the command line gives them
+  PvSigma sigma = PvSigma::scaled;  // --sigma
+  PvColumns pv_columns;           // --pv-columns
+  const char* pv_option = nullptr;  // the first of --sigma and --pv-columns given
 };
 
 Command parse_command_line(int argc, char* const argv[]);

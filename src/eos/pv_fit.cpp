@@ -105,7 +105,8 @@ void covariance(const PvForm& form, const PvDataSet& data, PvOutcome& out, const
     for (int k = 0; k < p; ++k) J[i + k * n] = std::sqrt(out.weight[i]) * pt.grad[d.free[k]];
   }
   double cov[PV_PARAMS * PV_PARAMS], err[PV_PARAMS];
-  if (!least_squares_covariance(J, n, n, p, out.chi2 / (n - p), cov, err)) return;
+  const double s2 = out.absolute ? 1.0 : out.chi2 / (n - p);
+  if (!least_squares_covariance(J, n, n, p, s2, cov, err)) return;
   for (int a = 0; a < p; ++a) {
     for (int b = 0; b < p; ++b) out.cov[d.free[a]][d.free[b]] = cov[a * p + b];
     out.err[d.free[a]] = err[a];
@@ -124,8 +125,10 @@ double pv_weight(const PvForm& form, const PvDataSet& data, int i, const double*
   return 1.0 / (sp * sp + sv * sv);
 }
 
-void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& held, PvOutcome& out, PvFitWork& work) {
+void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& held, PvOutcome& out, PvFitWork& work,
+            PvSigma sigma) {
   out = PvOutcome();
+  out.absolute = sigma == PvSigma::absolute;
   const int n = data.npts;
   PvProblem d{};
   double* root_w = work.root_w;

@@ -11,7 +11,10 @@
 // method. Parameters may be held at given values (--fix); the others are
 // fitted, and the standard errors are those of the free ones:
 //   C = s^2 (J^T W J)^-1,  s^2 = chi2_w / (n - p),
-// J the n x p Jacobian of P(V_i) in the p free parameters.
+// J the n x p Jacobian of P(V_i) in the p free parameters. So scaled, the
+// errors take the scatter of the points about the curve for the data's
+// errors; with PvSigma::absolute s^2 = 1: the sigmas are taken as the
+// data's true errors, however well or badly the curve meets the points.
 #pragma once
 #include "eos/held_parameters.h"
 #include "eos/least_squares.h"
@@ -23,6 +26,10 @@
 // parameter below which they have stopped changing.
 constexpr int PV_MAX_ITERATIONS = 100;
 constexpr double PV_FIXED_POINT_TOLERANCE = 1e-10;
+
+// Which errors a fit gives: scaled by chi2_w/(n - p) (the default), or
+// absolute, from the data's sigmas alone.
+enum class PvSigma { scaled, absolute };
 
 struct PvOutcome {
   double start[PV_PARAMS] = {};  // the starting point, from the data alone
@@ -40,6 +47,7 @@ struct PvOutcome {
   int iterations = 0;            // fits made, the first included
   bool converged = false;        // the parameters stopped changing within PV_MAX_ITERATIONS
   bool falling = false;          // dP/dV < 0 at q at every data volume
+  bool absolute = false;         // err and cov with s^2 = 1 (PvSigma::absolute), not chi2_w/(n - p)
   const char* failure = nullptr; // the verdict, pv_fit_verdict: null, or the message of a failed fit
 };
 
@@ -53,9 +61,11 @@ struct PvFitWork {
 // fit_pv: form fitted to data (5 <= n <= 401, the volumes and the sigmas
 // that the data have > 0), with held's parameters (of form's nparams, in GPa
 // as the data's pressures) held; every field of out, the verdict
-// (pv_fit_verdict) last. work is the solver's space. Holds no state: fits in
-// several threads, each with its own out and work, share nothing.
-void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& held, PvOutcome& out, PvFitWork& work);
+// (pv_fit_verdict) last. work is the solver's space; sigma says how the
+// standard errors are scaled. Holds no state: fits in several threads, each
+// with its own out and work, share nothing.
+void fit_pv(const PvForm& form, const PvDataSet& data, const HeldParameters& held, PvOutcome& out, PvFitWork& work,
+            PvSigma sigma = PvSigma::scaled);
 
 // The verdict on a P(V) fit of form to data: null when it stands, else the
 // message of the failure, a console text. As an energy fit's (fit_verdict),

@@ -81,9 +81,16 @@ bool read_points(InputStream& in, DataFileFit& f, DataLayout layout) {
   return false;
 }
 
-// The P(V) data of the open file in into f.data, likewise.
-bool read_points(InputStream& in, PvFileFit& f) {
-  const PvReadResult r = read_pv_lines(in, f.data);
+// The P(V) data of the open file in into f.data, likewise, its columns in
+// order's order. Absolute errors are those of the data's sigmas: data
+// with none are refused for them.
+bool read_points(InputStream& in, PvFileFit& f, const PvColumns& order, PvSigma sigma) {
+  const PvReadResult r = read_pv_lines(in, f.data, order);
+  if (r.kind == PvReadResult::ok && sigma == PvSigma::absolute && f.data.columns == 2) {
+    set_failure(f, FileFailure::bad_data, 0);
+    f.failure.set_detail(PV_ABSOLUTE_WITHOUT_SIGMAS_TEXT, sizeof PV_ABSOLUTE_WITHOUT_SIGMAS_TEXT - 1);
+    return false;
+  }
   if (r.kind == PvReadResult::ok) return true;
   if (r.kind == PvReadResult::read_error) {
     set_failure(f, FileFailure::read, r.err);
@@ -175,12 +182,13 @@ DataFileFit fit_data_file(const char* name, const EosForm& form, const FitOption
   return f;
 }
 
-PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const HeldParameters& fixed) {
+PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const HeldParameters& fixed, PvSigma sigma,
+                           const PvColumns& order) {
   PvFileFit f;
   fit_one_file<PvFileWork>(
-      name, f, [](InputStream& in, PvFileFit& into) { return read_points(in, into); },
+      name, f, [&](InputStream& in, PvFileFit& into) { return read_points(in, into, order, sigma); },
       [&](PvFileWork& work) {
-        fit_pv(form, f.data, fixed, f.outcome, work.fit);
+        fit_pv(form, f.data, fixed, f.outcome, work.fit, sigma);
         (void)report_pv(work.report, form, f.data, f.outcome);
       });
   return f;

@@ -13,6 +13,7 @@
 #include "expected.h"
 #include "fitting/file_opens.h"
 #include "pv_data.h"
+#include "pv_data_file.h"
 #include "run_limits.h"
 
 struct PvForm;  // eos/pv_forms.h
@@ -81,7 +82,13 @@ struct PvFileFit : FileFitEnd {
 DataFileFit fit_data_file(const char* name, const EosForm& form, const FitOptions& options = FitOptions(),
                           DataLayout layout = DataLayout::from_column_2);
 
-// fit_pv_data_file: the P(V) data file name fitted by form's pressure with
-// fixed's parameters held (eos/pv_fit.h), by the same steps, into a results
-// file of the P(V) layout (pv_results_format.h).
-PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const HeldParameters& fixed);
+// fit_pv_data_file: the P(V) data file name, its columns in order's order,
+// fitted by form's pressure with fixed's parameters held and its errors as
+// sigma says (eos/pv_fit.h), by the same steps, into a results file of the
+// P(V) layout (pv_results_format.h). Absolute errors need the data's
+// sigmas: a file of V and P alone is refused for them (bad_data,
+// PV_ABSOLUTE_WITHOUT_SIGMAS_TEXT).
+PvFileFit fit_pv_data_file(const char* name, const PvForm& form, const HeldParameters& fixed,
+                           PvSigma sigma = PvSigma::scaled, const PvColumns& order = PvColumns());
+constexpr char PV_ABSOLUTE_WITHOUT_SIGMAS_TEXT[] =
+    "absolute errors (--sigma absolute) need the data's sigmas; the points give V and P alone";

@@ -121,6 +121,7 @@ void summarise_pv(const PvRecord& r, bool atomic, SummaryRow* row) {
   row->q[Q_V0_ERR] = {a.err[1] * volume, true};
   row->q[Q_B0_ERR] = {a.err[2], true};
   row->q[Q_BP_ERR] = {a.err[3], true};
+  row->chi2_w = {fit.chi2, true};
   if (r.form->nparams > PV_B2) {
     row->extra_name = pv_parameter_name(PV_B2);
     row->extra = {fit.q[PV_B2], true};

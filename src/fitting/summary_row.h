@@ -23,6 +23,9 @@ struct SummaryRow {
   // with none. No unit of it changes with the row's units.
   const char* extra_name = nullptr;
   RowValue extra;
+  // A P(V) fit's chi2_w, the weighted sum of squares of its pressures; not
+  // known for a fit of energies, which has no weights.
+  RowValue chi2_w = {0.0, false};
 };
 
 // The record of a results file as read: its printed digits, with the
@@ -57,7 +60,7 @@ struct PvRecord;  // eos/pv_analysis.h
 // data, the users' own), eos the form's name and "pv" ("vinet,pv"), the
 // flags of its analysis (analyse_pv_fit); E0, its error and the rms of
 // energies, which a P(V) fit has not, not known; the fourth order's B'' as
-// the form's own parameter.
+// the form's own parameter; chi2_w the fit's.
 void summarise_pv(const PvRecord& r, bool atomic, SummaryRow* row);
 
 // The row of a results file: summarise_record of its record.

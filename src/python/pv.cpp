@@ -3,6 +3,7 @@
 // has them (A^3, GPa) and the pressure of the fitted form at any volume.
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -60,10 +61,10 @@ HeldParameters fixed_of(py::handle fix, const PvForm& form) {
 void take_points(py::handle volumes, py::handle pressures, py::handle sigma_p, py::handle sigma_v, PvDataSet* data) {
   std::vector<double> cols[4] = {numbers(volumes, "volumes", -1), numbers(pressures, "pressures", -1)};
   if (!sigma_p.is_none()) cols[2] = numbers(sigma_p, "sigma_p", -1);
-  if (!sigma_v.is_none()) {
-    if (sigma_p.is_none()) throw py::value_error("sigma_v needs sigma_p: the weights are 1/(sigma_p^2 + (dP/dV)^2 sigma_v^2)");
-    cols[3] = numbers(sigma_v, "sigma_v", -1);
-  }
+  if (!sigma_v.is_none()) cols[3] = numbers(sigma_v, "sigma_v", -1);
+  // sigma_v alone: sigma_p 0 at every point, the weights 1/((dP/dV)^2 sigma_v^2).
+  const bool sigma_v_only = !sigma_v.is_none() && sigma_p.is_none();
+  if (sigma_v_only) cols[2].assign(cols[0].size(), 0.0);
   const int columns = sigma_v.is_none() ? (sigma_p.is_none() ? 2 : 3) : 4;
   const size_t n = cols[0].size();
   const char* names[4] = {"volumes", "pressures", "sigma_p", "sigma_v"};
@@ -82,10 +83,11 @@ void take_points(py::handle volumes, py::handle pressures, py::handle sigma_p, p
   }
   data->npts = static_cast<int>(n);
   data->columns = columns;
+  data->sigma_v_only = sigma_v_only;
   for (size_t i = 0; i < n; ++i) {
     double v[4];
     for (int k = 0; k < columns; ++k) v[k] = cols[k][i];
-    r.kind = pv_point_problem(v, columns, columns);
+    r.kind = pv_point_problem(v, columns, columns, sigma_v_only);
     if (r.kind != PvReadResult::ok) {
       pv_problem_text(r, text, sizeof text);
       throw py::value_error("point " + std::to_string(i + 1) + ": " + text);
@@ -97,10 +99,19 @@ void take_points(py::handle volumes, py::handle pressures, py::handle sigma_p, p
   }
 }
 
+PvSigma sigma_of(const std::string& sigma, py::handle sigma_p, py::handle sigma_v) {
+  if (sigma != "scaled" && sigma != "absolute")
+    throw py::value_error("sigma must be 'scaled' (errors scaled by chi2_w/(n - p)) or 'absolute', not '" + sigma + "'");
+  if (sigma == "absolute" && sigma_p.is_none() && sigma_v.is_none())
+    throw py::value_error("sigma='absolute' takes the errors from the data's sigmas: give sigma_p or sigma_v");
+  return sigma == "absolute" ? PvSigma::absolute : PvSigma::scaled;
+}
+
 PvResult py_fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p, py::handle sigma_v,
-                   const std::string& eos, py::handle fix) {
+                   const std::string& eos, py::handle fix, const std::string& sigma_name) {
   const PvForm& form = pv_form_named(eos);
   const HeldParameters fixed = fixed_of(fix, form);
+  const PvSigma sigma = sigma_of(sigma_name, sigma_p, sigma_v);
   PvDataSet data;
   take_points(volumes, pressures, sigma_p, sigma_v, &data);
   PvResult r;
@@ -108,7 +119,7 @@ PvResult py_fit_pv(py::handle volumes, py::handle pressures, py::handle sigma_p,
     py::gil_scoped_release unlocked;
     FitEnvironment environment;
     auto fit = std::make_unique<PvOutcome>();
-    fit_pv(form, data, fixed, *fit, *std::make_unique<PvFitWork>());
+    fit_pv(form, data, fixed, *fit, *std::make_unique<PvFitWork>(), sigma);
     pv_record_of_fit(form, data, *fit, &r);
   }
   r.columns = data.columns;
@@ -140,8 +151,11 @@ py::tuple state_of(const PvResult& r) {
   py::list points;
   for (const double* column : {r.data.p, r.data.sigma_p, r.data.sigma_v})
     for (int i = 0; i < r.n; ++i) points.append(column[i]);
+  const StrainLine& l = r.line;
+  const py::tuple line = py::make_tuple(f.absolute, l.known, l.points,
+                                        py::make_tuple(l.intercept, l.intercept_err, l.slope, l.slope_err));
   return py::make_tuple(r.form->name, r.n, r.columns, r.error, py::make_tuple(f.free, f.info, f.nfev, f.iterations),
-                        f.converged, fixed, numbers, points);
+                        f.converged, fixed, numbers, points, line);
 }
 
 py::value_error not_a_state() { return py::value_error("not the state of a murnaghan_fit.PvResult"); }
@@ -149,7 +163,7 @@ py::value_error not_a_state() { return py::value_error("not the state of a murna
 // The result of a state, each field checked as fit_pv makes it.
 PvResult checked_state(const py::tuple& t) {
   auto refuse = not_a_state;
-  if (t.size() != 9) throw refuse();
+  if (t.size() != 10) throw refuse();
   PvResult r;
   r.form = &pv_form_named(t[0].cast<std::string>());
   r.n = t[1].cast<int>();
@@ -200,6 +214,18 @@ PvResult checked_state(const py::tuple& t) {
     r.data.sigma_p[i] = points[rows + i];
     r.data.sigma_v[i] = points[2 * rows + i];
   }
+  const py::tuple line = t[9].cast<py::tuple>();
+  if (line.size() != 4) throw refuse();
+  f.absolute = line[0].cast<bool>();
+  StrainLine& l = r.line;
+  l.known = line[1].cast<bool>();
+  l.points = line[2].cast<int>();
+  const auto values = line[3].cast<std::vector<double>>();
+  if (values.size() != 4 || l.points < 0 || l.points > r.n) throw refuse();
+  l.intercept = values[0];
+  l.intercept_err = values[1];
+  l.slope = values[2];
+  l.slope_err = values[3];
   return r;
 }
 
@@ -214,6 +240,9 @@ PvResult result_of_state(const py::tuple& t) {
 }
 
 PvView view_of(const PvResult& r) { return PvView{r, r.data, r.error}; }
+
+// A number of the F-f line, NaN for a result that has none.
+double line_value(const PvResult& r, double x) { return r.line.known ? x : std::numeric_limits<double>::quiet_NaN(); }
 
 py::dict by_name(const PvResult& r, const double* values) {
   py::dict d;
@@ -281,6 +310,20 @@ void bind_pv(py::module_& m) {
           for (int k = 0; k < p; ++k) c.mutable_at(j, k) = r.fit.cov[j][k];
         return c;
       })
+      .def_property_readonly("sigma", [](const PvResult& r) { return r.fit.absolute ? "absolute" : "scaled"; },
+                             "'scaled': the errors scaled by chi2_w/(n - p); 'absolute': from the data's sigmas alone.")
+      .def_property_readonly("ff_intercept", [](const PvResult& r) { return line_value(r, r.line.intercept); },
+                             "F0 (GPa), the intercept of the F-f line F = F0 + F1 f at the fitted V0, weighted by "
+                             "1/sigmaF^2 of sigma_p and sigma_v (unit weights without): B0 for the third order "
+                             "Birch-Murnaghan. NaN when not known.")
+      .def_property_readonly("ff_intercept_err", [](const PvResult& r) { return line_value(r, r.line.intercept_err); },
+                             "F0's standard error, scaled or absolute as sigma says.")
+      .def_property_readonly("ff_slope", [](const PvResult& r) { return line_value(r, r.line.slope); },
+                             "F1 (GPa), the F-f line's slope: 3 B0 (BP - 4)/2 for the third order Birch-Murnaghan.")
+      .def_property_readonly("ff_slope_err", [](const PvResult& r) { return line_value(r, r.line.slope_err); },
+                             "F1's standard error, scaled or absolute as sigma says.")
+      .def_property_readonly("ff_points", [](const PvResult& r) { return r.line.points; },
+                             "The points of the F-f line: those whose F and sigmaF are finite (not V = V0).")
       .def_property_readonly("chi2", [](const PvResult& r) { return r.fit.chi2; })
       .def_property_readonly("reduced_chi2", [](const PvResult& r) { return r.fit.chi2 / (r.n - r.fit.free); })
       .def_property_readonly("max_dp", [](const PvResult& r) { return r.fit.max_dp; })
@@ -330,8 +373,11 @@ void bind_pv(py::module_& m) {
       .def(py::pickle(&state_of, &result_of_state));
   m.def("fit_pv", &py_fit_pv, py::arg("volumes"), py::arg("pressures"), py::arg("sigma_p") = py::none(),
         py::arg("sigma_v") = py::none(), py::arg("eos") = "birch-murnaghan", py::arg("fix") = py::none(),
+        py::arg("sigma") = "scaled",
         "Fits P(V) data, volumes in A^3 and pressures in GPa, with the weights 1/(sigma_p^2 + (dP/dV)^2 "
-        "sigma_v^2) refitted to their fixed point (unit weights without sigmas), as murnaghan-fit --pv does. "
+        "sigma_v^2) refitted to their fixed point (unit weights without sigmas; sigma_v alone is sigma_p 0), as "
+        "murnaghan-fit --pv does. sigma='absolute' gives the errors from the sigmas alone, unscaled by "
+        "chi2_w/(n - p) (murnaghan-fit --sigma absolute). "
         "eos: birch-murnaghan (third order; fix={'BP': 4} is the second), birch-murnaghan-4, vinet, "
         "murnaghan, poirier-tarantola. fix holds parameters: {'V0': ..., 'B0': ..., 'BP': ..., \"B''\": ...}, V0 and "
         "B0 above 0. A fit that cannot stand, as murnaghan-fit --pv fails it, has ok False and the message in error; "

@@ -2,6 +2,7 @@
 #include "results/pv_report.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "eos/forms.h"
 #include "eos/pv_analysis.h"
@@ -38,7 +39,7 @@ void head(Lines& lines, const PvForm& form, const PvDataSet& data, const PvOutco
   const char* title = form_texts(eos_form_of(form)).title;
   lines.put(Line().text(PV_FORM_BEFORE).text(title).text(PV_FORM_AFTER).integer(fit.info, PV_INFO_WIDTH));
   lines.put(Line()
-                .text(PV_WEIGHTS_TEXT[data.columns - 2])
+                .text(PV_WEIGHTS_TEXT[data.sigma_v_only ? 3 : data.columns - 2])
                 .text(PV_FITS_TEXT)
                 .integer(fit.iterations, PV_FITS_WIDTH)
                 .text(fit.converged ? PV_CONVERGED : PV_NOT_CONVERGED));
@@ -52,7 +53,7 @@ void parameters(Lines& lines, const PvForm& form, const PvDataSet& data, const P
     lines.put(value(line.text(PV_PARAMETER_LABELS[k]).text(" "), fit.start[k]));
   }
   lines.put(RESULTS_HASH_LINE);
-  lines.put(PV_FIT_TITLE);
+  lines.put(fit.absolute ? PV_FIT_TITLE_ABSOLUTE : PV_FIT_TITLE);
   for (int k = 0; k < form.nparams; ++k) {
     Line line;
     value(line.text(PV_PARAMETER_LABELS[k]).text(" "), fit.q[k]);
@@ -73,7 +74,7 @@ void tables(Lines& lines, const PvDataSet& data, const PvOutcome& fit) {
     Line row;
     field(row, data.vol[i]);
     field(row, data.p[i]);
-    sigma(row, data.columns >= 3, data.sigma_p[i]);
+    sigma(row, data.columns >= 3 && !data.sigma_v_only, data.sigma_p[i]);
     sigma(row, data.columns == 4, data.sigma_v[i]);
     lines.put(field(row, fit.dp[i]));
   }
@@ -90,6 +91,20 @@ void tables(Lines& lines, const PvDataSet& data, const PvOutcome& fit) {
   }
 }
 
+void strain_line_lines(Lines& lines, const PvDataSet& data, const PvOutcome& fit) {
+  const StrainLine l = strain_line(data, fit.q[PV_V0], fit.absolute);
+  lines.put(RESULTS_HASH_LINE);
+  lines.put(PV_LINE_TITLE[data.columns == 2 ? 0 : 1]);
+  char points[16];
+  std::snprintf(points, sizeof points, "%d", l.points);
+  lines.put(Line().text(PV_LINE_POINTS_LABEL).text(" ").text(points));
+  const double values[2][2] = {{l.intercept, l.intercept_err}, {l.slope, l.slope_err}};
+  for (int k = 0; k < 2; ++k) {
+    Line line;
+    lines.put(value(value(line.text(PV_LINE_LABELS[k]).text(" "), values[k][0]).text(PV_ERROR_TEXT), values[k][1]));
+  }
+}
+
 }  // namespace
 
 int report_pv(LineOutput& out, const PvForm& form, const PvDataSet& data, const PvOutcome& fit) {
@@ -97,5 +112,6 @@ int report_pv(LineOutput& out, const PvForm& form, const PvDataSet& data, const 
   head(lines, form, data, fit);
   parameters(lines, form, data, fit);
   tables(lines, data, fit);
+  strain_line_lines(lines, data, fit);
   return lines.result();
 }

@@ -120,7 +120,10 @@ bool parameters(Reader& in, PvRecord* out) {
   if (!in.expect(PV_START_TITLE)) return false;
   for (int k = 0; k < p; ++k)
     if (!plain(in, PV_PARAMETER_LABELS[k], &out->fit.start[k])) return false;
-  if (!in.expect(RESULTS_HASH_LINE) || !in.expect(PV_FIT_TITLE)) return false;
+  std::string_view title;
+  if (!in.expect(RESULTS_HASH_LINE) || !in.next(&title)) return false;
+  out->fit.absolute = title == PV_FIT_TITLE_ABSOLUTE;
+  if (!out->fit.absolute && title != PV_FIT_TITLE) return in.fail(std::string("is not \"") + PV_FIT_TITLE + "\"");
   out->fit.free = 0;
   for (int k = 0; k < p; ++k) {
     std::string_view rest;
@@ -160,6 +163,35 @@ bool tables(Reader& in, PvRecord* out) {
     if (!in.next(&line)) return false;
     if (line.size() != static_cast<size_t>(PV_STRAIN_FIELDS * w)) return in.fail("is not a row of the F-f table");
   }
+  return true;
+}
+
+// "LABEL value  +- error".
+bool with_error(Reader& in, const char* label, double* x, double* err) {
+  std::string_view rest;
+  if (!labelled(in, label, x, &rest)) return false;
+  if (!starts(rest, PV_ERROR_TEXT) || !value_of(rest.substr(sizeof PV_ERROR_TEXT - 1), err))
+    return in.fail("gives no error after its value");
+  return true;
+}
+
+// The F-f line, which a file written before it does not have: it ends
+// with the F-f table.
+bool strain_line(Reader& in, PvRecord* out) {
+  StrainLine& l = out->line;
+  if (in.at_end()) return true;
+  std::string_view line;
+  if (!in.expect(RESULTS_HASH_LINE) || !in.next(&line)) return false;
+  if (line != PV_LINE_TITLE[0] && line != PV_LINE_TITLE[1]) return in.fail("is not the title of the F-f line");
+  double points;
+  if (!plain(in, PV_LINE_POINTS_LABEL, &points)) return false;
+  if (!(points >= 0 && points <= out->n) || points != static_cast<int>(points))
+    return in.fail("gives no count of the F-f line's points");
+  l.points = static_cast<int>(points);
+  if (!with_error(in, PV_LINE_LABELS[0], &l.intercept, &l.intercept_err) ||
+      !with_error(in, PV_LINE_LABELS[1], &l.slope, &l.slope_err))
+    return false;
+  l.known = true;
   return in.at_end() || in.fail("is more than a P(V) results file holds");
 }
 
@@ -168,5 +200,5 @@ bool tables(Reader& in, PvRecord* out) {
 bool read_pv_results_text(const char* text, size_t len, PvRecord* out, std::string* why) {
   *out = PvRecord();
   Reader in(text, len, why);
-  return head(in, out) && parameters(in, out) && tables(in, out);
+  return head(in, out) && parameters(in, out) && tables(in, out) && strain_line(in, out);
 }

@@ -95,6 +95,12 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
     out += units_column_text(atomic);
     out += '\t';
     out += row.eos;
+    out += '\t';
+    if (format == OutputFormat::tsv_readable) {
+      if (row.chi2_w.known) out += readable_number(row.chi2_w.value);
+    } else {
+      append_value(format, row.chi2_w, out);
+    }
     out += '\n';
     return;
   }
@@ -134,6 +140,8 @@ void append_row(OutputFormat format, bool atomic, const std::string& file, const
   out += '"';
   out += row.eos;
   out += '"';
+  key(COLUMN_CHI2_W);
+  append_value(format, row.chi2_w, out);
   // A form with a parameter of its own has it after eos, so that every
   // other key keeps its place, in an object of its own: its name is the
   // form's, and may be a row's key too (Anton-Schmidt's n).

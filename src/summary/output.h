@@ -21,7 +21,7 @@ void begin_output(OutputFormat format, bool atomic, std::string& out);
 //   row    in   its row.
 //   first  in   whether it is the first row (JSON puts commas between rows).
 // In TSV the name is escaped by append_escaped (escape.h), so that a row
-// stays one line of 15 fields of UTF-8 text; in JSON it is a string written
+// stays one line of 16 fields of UTF-8 text; in JSON it is a string written
 // by append_json_string (json_text.h), with JSON's escapes and U+FFFD for a
 // byte that is not part of valid UTF-8. A number that is not known (asterisks)
 // is an empty field in TSV and null in JSON; NaN and the infinities are

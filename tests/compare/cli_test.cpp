@@ -334,7 +334,7 @@ TEST(CompareCli, APvFitsRowIsInItsDatasGpaWhateverTheSummary) {
   RunResult t = run(SUMMARY, {dir.file("mgo.res")});
   ASSERT_EQ(t.status, 0) << t.err;
   std::vector<std::string> row = fields_of(lines_of(t.out).at(1));
-  ASSERT_EQ(row.size(), 15u);
+  ASSERT_EQ(row.size(), 16u);
   ASSERT_EQ(row[13], "eV,A^3,GPa(CODATA 2018)");
   ASSERT_EQ(row[14], "birch-murnaghan,pv");
   const std::string today = dir.write("today.tsv", t.out);

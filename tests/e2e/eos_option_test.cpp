@@ -70,8 +70,9 @@ TEST(EosOption, EveryFormOnEitherSideOfBatchAndInTheDialogue) {
     summary.args = {dir.file("before.res")};
     RunResult s = run_program(summary);
     EXPECT_EQ(s.status, 0) << s.err;
+    // The eos column, and an energy fit's empty chi2_w after it.
     const std::string row = s.out.substr(s.out.find('\n') + 1);
-    EXPECT_EQ(row.substr(row.rfind('\t', row.size() - 2) + 1), std::string(f.name) + "\n") << row;
+    EXPECT_EQ(row.substr(row.rfind('\t', row.size() - 3) + 1), std::string(f.name) + "\t\n") << row;
   }
 }
 

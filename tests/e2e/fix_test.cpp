@@ -38,6 +38,8 @@ RunResult run(const TempDir& dir, const std::vector<std::string>& args, const st
   return run_program(o);
 }
 
+// The parts of s between seps; an empty last part is dropped (a summary
+// row of an energy fit ends with its empty chi2_w, so has 15 parts here).
 std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> parts;
   std::stringstream in(s);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -17,12 +18,14 @@
 #include "eos/fp_environment.h"
 #include "eos/pv_fit.h"
 #include "eos/pv_forms.h"
+#include "fitting/file_fit.h"
 #include "harness.h"
 #include "io.h"
 #include "pv_data_file.h"
 #include "results/form_texts.h"
 #include "results/pv_report.h"
 #include "results/pv_results_format.h"
+#include "results/pv_results_text.h"
 #include "results/results_file.h"
 
 namespace {
@@ -55,13 +58,14 @@ RunResult run(const TempDir& dir, const std::vector<std::string>& args, const st
 }
 
 // The results file as the library fits and renders the same text.
-std::string in_memory(const std::string& text, const PvForm& form, const HeldParameters& fixed) {
+std::string in_memory(const std::string& text, const PvForm& form, const HeldParameters& fixed,
+                      PvSigma sigma = PvSigma::scaled) {
   FitEnvironment environment;
   InputStream in(text.data(), text.size());
   PvDataSet data;
   EXPECT_EQ(read_pv_lines(in, data).kind, PvReadResult::ok);
   PvOutcome fit;
-  fit_pv(form, data, fixed, fit, *std::make_unique<PvFitWork>());
+  fit_pv(form, data, fixed, fit, *std::make_unique<PvFitWork>(), sigma);
   ResultsBuffer buffer;
   EXPECT_EQ(report_pv(buffer, form, data, fit), 0);
   return std::string(buffer.text, buffer.size);
@@ -346,10 +350,11 @@ TEST(PvBatch, TheSummaryReadsTheFitsOwnNumbers) {
     std::getline(a, f, '\t');
     expect.push_back(f);
   }
-  ASSERT_EQ(got.size(), 15u);
+  ASSERT_EQ(got.size(), 16u);
   for (int k : {4, 5, 6, 8, 9, 10}) EXPECT_EQ(std::stod(got[k]), std::stod(expect[k])) << k;
   for (int k : {3, 7, 11}) EXPECT_EQ(got[k], "") << k;
   EXPECT_EQ(got[14], "vinet,pv");
+  EXPECT_EQ(std::stod(got[15]), fit.chi2);
   // V0 just above the largest volume, as compression data give it, is no
   // fit outside its data.
   EXPECT_EQ(got[12], "");
@@ -360,6 +365,248 @@ TEST(PvBatch, TheSummaryReadsTheFitsOwnNumbers) {
   RunResult cut = run(dir, {"cut.res"}, MURNAGHAN_SUMMARY);
   EXPECT_NE(cut.status, 0);
   EXPECT_NE(cut.err.find("cut.res"), std::string::npos) << cut.err;
+}
+
+// MGO's points with their columns in another order, each line's values
+// taken from MGO's by order (indices of V, P, sigmaP, sigmaV), after head.
+std::string reordered(const std::string& head, std::initializer_list<int> order, const char* sep = " ") {
+  std::string text = head;
+  for (std::string line : lines_of(MGO)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    for (char& c : line)
+      if (c == ',' || c == '\t') c = ' ';
+    std::istringstream in(line);
+    std::vector<std::string> v;
+    for (std::string x; in >> x;) v.push_back(x);
+    bool first = true;
+    for (int k : order) {
+      text += (first ? "" : sep) + v[k];
+      first = false;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// A header of column names is a comment when it names the columns in the
+// order they are read, in any of the spellings in use; a header of another
+// order is refused rather than read with pressures for volumes, and
+// --pv-columns reads that order. Every file read is the fit of MGO's points.
+TEST(PvBatch, HeadersAndColumnOrders) {
+  const struct Case {
+    const char* what;
+    std::string data;
+    std::vector<std::string> options;
+    const char* message;  // after "murnaghan-fit: d.dat: ", or null: MGO's results file
+  } cases[] = {
+      {"a header without #", reordered("V P sigP sigV\n", {0, 1, 2, 3}), {}, nullptr},
+      {"a header in small letters", reordered("  # v p sigmap sigmav\n", {0, 1, 2, 3}), {}, nullptr},
+      {"words and units", reordered("Volume Pressure sigma_P sigma_V\n", {0, 1, 2, 3}), {}, nullptr},
+      {"units on the names", reordered("V(A^3)\tP[GPa] dP/GPa dV\n", {0, 1, 2, 3}), {}, nullptr},
+      {"commas", reordered("V,P,errP,errV\n", {0, 1, 2, 3}, ","), {}, nullptr},
+      {"units apart", reordered("# V (A^3) P (GPa) sP (GPa) sV (A^3)\n", {0, 1, 2, 3}), {}, nullptr},
+      {"another order named", reordered("P sigP V sigV\n", {1, 2, 0, 3}), {"--pv-columns", "P,SP,V,SV"}, nullptr},
+      {"named by long names", reordered("", {3, 0, 2, 1}), {"--pv-columns=sigmaV,V,sigmaP,P"}, nullptr},
+      {"another order not named", reordered("P sigP V sigV\n", {1, 2, 0, 3}), {},
+       "line 1: the header names the columns P,SP,V,SV; to read them so, give --pv-columns P,SP,V,SV"},
+      {"a # header of another order", reordered("# P V\n", {1, 0}), {},
+       "line 1: the header names the columns P,V; to read them so, give --pv-columns P,V"},
+      {"a header that is not the order named", reordered("V P sigP sigV\n", {1, 2, 0, 3}),
+       {"--pv-columns", "P,SP,V,SV"}, "line 1: the header names the columns V,P,SP,SV; to read them so, give "
+                                      "--pv-columns V,P,SP,SV"},
+      {"a header after the data", reordered("", {0, 1, 2, 3}) + "V P sigP sigV\n", {},
+       "line 13: a value that is not a finite number"},
+      {"fewer values than named", "74.6923 0.153 0.3 0.03\n72.9955 3.766 0.3\n", {"--pv-columns", "V,P,SP,SV"},
+       "line 2: not the 4 values that --pv-columns names"},
+      {"a word that is no column's", "V P sigP temperature\n74.6923 0.153 0.3 0.03\n", {},
+       "line 1: a value that is not a finite number"},
+  };
+  TempDir dir;
+  dir.write("mgo.dat", MGO);
+  ASSERT_EQ(run(dir, {"--pv", "--batch", "mgo.dat"}).status, 0);
+  const std::string want = read_file(dir.file("mgo.res"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("d.dat", c.data);
+    std::remove(dir.file("d.res").c_str());
+    std::vector<std::string> args = {"--pv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--batch", "d.dat"});
+    RunResult r = run(dir, args);
+    if (!c.message) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(read_file(dir.file("d.res")), want);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("murnaghan-fit: d.dat: ") + c.message + "\n");
+    EXPECT_FALSE(file_exists(dir.file("d.res")));
+  }
+}
+
+// sigmaV without sigmaP, as --pv-columns V,P,SV reads it or as a column of
+// sigmaP 0 gives it, is one fit: weights 1/((dP/dV)^2 sigmaV^2); sigmaP 0
+// and sigmaV 0 on one point are refused, as a sigma below 0 is.
+TEST(PvBatch, SigmaVWithoutSigmaP) {
+  TempDir dir;
+  const std::string alone_text = reordered("", {0, 1, 3});
+  std::string zeros_text;  // V P 0 sigmaV
+  for (const std::string& line : lines_of(alone_text)) {
+    const size_t last_blank = line.rfind(' ');
+    zeros_text += line.substr(0, last_blank) + " 0" + line.substr(last_blank) + "\n";
+  }
+  dir.write("alone.dat", alone_text);
+  dir.write("zeros.dat", zeros_text);
+  ASSERT_EQ(run(dir, {"--pv", "--pv-columns", "V,P,SV", "--batch", "alone.dat"}).status, 0);
+  RunResult zeros = run(dir, {"--pv", "--batch", "zeros.dat"});
+  ASSERT_EQ(zeros.status, 0) << zeros.err;
+  const std::vector<std::string> alone = lines_of(read_file(dir.file("alone.res")));
+  const std::vector<std::string> zero = lines_of(read_file(dir.file("zeros.res")));
+  ASSERT_EQ(alone.size(), zero.size());
+  EXPECT_EQ(alone[2].rfind(PV_WEIGHTS_TEXT[3], 0), 0u) << alone[2];
+  EXPECT_EQ(zero[2].rfind(PV_WEIGHTS_TEXT[2], 0), 0u) << zero[2];
+  // The same fit and F-f line; the tables tell a sigmaP not given from a 0.
+  for (size_t k = 3; k < alone.size(); ++k) {
+    if (k >= 18 && k < 18 + 12) {  // the data rows
+      EXPECT_EQ(alone[k].substr(28, 14), "             -");
+      EXPECT_EQ(zero[k].substr(28, 14), "      0.000000");
+      EXPECT_EQ(alone[k].substr(42), zero[k].substr(42));
+    } else {
+      EXPECT_EQ(alone[k], zero[k]) << k;
+    }
+  }
+  for (const auto& [data, message] : {std::pair{"40 1 0 0\n", "line 1: sigmaP and sigmaV are both 0: a point needs "
+                                                                 "one above 0 for its weight"},
+                                      {"40 1 -0.1 0.03\n", "line 1: a sigma must be greater than 0"}}) {
+    dir.write("bad.dat", data);
+    RunResult r = run(dir, {"--pv", "--batch", "bad.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("murnaghan-fit: bad.dat: ") + message + "\n");
+  }
+  dir.write("bad.dat", "40 1 0\n");
+  RunResult r = run(dir, {"--pv", "--pv-columns", "V,P,SV", "--batch", "bad.dat"});
+  EXPECT_EQ(r.err, "murnaghan-fit: bad.dat: line 1: a sigma must be greater than 0\n");
+}
+
+// --sigma absolute: the errors of the data's sigmas, unscaled, as the title
+// of the fitted block says (the F-f line's likewise); --sigma scaled is
+// the default's bytes. Data with no sigmas have no absolute errors.
+TEST(PvBatch, AbsoluteErrors) {
+  TempDir dir;
+  dir.write("mgo.dat", MGO);
+  dir.write("scaled.dat", MGO);
+  dir.write("absolute.dat", MGO);
+  ASSERT_EQ(run(dir, {"--pv", "--batch", "mgo.dat"}).status, 0);
+  ASSERT_EQ(run(dir, {"--pv", "--sigma=scaled", "--batch", "scaled.dat"}).status, 0);
+  ASSERT_EQ(run(dir, {"--sigma", "absolute", "--pv", "--batch", "absolute.dat"}).status, 0);
+  EXPECT_EQ(read_file(dir.file("scaled.res")), read_file(dir.file("mgo.res")));
+  const std::string text = read_file(dir.file("absolute.res"));
+  const PvForm& bm3 = *pv_form_of(*find_form("birch-murnaghan"));
+  EXPECT_EQ(text, in_memory(MGO, bm3, HeldParameters(), PvSigma::absolute));
+  EXPECT_NE(text.find(std::string("\n") + PV_FIT_TITLE_ABSOLUTE + "\n"), std::string::npos);
+  PvRecord scaled, absolute;
+  std::string why;
+  const std::string scaled_text = read_file(dir.file("mgo.res"));
+  ASSERT_TRUE(read_pv_results_text(scaled_text.data(), scaled_text.size(), &scaled, &why)) << why;
+  ASSERT_TRUE(read_pv_results_text(text.data(), text.size(), &absolute, &why)) << why;
+  EXPECT_FALSE(scaled.fit.absolute);
+  EXPECT_TRUE(absolute.fit.absolute);
+  const double s = std::sqrt(scaled.fit.chi2 / (scaled.n - scaled.fit.free));
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(absolute.fit.err[k] * s, scaled.fit.err[k], 1e-12 * scaled.fit.err[k]);
+  EXPECT_EQ(absolute.line.intercept, scaled.line.intercept);
+  EXPECT_NE(absolute.line.intercept_err, scaled.line.intercept_err);
+
+  dir.write("plain.dat", reordered("", {0, 1}));
+  RunResult plain = run(dir, {"--pv", "--sigma", "absolute", "--batch", "plain.dat", "mgo.dat"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err, std::string("murnaghan-fit: plain.dat: ") + PV_ABSOLUTE_WITHOUT_SIGMAS_TEXT + "\n");
+  EXPECT_FALSE(file_exists(dir.file("plain.res")));
+  EXPECT_EQ(read_file(dir.file("mgo.res")), text);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* first_line;
+  } usage[] = {
+      {{"--pv", "--sigma", "relative", "--batch", "mgo.dat"},
+       "murnaghan-fit: --sigma \"relative\": give scaled (errors scaled by chi2_w/(n - p)) or absolute"},
+      {{"--pv", "--batch", "--sigma"}, "murnaghan-fit: --sigma \"\": give scaled (errors scaled by chi2_w/(n - p)) or absolute"},
+      {{"--sigma", "absolute", "--batch", "mgo.dat"}, "murnaghan-fit: --sigma is for P(V) fits: give --pv"},
+      {{"--pv-columns", "P,V", "--batch", "mgo.dat"}, "murnaghan-fit: --pv-columns is for P(V) fits: give --pv"},
+  };
+  for (const auto& c : usage) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    RunResult r = run(dir, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+  }
+  for (const char* order : {"V,V,P", "V,SP", "P,SP,SV", "V,P,SP,SV,SV", "V,,P", "V,P,", "", "V;P", "X,P"}) {
+    SCOPED_TRACE(order);
+    RunResult r = run(dir, {"--pv", "--pv-columns", order, "--batch", "mgo.dat"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind(std::string("murnaghan-fit: --pv-columns \"") + order + "\": give the columns in their order", 0),
+              0u)
+        << r.err;
+  }
+}
+
+// The reader takes the F-f line and the absolute errors' title, and a
+// file written before the line, which ends with the F-f table, alike; a
+// line section that is not the writer's is refused, naming its line.
+TEST(PvBatch, TheReaderTakesFilesWithAndWithoutTheFfLine) {
+  const PvForm& bm3 = *pv_form_of(*find_form("birch-murnaghan"));
+  const std::string text = in_memory(MGO, bm3, HeldParameters());
+  FitEnvironment environment;
+  InputStream in(MGO, sizeof MGO - 1);
+  PvDataSet data;
+  read_pv_lines(in, data);
+  PvOutcome fit;
+  fit_pv(bm3, data, HeldParameters(), fit, *std::make_unique<PvFitWork>());
+  const StrainLine want = strain_line(data, fit.q[PV_V0], false);
+  PvRecord r;
+  std::string why;
+  ASSERT_TRUE(read_pv_results_text(text.data(), text.size(), &r, &why)) << why;
+  EXPECT_TRUE(r.line.known);
+  EXPECT_EQ(r.line.points, want.points);
+  EXPECT_EQ(r.line.intercept, want.intercept);
+  EXPECT_EQ(r.line.intercept_err, want.intercept_err);
+  EXPECT_EQ(r.line.slope, want.slope);
+  EXPECT_EQ(r.line.slope_err, want.slope_err);
+  // Without its last PV_LINE_LINES lines: a file written before the line.
+  size_t cut = text.size();
+  for (int k = 0; k <= PV_LINE_LINES; ++k) cut = text.rfind('\n', cut - 1);
+  const std::string old = text.substr(0, cut + 1);
+  PvRecord o;
+  ASSERT_TRUE(read_pv_results_text(old.data(), old.size(), &o, &why)) << why;
+  EXPECT_FALSE(o.line.known);
+  EXPECT_EQ(o.fit.chi2, r.fit.chi2);
+  const int last = pv_results_lines(12, 3);  // the F1 line's number
+  auto replaced = [&text](const std::string& from, const std::string& to) {
+    std::string t = text;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const struct {
+    std::string text;
+    std::string why;
+  } bad[] = {
+      {text.substr(0, text.rfind('\n', text.size() - 2) + 1), "line " + std::to_string(last - 1) + " cut short after line " + std::to_string(last - 1)},
+      {text + "#\n", "line " + std::to_string(last) + " is more than a P(V) results file holds"},
+      {replaced(PV_LINE_TITLE[1], PV_LINE_TITLE[0] + std::string(" ")),
+       "line " + std::to_string(last - 3) + " is not the title of the F-f line"},
+      {replaced("#  F-f points    : 12", "#  F-f points    : 13"),
+       "line " + std::to_string(last - 2) + " gives no count of the F-f line's points"},
+      {replaced("#  F-f points    : 12", "#  F-f points    : 1.5"),
+       "line " + std::to_string(last - 2) + " gives no count of the F-f line's points"},
+      {text.substr(0, text.rfind("  +- ")) + "\n", "line " + std::to_string(last) + " gives no error after its value"},
+      {replaced(PV_FIT_TITLE, "#  Fitted parameters:"),
+       std::string("line 10 is not \"") + PV_FIT_TITLE + "\""},
+  };
+  for (const auto& c : bad) {
+    PvRecord x;
+    EXPECT_FALSE(read_pv_results_text(c.text.data(), c.text.size(), &x, &why));
+    EXPECT_EQ(why, c.why);
+  }
 }
 
 }  // namespace

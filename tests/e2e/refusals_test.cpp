@@ -26,7 +26,8 @@ std::string with_volume(const std::string& v) {
 const std::string USAGE =
     "usage: murnaghan-fit [--eos NAME] [--refine] [--columns] [--help | --version]\n"
     "       murnaghan-fit [--eos NAME] [--refine] [--columns] --batch [--] DATA...\n"
-    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... --batch DATA...\n"
+    "       murnaghan-fit --pv [--eos NAME] [--fix NAME=VALUE]... [--sigma KIND]\n"
+    "                     [--pv-columns LIST] --batch DATA...\n"
     "       murnaghan-fit --fix NAME=VALUE... [--eos NAME] [--batch DATA...]\n";
 
 std::string unknown_option(const std::string& arg) {

@@ -286,6 +286,106 @@ TEST(PvFit, NormalizedPressureOfTheThirdOrderIsLinearInStrain) {
   EXPECT_NEAR(normalized_pressure(V, P, sp, sv, v0, sv0).sigma_F, want, 1e-6 * want);
 }
 
+// The F-f line against the weighted least-squares line solved by QR on
+// sqrt(w) [1 f] from the same points (f, F at the fitted V0, sigmaF by
+// differences of F(V) at fixed P), for each kind of weights; a point at V0
+// itself, whose F is 0/0, left out; and data on the third order's curve,
+// whose line is B0 + 3/2 B0 (BP - 4) f exactly.
+TEST(PvFit, TheFfLineIsTheWeightedLineOfItsPoints) {
+  const double v0 = 74.7, b0 = 160.0, bp = 4.2;
+  const struct {
+    const char* what;
+    int columns;
+    bool sigma_v_only, absolute;
+  } cases[] = {
+      {"unit weights", 2, false, false}, {"sigmaP", 3, false, false},         {"sigmaP, sigmaV", 4, false, false},
+      {"sigmaV alone", 4, true, false},  {"sigmaP, absolute", 3, false, true}, {"sigmaP, sigmaV, absolute", 4, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PvDataSet d = pv_sets::noisy_set(pv_sets::bm3_textbook, 13, v0, b0, bp, 0.3, 0.03, c.columns, 0xf1 + c.columns);
+    d.sigma_v_only = c.sigma_v_only;
+    if (c.sigma_v_only)
+      for (int i = 0; i < d.npts; ++i) d.sigma_p[i] = 0.0;
+    const double fitted_v0 = 74.71;
+    d.vol[0] = fitted_v0;  // F is 0/0 there
+    const StrainLine line = strain_line(d, fitted_v0, c.absolute);
+    ASSERT_TRUE(line.known);
+    EXPECT_EQ(line.points, d.npts - 1);
+    const int m = d.npts - 1;
+    Eigen::MatrixXd A(m, 2);
+    Eigen::VectorXd y(m);
+    for (int i = 1; i < d.npts; ++i) {
+      auto F = [&](double V) { return normalized_pressure(V, d.p[i], 0.0, 0.0, fitted_v0, 0.0); };
+      const double V = d.vol[i], h = 1e-6 * V;
+      const double dF_dV = (F(V + h).F - F(V - h).F) / (2.0 * h);
+      const double D = d.p[i] / F(V).F;
+      const double sigma_F = c.columns == 2 ? 1.0 : std::hypot(d.sigma_p[i] / D, c.columns == 4 ? dF_dV * d.sigma_v[i] : 0.0);
+      A(i - 1, 0) = 1.0 / sigma_F;
+      A(i - 1, 1) = F(V).f / sigma_F;
+      y(i - 1) = F(V).F / sigma_F;
+    }
+    const Eigen::Vector2d x = A.colPivHouseholderQr().solve(y);
+    const double chi2 = (A * x - y).squaredNorm();
+    const Eigen::Matrix2d C = (A.transpose() * A).inverse() * (c.absolute ? 1.0 : chi2 / (m - 2));
+    EXPECT_NEAR(line.intercept, x(0), 1e-10 * std::fabs(x(0)));
+    EXPECT_NEAR(line.slope, x(1), 1e-8 * std::fabs(x(1)));
+    EXPECT_NEAR(line.intercept_err, std::sqrt(C(0, 0)), 1e-6 * std::sqrt(C(0, 0)));
+    EXPECT_NEAR(line.slope_err, std::sqrt(C(1, 1)), 1e-6 * std::sqrt(C(1, 1)));
+  }
+  // On the curve, the line of the third order.
+  PvDataSet exact = pv_sets::noisy_set(pv_sets::bm3_textbook, 9, v0, b0, bp, 0.0, 0.0, 2, 1);
+  exact.vol[0] = 0.999 * v0;
+  exact.p[0] = pv_sets::bm3_textbook(exact.vol[0], v0, b0, bp);
+  const StrainLine line = strain_line(exact, v0, false);
+  EXPECT_EQ(line.points, 9);
+  EXPECT_NEAR(line.intercept, b0, 1e-9 * b0);
+  EXPECT_NEAR(line.slope, 1.5 * b0 * (bp - 4.0), 1e-7 * b0);
+  // Two points make a line with no scatter to scale its errors by; taken
+  // as absolute, they have errors.
+  PvDataSet two = pv_sets::noisy_set(pv_sets::bm3_textbook, 5, v0, b0, bp, 0.3, 0.0, 3, 2);
+  two.vol[0] = two.vol[1] = two.vol[2] = v0;
+  EXPECT_EQ(strain_line(two, v0, false).points, 2);
+  EXPECT_TRUE(std::isnan(strain_line(two, v0, false).slope_err));
+  EXPECT_TRUE(std::isfinite(strain_line(two, v0, false).slope));
+  EXPECT_GT(strain_line(two, v0, true).slope_err, 0.0);
+}
+
+// Absolute errors are the scaled ones without the factor chi2_w/(n - p):
+// the same parameters, chi2_w and weights. With sigmaV alone (sigmaP 0 at
+// every point) the weights are 1/((dP/dV)^2 sigmaV^2) at the fit.
+TEST(PvFit, AbsoluteErrorsAndSigmaVAlone) {
+  for (int columns : {3, 4}) {
+    SCOPED_TRACE(columns);
+    const PvDataSet d = pv_sets::noisy_set(pv_sets::vinet_textbook, 14, 74.7, 160.0, 4.2, 0.3, 0.03, columns, 0xab);
+    PvOutcome scaled, absolute;
+    fit_pv(pv("vinet"), d, HeldParameters(), scaled, *std::make_unique<PvFitWork>());
+    fit_pv(pv("vinet"), d, HeldParameters(), absolute, *std::make_unique<PvFitWork>(), PvSigma::absolute);
+    ASSERT_EQ(absolute.failure, nullptr);
+    EXPECT_FALSE(scaled.absolute);
+    EXPECT_TRUE(absolute.absolute);
+    EXPECT_EQ(absolute.chi2, scaled.chi2);
+    const double s = std::sqrt(scaled.chi2 / (d.npts - scaled.free));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(absolute.q[k], scaled.q[k]);
+      EXPECT_NEAR(absolute.err[k] * s, scaled.err[k], 1e-12 * scaled.err[k]);
+    }
+  }
+  PvDataSet d = pv_sets::noisy_set(pv_sets::bm3_textbook, 14, 74.7, 160.0, 4.2, 0.0, 0.05, 4, 0xcd);
+  d.sigma_v_only = true;
+  PvOutcome out;
+  fit_pv(pv("birch-murnaghan"), d, HeldParameters(), out, *std::make_unique<PvFitWork>());
+  ASSERT_EQ(out.failure, nullptr);
+  EXPECT_TRUE(out.converged);
+  EXPECT_GT(out.iterations, 1);
+  for (int i = 0; i < d.npts; ++i) {
+    PvPoint pt;
+    pv("birch-murnaghan").pressure(out.q, d.vol[i], &pt);
+    const double sv = pt.dp_dv * d.sigma_v[i];
+    EXPECT_EQ(out.weight[i], 1.0 / (0.0 + sv * sv)) << i;
+  }
+}
+
 // The analysis of a P(V) fit: its flags, and the errors and covariance of
 // V0, B0 and BP where an energy fit's analysis has them, E0's NaN.
 TEST(PvFit, TheAnalysisFlagsWhatShouldNotBeTrusted) {

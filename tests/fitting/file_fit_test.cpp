@@ -88,7 +88,7 @@ TEST(FileFit, APvFileGoesThroughTheSameSteps) {
   EXPECT_EQ(f.data.columns, 4);
   EXPECT_EQ(dir.read("mgo.res"), report_of(f));
 
-  dir.write("bad.dat", std::string(PV_GOOD) + "60.0 40.0 0 0.03\n");
+  dir.write("bad.dat", std::string(PV_GOOD) + "60.0 40.0 -0.1 0.03\n");
   f = fit_pv_data_file(dir.file("bad.dat").c_str(), pv_bm3(), HeldParameters());
   EXPECT_EQ(f.failure.kind, FileFailure::bad_data);
   EXPECT_EQ(f.failure.line, 8);

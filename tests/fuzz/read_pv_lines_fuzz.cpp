@@ -1,11 +1,14 @@
 // Fuzz target: the P(V) data file reader. The input is the file's bytes.
 // Invariants:
 // - on ok, 5 <= npts <= 401, npts the count, 2 <= columns <= 4, every value
-//   finite and every sigma the data have greater than 0;
+//   finite and every sigma the data have greater than 0, or, in a point of
+//   both sigmas, one 0 and the other greater than 0;
 // - a failure of one line names a line of the file, and its message is not
 //   empty;
 // - the same bytes through a descriptor, in chunks of varying size, give
-//   the same result and the same data set, bit for bit.
+//   the same result and the same data set, bit for bit;
+// - read as P, V, sigmaV (--pv-columns P,V,SV), an ok set is one of
+//   sigmaV alone: every sigmaP 0, every sigmaV greater than 0.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FUZZ_CHECK(FIRST.columns >= 2 && FIRST.columns <= 4);
     for (int i = 0; i < FIRST.npts; ++i) {
       FUZZ_CHECK(std::isfinite(FIRST.vol[i]) && std::isfinite(FIRST.p[i]));
-      if (FIRST.columns >= 3) FUZZ_CHECK(FIRST.sigma_p[i] > 0.0 && std::isfinite(FIRST.sigma_p[i]));
-      if (FIRST.columns == 4) FUZZ_CHECK(FIRST.sigma_v[i] > 0.0 && std::isfinite(FIRST.sigma_v[i]));
+      if (FIRST.columns == 3) FUZZ_CHECK(FIRST.sigma_p[i] > 0.0 && std::isfinite(FIRST.sigma_p[i]));
+      if (FIRST.columns == 4) {
+        FUZZ_CHECK(FIRST.sigma_p[i] >= 0.0 && std::isfinite(FIRST.sigma_p[i]));
+        FUZZ_CHECK(FIRST.sigma_v[i] >= 0.0 && std::isfinite(FIRST.sigma_v[i]));
+        FUZZ_CHECK(FIRST.sigma_p[i] > 0.0 || FIRST.sigma_v[i] > 0.0);
+      }
     }
   } else {
     FUZZ_CHECK(pv_failure_text(got, message, sizeof message) > 0);
@@ -57,5 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   PvReadResult again = read_pv_lines(from_fd, SECOND);
   FUZZ_CHECK(again.kind == got.kind && again.line == got.line && again.count == got.count);
   FUZZ_CHECK(same_set(FIRST, SECOND));
+
+  PvColumns order;
+  FUZZ_CHECK(read_pv_columns("P,V,SV", &order));
+  SECOND = PvDataSet();
+  InputStream reordered(text, size);
+  if (read_pv_lines(reordered, SECOND, order).kind == PvReadResult::ok) {
+    FUZZ_CHECK(SECOND.columns == 4 && SECOND.sigma_v_only);
+    for (int i = 0; i < SECOND.npts; ++i) FUZZ_CHECK(SECOND.sigma_p[i] == 0.0 && SECOND.sigma_v[i] > 0.0);
+  }
   return 0;
 }

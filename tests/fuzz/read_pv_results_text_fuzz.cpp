@@ -3,8 +3,9 @@
 // - the read depends on the bytes alone: read twice, it gives the same
 //   verdict and the same reason; a failed read says what is wrong;
 // - a text read as complete is one: a form with a P(V) fit, 5 to 401
-//   points, exactly the layout's line count, no more bytes than the largest
-//   P(V) results file;
+//   points, exactly the layout's line count (less the F-f line's lines for
+//   a file written before it, which the reader says is without it), no
+//   more bytes than the largest P(V) results file;
 // - the same text less its last line is refused.
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i)
     if (text[i] == '\n') ++lines, last = i;
   const bool ended = size > 0 && text[size - 1] == '\n';
-  FUZZ_CHECK(static_cast<int>(lines + (ended ? 0 : 1)) == pv_results_lines(out.n, out.form->nparams));
+  FUZZ_CHECK(static_cast<int>(lines + (ended ? 0 : 1)) ==
+             pv_results_lines(out.n, out.form->nparams) - (out.line.known ? 0 : PV_LINE_LINES));
   FUZZ_CHECK(size <= MAX_PV_RESULTS_BYTES + static_cast<size_t>(pv_results_lines(out.n, 4)));  // CRLF ends
   // Less its last line: the line before the last line feed ends the text.
   size_t cut = ended ? 0 : last + 1;

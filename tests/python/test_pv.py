@@ -151,8 +151,13 @@ def test_the_module_has_the_programs_numbers(tmp_path):
     [
         ({"sigma_p": [0.1, 0.1, 0.0, 0.1, 0.1, 0.1]}, "point 3: a sigma must be greater than 0"),
         ({"sigma_p": [0.1] * 6, "sigma_v": [0.1, -1, 0.1, 0.1, 0.1, 0.1]}, "point 2: a sigma must be greater than 0"),
-        ({"sigma_v": [0.1] * 6}, "sigma_v needs sigma_p"),
+        ({"sigma_v": [0.1, 0.0, 0.1, 0.1, 0.1, 0.1]}, "point 2: a sigma must be greater than 0"),
+        ({"sigma_p": [0.1, 0.0, 0.1, 0.1, 0.1, 0.1], "sigma_v": [0.1, 0.0, 0.1, 0.1, 0.1, 0.1]},
+         "point 2: sigmaP and sigmaV are both 0"),
+        ({"sigma": "relative"}, "sigma must be 'scaled'"),
+        ({"sigma": "absolute"}, "give sigma_p or sigma_v"),
         ({"sigma_p": [0.1] * 5}, "sigma_p has 5 entries, volumes 6"),
+        ({"sigma_v": [0.1] * 7}, "sigma_v has 7 entries, volumes 6"),
         ({"eos": "taylor"}, "has no P(V) fit"),
         ({"fix": {"BQ": 4}}, "has no parameter 'BQ'"),
         ({"fix": {"B''": 0.1}}, "has no parameter 'B''"),
@@ -235,12 +240,13 @@ def test_points_and_held_values_that_are_no_volume_or_bulk_modulus(volumes, fix,
 def pv_numbers(r):
     """Every number of a result, as bits: a NaN equals itself."""
     fields = [r.v0, r.b0, r.bp, r.v0_err, r.b0_err, r.bp_err, r.chi2, r.reduced_chi2, r.max_dp]
+    fields += [r.ff_intercept, r.ff_intercept_err, r.ff_slope, r.ff_slope_err]
     fields += list(r.params.values()) + list(r.errors.values())
     arrays = [r.residuals, r.weights, r.covariance, r.pressure(np.linspace(30.0, 45.0, 7))]
     return (
         [struct.pack("<d", x) for x in fields],
         [a.tobytes() for a in arrays],
-        (r.eos, r.n, r.info, r.iterations, r.converged, r.fixed, r.flags, r.ok, r.error, repr(r)),
+        (r.eos, r.n, r.info, r.iterations, r.converged, r.fixed, r.flags, r.ok, r.error, repr(r), r.sigma, r.ff_points),
     )
 
 
@@ -251,6 +257,7 @@ def pv_numbers(r):
         (noisy_set(vinet, seed=4), {"eos": "vinet", "fix": {"BP": 4.5}}),
         (noisy_set(bm3, seed=6, n=9)[:3], {"eos": "birch-murnaghan-4", "fix": {"V0": 40.7}}),
         (([60.0] * 5, FIVE_P), {}),  # a failed fit: NaN errors, its error
+        (noisy_set(bm3, seed=2), {"sigma": "absolute"}),
     ],
 )
 def test_a_pv_result_pickles_and_copies_bit_for_bit(args, kwargs):
@@ -260,25 +267,32 @@ def test_a_pv_result_pickles_and_copies_bit_for_bit(args, kwargs):
         assert pv_numbers(other) == pv_numbers(r)
 
 
-# Each state a fit's but for one field; the last entry the points'
-# pressures and sigmas, three of each point.
+# Each state a fit's but for one field; the entry before the last the
+# points' pressures and sigmas, three of each point, the last the F-f line.
+LINE = (False, True, 5, (1.0,) * 4)
+
+
 @pytest.mark.parametrize(
     "state",
     [
         ("vinet",),
-        ("taylor", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [0.0] * 45, [0.0] * 15),
-        ("vinet", 4, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 42, [0.0] * 12),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44, [0.0] * 15),
-        ("vinet", 5, 5, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False, False, False, True], [1.0] * 45, [0.0] * 15),
-        ("vinet", 5, 2, "", (2, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44 + [-1.0], [0.0] * 15),
-        ("vinet", "5", 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
-        ("vinet", 5, 2, None, (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, ["1.0"] * 45, [0.0] * 15),
+        ("taylor", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [0.0] * 45, [0.0] * 15, LINE),
+        ("vinet", 4, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 42, [0.0] * 12, LINE),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44, [0.0] * 15, LINE),
+        ("vinet", 5, 5, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, LINE),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False, False, False, True], [1.0] * 45, [0.0] * 15, LINE),
+        ("vinet", 5, 2, "", (2, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, LINE),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 44 + [-1.0], [0.0] * 15, LINE),
+        ("vinet", "5", 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, LINE),
+        ("vinet", 5, 2, None, (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, LINE),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, ["1.0"] * 45, [0.0] * 15, LINE),
         ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 14),
-        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, ["0"] * 15),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 14, LINE),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, ["0"] * 15, LINE),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, (False, True, 5)),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, (False, True, 6, (1.0,) * 4)),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, (False, True, 5, (1.0,) * 3)),
+        ("vinet", 5, 2, "", (3, 1, 10, 1), True, [False] * 4, [1.0] * 45, [0.0] * 15, (False, True, 5, (1.0,) * 4), 0),
     ],
 )
 def test_a_state_that_no_fit_makes_is_refused(state):
@@ -303,3 +317,76 @@ def test_pv_pressure_takes_what_result_pressure_takes():
         assert np.shape(got) == np.shape(want)
         one = np.vectorize(lambda x: r.pressure(float(x)))(np.asarray(volumes, dtype=float))
         assert np.array_equal(np.asarray(got), one)
+
+
+def strain(v, p, v0):
+    """f, F and D = 3 f (1 + 2f)^(5/2) by the textbook."""
+    f = ((v0 / v) ** (2.0 / 3.0) - 1.0) / 2.0
+    d = 3.0 * f * (1.0 + 2.0 * f) ** 2.5
+    return f, p / d, d
+
+
+@pytest.mark.parametrize("sigma", ["scaled", "absolute"])
+def test_the_ff_line_is_a_weighted_line_through_the_points(sigma):
+    v, p, sp, sv = noisy_set(bm3, seed=21, n=18)
+    r = murnaghan_fit.fit_pv(v, p, sp, sv, sigma=sigma)
+    f, F, d = strain(v, p, r.v0)
+    # sigmaF from sigmaP and sigmaV by numerical derivatives of F(V) at fixed P.
+    h = 1e-6 * v
+    dF_dV = (strain(v + h, p, r.v0)[1] - strain(v - h, p, r.v0)[1]) / (2 * h)
+    sigma_F = np.hypot(sp / d, dF_dV * sv)
+    coef, cov = np.polyfit(f, F, 1, w=1.0 / sigma_F, cov="unscaled" if sigma == "absolute" else True)
+    assert r.ff_points == len(v)
+    assert r.ff_slope == pytest.approx(coef[0], rel=1e-9)
+    assert r.ff_intercept == pytest.approx(coef[1], rel=1e-11)
+    assert r.ff_slope_err == pytest.approx(math.sqrt(cov[0, 0]), rel=1e-6)
+    assert r.ff_intercept_err == pytest.approx(math.sqrt(cov[1, 1]), rel=1e-6)
+    # The third order's B0 and 3 B0 (BP - 4)/2, within the line's errors.
+    assert abs(r.ff_intercept - r.b0) < 3 * r.ff_intercept_err
+    assert abs(r.ff_slope - 1.5 * r.b0 * (r.bp - 4.0)) < 3 * r.ff_slope_err
+
+
+def test_absolute_errors_are_the_scaled_ones_without_chi2():
+    v, p, sp, sv = noisy_set(vinet, seed=13)
+    scaled = murnaghan_fit.fit_pv(v, p, sp, sv, eos="vinet")
+    absolute = murnaghan_fit.fit_pv(v, p, sp, sv, eos="vinet", sigma="absolute")
+    assert (scaled.sigma, absolute.sigma) == ("scaled", "absolute")
+    assert absolute.params == scaled.params and absolute.chi2 == scaled.chi2
+    for k in scaled.errors:
+        assert absolute.errors[k] == pytest.approx(scaled.errors[k] / math.sqrt(scaled.reduced_chi2), rel=1e-12)
+    assert np.allclose(absolute.covariance, scaled.covariance / scaled.reduced_chi2, rtol=1e-12, atol=0.0)
+    # sigma_v alone is a set of sigmas too.
+    alone = murnaghan_fit.fit_pv(v, p, sigma_v=sv, sigma="absolute")
+    assert alone.ok and alone.sigma == "absolute"
+
+
+def test_sigma_v_alone_weights_by_the_slope():
+    v, p, _, sv = noisy_set(bm3, seed=17, sigma_v=0.06)
+    r = murnaghan_fit.fit_pv(v, p, sigma_v=sv)
+    assert r.ok and r.converged and r.iterations > 1
+    h = 1e-6 * v
+    slope = (r.pressure(v + h) - r.pressure(v - h)) / (2 * h)
+    assert np.allclose(r.weights, 1.0 / (slope * sv) ** 2, rtol=1e-7, atol=0.0)
+    # The limit of a sigmaP that vanishes beside (dP/dV) sigmaV.
+    near = murnaghan_fit.fit_pv(v, p, np.full(len(v), 1e-9), sv)
+    assert r.v0 == pytest.approx(near.v0, rel=1e-9)
+    assert r.b0_err == pytest.approx(near.b0_err, rel=1e-6)
+    assert abs(r.b0 - 95.0) < 4 * r.b0_err
+
+
+def test_the_program_writes_the_modules_ff_line_and_absolute_errors(tmp_path):
+    v, p, sp, sv = noisy_set(bm3, seed=23)
+    # P, sigmaP, V, sigmaV with a header saying so, read by --pv-columns.
+    data = tmp_path / "nacl.dat"
+    data.write_text("P sigP V sigV\n" + "".join("%r %r %r %r\n" % t for t in zip(p, sp, v, sv)))
+    subprocess.run([os.environ["MURNAGHAN_FIT"], "--pv", "--sigma", "absolute", "--pv-columns", "P,SP,V,SV",
+                    "--batch", str(data)], check=True)
+    text = (tmp_path / "nacl.res").read_text()
+    r = murnaghan_fit.fit_pv(v, p, sp, sv, sigma="absolute")
+    assert "#  Fitted parameters and absolute errors, unscaled by chi2_w/(n - p):\n" in text
+    for label, value, error in (("V0 (A^3)", r.v0, r.v0_err), ("F0 (GPa)", r.ff_intercept, r.ff_intercept_err),
+                                ("F1 (GPa)", r.ff_slope, r.ff_slope_err)):
+        line = next(l for l in text.splitlines() if l.startswith("#  " + label) and "+-" in l)
+        shown = line.split(":", 1)[1].split()
+        assert float(shown[0]) == value and float(shown[2]) == error
+    assert "#  F-f points    : %d\n" % r.ff_points in text

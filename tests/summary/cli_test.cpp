@@ -18,7 +18,7 @@ namespace {
 
 const std::string SUMMARY = MURNAGHAN_SUMMARY;
 const std::string HEADER =
-    "file\tn\tinfo\tE0[eV]\tV0[A^3]\tB0[GPa]\tBP\tE0_err[eV]\tV0_err[A^3]\tB0_err[GPa]\tBP_err\trms[eV]\tflags\tunits\teos\n";
+    "file\tn\tinfo\tE0[eV]\tV0[A^3]\tB0[GPa]\tBP\tE0_err[eV]\tV0_err[A^3]\tB0_err[GPa]\tBP_err\trms[eV]\tflags\tunits\teos\tchi2_w\n";
 
 RunResult summary(const std::vector<std::string>& args, bool as_nobody = false, const std::string& out = "") {
   RunOptions o;
@@ -52,8 +52,8 @@ TEST(SummaryCli, TheExamplesFittedByTheProgram) {
   ASSERT_EQ(lines.size(), 3u) << r.out;
   EXPECT_EQ(lines[0] + "\n", HEADER);
   std::vector<std::string> p = fields_of(lines[1]), a = fields_of(lines[2]);
-  ASSERT_EQ(p.size(), 15u);
-  ASSERT_EQ(a.size(), 15u);
+  ASSERT_EQ(p.size(), 16u);
+  ASSERT_EQ(a.size(), 16u);
   EXPECT_EQ(p[0], pd);
   EXPECT_EQ(p[1], "15");
   EXPECT_EQ(p[2], "1");
@@ -74,7 +74,7 @@ TEST(SummaryCli, TheExamplesFittedByTheProgram) {
   EXPECT_EQ(lines[0], "[");
   EXPECT_EQ(lines[1].rfind("{\"file\": \"" + pd + "\", \"n\": 15, \"info\": 1, \"E0\": 5.2e-05, \"V0\": 98.465073, "
                            "\"B0\": 174.87422470350924, \"BP\": 5.026957, \"E0_err\": ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[2].find("\"flags\": [\"BP-unphysical\"], \"units\": \"Ry,bohr^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\"}"),
+  EXPECT_NE(lines[2].find("\"flags\": [\"BP-unphysical\"], \"units\": \"Ry,bohr^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\", \"chi2_w\": null}"),
             std::string::npos);
   EXPECT_EQ(lines[3], "]");
 }
@@ -200,7 +200,7 @@ TEST(SummaryCli, ABatchComesOutInWholeRows) {
   ASSERT_EQ(lines.size(), 600u);
   std::string row = lines[1].substr(lines[1].find('\t'));
   for (size_t i = 1; i < lines.size(); ++i) {
-    ASSERT_EQ(fields_of(lines[i]).size(), 15u) << i;
+    ASSERT_EQ(fields_of(lines[i]).size(), 16u) << i;
     ASSERT_EQ(lines[i].substr(lines[i].find('\t')), row) << i;
   }
 }
@@ -232,7 +232,7 @@ TEST(SummaryCli, CommandLine) {
   // Options after the names count too.
   RunResult late = summary({good, "--atomic"});
   EXPECT_EQ(late.status, 0);
-  EXPECT_NE(late.out.find("\tRy,bohr^3,GPa(CODATA 2018)\tmurnaghan\n"), std::string::npos);
+  EXPECT_NE(late.out.find("\tRy,bohr^3,GPa(CODATA 2018)\tmurnaghan\t\n"), std::string::npos);
 }
 
 TEST(SummaryCli, AnOutputThatCannotBeWrittenFails) {

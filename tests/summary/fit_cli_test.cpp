@@ -79,7 +79,7 @@ TEST(SummaryFit, TheFitsOwnNumbersPrintAsItsResultsFile) {
       RunResult read = summary({"--atomic", results});
       ASSERT_EQ(read.status, 0) << read.err;
       std::vector<std::string> f = fields_of(lines_of(fitted.out).at(1)), r = fields_of(lines_of(read.out).at(1));
-      ASSERT_EQ(f.size(), 15u);
+      ASSERT_EQ(f.size(), 16u);
       EXPECT_EQ(f[0], d);
       EXPECT_EQ(f[1], r[1]);    // n
       EXPECT_EQ(f[2], r[2]);    // info

@@ -100,7 +100,7 @@ std::vector<Summary> fit_and_summarise(const TempDir& dir, const std::vector<Dat
   std::vector<Summary> out;
   for (size_t k = 1; k < lines.size() && !lines[k].empty(); ++k) {
     std::vector<std::string> f = split(lines[k], '\t');
-    EXPECT_EQ(f.size(), 15u);
+    EXPECT_EQ(f.size(), 16u);
     Summary s;
     for (int q = 0; q < 4; ++q) {
       s.x[q] = std::stold(f[3 + q]);

@@ -21,7 +21,7 @@ import tempfile
 import pandas
 
 FIELDS = ["file", "n", "info", "E0", "V0", "B0", "BP", "E0_err", "V0_err", "B0_err", "BP_err", "rms",
-          "flags", "units", "eos"]
+          "flags", "units", "eos", "chi2_w"]
 failures = []
 
 
@@ -76,6 +76,8 @@ def main():
                 check(row["file"] == names[k].decode("utf-8", "replace"), where + ": file " + repr(row["file"]))
                 check(row["units"] == units and table["units"][k] == units, where + ": units")
                 check(row["eos"] == "murnaghan" and table["eos"][k] == "murnaghan", where + ": eos")
+                # An energy fit has no chi2_w: null, an empty field.
+                check(row["chi2_w"] is None and math.isnan(table["chi2_w"][k]), where + ": chi2_w")
                 check(isinstance(row["flags"], list), where + ": flags not a list")
                 tsv_flags = table["flags"][k]
                 tsv_flags = [] if isinstance(tsv_flags, float) else tsv_flags.split(",")

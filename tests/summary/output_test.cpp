@@ -57,11 +57,11 @@ TEST(Output, TsvHeaderNamesTheUnits) {
   std::string out;
   begin_output(OutputFormat::tsv, false, out);
   EXPECT_EQ(out,
-            "file\tn\tinfo\tE0[eV]\tV0[A^3]\tB0[GPa]\tBP\tE0_err[eV]\tV0_err[A^3]\tB0_err[GPa]\tBP_err\trms[eV]\tflags\tunits\teos\n");
+            "file\tn\tinfo\tE0[eV]\tV0[A^3]\tB0[GPa]\tBP\tE0_err[eV]\tV0_err[A^3]\tB0_err[GPa]\tBP_err\trms[eV]\tflags\tunits\teos\tchi2_w\n");
   out.clear();
   begin_output(OutputFormat::tsv, true, out);
   EXPECT_EQ(out,
-            "file\tn\tinfo\tE0[Ry]\tV0[bohr^3]\tB0[GPa]\tBP\tE0_err[Ry]\tV0_err[bohr^3]\tB0_err[GPa]\tBP_err\trms[Ry]\tflags\tunits\teos\n");
+            "file\tn\tinfo\tE0[Ry]\tV0[bohr^3]\tB0[GPa]\tBP\tE0_err[Ry]\tV0_err[bohr^3]\tB0_err[GPa]\tBP_err\trms[Ry]\tflags\tunits\teos\tchi2_w\n");
   out.clear();
   end_output(OutputFormat::tsv, true, out);
   EXPECT_EQ(out, "");
@@ -70,7 +70,7 @@ TEST(Output, TsvHeaderNamesTheUnits) {
 TEST(Output, TsvRows) {
   std::string out;
   append_row(OutputFormat::tsv, false, "pd.res", example_row(), true, out);
-  EXPECT_EQ(out, "pd.res\t15\t1\t0.5\t14.5\t174.915451\t5.0\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t\teV,A^3,GPa(CODATA 2018)\tmurnaghan\n");
+  EXPECT_EQ(out, "pd.res\t15\t1\t0.5\t14.5\t174.915451\t5.0\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t\teV,A^3,GPa(CODATA 2018)\tmurnaghan\t\n");
 
   SummaryRow odd = example_row();
   odd.q[Q_E0].known = false;
@@ -83,7 +83,33 @@ TEST(Output, TsvRows) {
   append_row(OutputFormat::tsv, true, "x.res", odd, false, out);
   EXPECT_EQ(out,
             "x.res\t15\t1\t\tNaN\tInfinity\t-Infinity\t1e-05\t0.0048\t0.43\t0.061\t9e-04\t"
-            "not-converged,nonfinite,overflow\tRy,bohr^3,GPa(CODATA 2018)\tmurnaghan\n");
+            "not-converged,nonfinite,overflow\tRy,bohr^3,GPa(CODATA 2018)\tmurnaghan\t\n");
+}
+
+// A P(V) fit's row has its chi2_w after eos, a number in every format; the
+// table at a terminal rounds it to six digits as it does the rms.
+TEST(Output, APvRowEndsWithItsChi2) {
+  SummaryRow row = example_row();
+  row.eos = "vinet,pv";
+  row.chi2_w = {7.389230539874299, true};
+  const struct {
+    OutputFormat format;
+    const char* end;
+  } cases[] = {
+      {OutputFormat::tsv, "\tvinet,pv\t7.389230539874299\n"},
+      {OutputFormat::tsv_readable, "\tvinet,pv\t7.38923\n"},
+      {OutputFormat::json, "\"eos\": \"vinet,pv\", \"chi2_w\": 7.389230539874299}"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_row(c.format, false, "mgo.res", row, true, out);
+    ASSERT_GE(out.size(), std::strlen(c.end));
+    EXPECT_EQ(out.substr(out.size() - std::strlen(c.end)), c.end) << out;
+  }
+  std::string tsv;
+  row.chi2_w = {NAN, true};
+  append_row(OutputFormat::tsv, false, "mgo.res", row, true, tsv);
+  EXPECT_EQ(tsv.substr(tsv.rfind('\t')), "\tNaN\n");
 }
 
 TEST(Output, JsonRows) {
@@ -106,15 +132,15 @@ TEST(Output, JsonRows) {
             "[\n"
             "{\"file\": \"a.res\", \"n\": 15, \"info\": 1, \"E0\": 0.5, \"V0\": 14.5, \"B0\": 174.915451, \"BP\": 5.0, "
             "\"E0_err\": 1e-05, \"V0_err\": 0.0048, \"B0_err\": 0.43, \"BP_err\": 0.061, \"rms\": 9e-04, "
-            "\"flags\": [], \"units\": \"eV,A^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\"},\n"
+            "\"flags\": [], \"units\": \"eV,A^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\", \"chi2_w\": null},\n"
             "{\"file\": \"b.res\", \"n\": 15, \"info\": 1, \"E0\": null, \"V0\": null, \"B0\": 174.915451, \"BP\": null, "
             "\"E0_err\": 1e-05, \"V0_err\": 0.0048, \"B0_err\": 0.43, \"BP_err\": 0.061, \"rms\": 9e-04, "
-            "\"flags\": [\"overflow\", \"BP-unphysical\"], \"units\": \"eV,A^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\"}\n"
+            "\"flags\": [\"overflow\", \"BP-unphysical\"], \"units\": \"eV,A^3,GPa(CODATA 2018)\", \"eos\": \"murnaghan\", \"chi2_w\": null}\n"
             "]\n");
 }
 
 // A form's own parameter follows eos, in an object under the form's name
-// of it (Anton-Schmidt's n is not the row's n); TSV rows keep their 15
+// of it (Anton-Schmidt's n is not the row's n); TSV rows keep their 16
 // fields.
 TEST(Output, AFormsOwnParameterEndsItsJsonRow) {
   struct Case {
@@ -132,8 +158,8 @@ TEST(Output, AFormsOwnParameterEndsItsJsonRow) {
     std::string json, tsv;
     append_row(OutputFormat::json, false, "a.res", row, true, json);
     append_row(OutputFormat::tsv, false, "a.res", row, true, tsv);
-    EXPECT_EQ(json.substr(json.find("\"eos\"")), std::string("\"eos\": \"murnaghan\", \"form_parameters\": ") + c.json) << c.name;
-    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), 14) << c.name;
+    EXPECT_EQ(json.substr(json.find("\"eos\"")), std::string("\"eos\": \"murnaghan\", \"chi2_w\": null, \"form_parameters\": ") + c.json) << c.name;
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), COLUMN_COUNT - 1) << c.name;
   }
 }
 
@@ -161,7 +187,7 @@ TEST(Output, FileNamesThatWouldBreakARow) {
     EXPECT_EQ(tsv.substr(0, tsv.find("\t15\t")), c.tsv);
     EXPECT_EQ(json.substr(10, json.find(", \"n\": ") - 10), c.json);
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 1) << c.tsv;
-    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), 14) << c.tsv;
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\t'), COLUMN_COUNT - 1) << c.tsv;
   }
 }
 

@@ -84,7 +84,7 @@ usage=$(sed -n 's/.*USAGE\[\] = "usage: \(.*\)\\n";/\1/p' "$summary/main.cpp")
 [ -n "$usage" ] || fail "no usage line in the summary's sources"
 expect "$usage"
 names=$(sed -n '/SUMMARY_COLUMNS\[COLUMN_COUNT\] = {/,/};/p' "$SOURCE/src/summary_columns.h" | grep -o '{"[^"]*"' | tr -d '{"')
-[ "$(echo "$names" | wc -l)" -eq 15 ] || fail "not 15 columns in the sources: $names"
+[ "$(echo "$names" | wc -l)" -eq 16 ] || fail "not 16 columns in the sources: $names"
 for name in $names; do expect "$name"; done
 flags=$(quoted_in 'FLAG_NAMES\[FLAG_COUNT\] = {' "$SOURCE/src/eos/fit_analysis.cpp")
 [ "$(echo "$flags" | wc -l)" -eq 10 ] || fail "not 10 flags in the sources: $flags"
