@@ -125,3 +125,34 @@ def test_plot_ax_takes_pymatgens_figure_keywords(tmp_path):
     assert not any(line.get_visible() for a in fig.axes for line in a.xaxis.get_gridlines())
     closed = fit.plot_ax(show=False, fig_close=True)
     assert closed.number not in pyplot.get_fignums()
+
+
+class RefittingAxes:
+    """Axes that record the lines drawn and, at the first, refit the object
+    being drawn to other numbers: as a callback of the axes, or another
+    thread, may do while matplotlib draws."""
+
+    def __init__(self, refit):
+        self.refit, self.lines = refit, []
+
+    def plot(self, x, y, *args, **kwargs):
+        self.lines.append((np.array(x, dtype=float), np.array(y, dtype=float)))
+        if len(self.lines) == 1:
+            self.refit()
+
+    def __getattr__(self, name):
+        return lambda *args, **kwargs: None
+
+
+def test_a_refit_while_the_panel_is_drawn_leaves_the_panel_of_the_fit_it_began_with():
+    v, e = PD = read_points([f for f in real_files() if os.path.basename(f) == "pd_fcc.dat"][0])
+    fit = murnaghan_fit.NumericalEOS(v, e)
+    fit.fit()
+    before, grid = fit.e0, np.linspace(0.99 * min(v), 1.01 * max(v), 100)
+    drawn = fit.func(grid)
+    ax = RefittingAxes(lambda: fit.fit(min_ndata_factor=1, max_poly_order_factor=6))
+    assert fit.plot(ax=ax) is ax
+    (_, data), (_, curve) = ax.lines
+    assert np.array_equal(data, e) and np.array_equal(curve, drawn)
+    # The object holds the new fit, which differs.
+    assert fit.e0 != before and not np.array_equal(fit.func(grid), drawn)
