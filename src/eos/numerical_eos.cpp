@@ -84,21 +84,19 @@ std::vector<double> averaged(const std::vector<Kept>& kept, double rms_min, int 
 
 }  // namespace
 
-bool polynomial_eos_parameters(const std::vector<double>& p, double start, double lo, double hi, double* e0,
-                               double* v0, double* b0, double* b1) {
-  const std::vector<double> d1 = polynomial_derivative(p), d2 = polynomial_derivative(d1),
-                            d3 = polynomial_derivative(d2);
+bool downhill_minimum(const std::vector<double>& p, double start, double lo, double hi, double* at) {
+  const std::vector<double> d1 = polynomial_derivative(p), d2 = polynomial_derivative(d1);
   const double g = polynomial_value(d1, start);
   // Downhill from start to where the slope changes sign: the first change
-  // on a fine grid of the volumes' range, then bisection to the last bit.
+  // on a fine grid of [lo, hi], then bisection to the last bit.
   double a = start, b = start;
   if (g != 0.0) {
     const double step = (g < 0.0 ? 1.0 : -1.0) * (hi - lo) / 1000.0;
     bool found = false;
     for (int k = 1; k <= 2000 && !found; ++k) {
-      b = start + k * step;
-      if (b < lo || b > hi) b = std::min(std::max(b, lo), hi);
-      if ((g < 0.0) != (polynomial_value(d1, b) < 0.0) || polynomial_value(d1, b) == 0.0) found = true;
+      b = std::min(std::max(start + k * step, lo), hi);
+      const double slope = polynomial_value(d1, b);
+      if ((g < 0.0) != (slope < 0.0) || slope == 0.0) found = true;
       else if (b == lo || b == hi) break;
       else a = b;
     }
@@ -112,6 +110,15 @@ bool polynomial_eos_parameters(const std::vector<double>& p, double start, doubl
   }
   const double v = std::fabs(polynomial_value(d1, a)) <= std::fabs(polynomial_value(d1, b)) ? a : b;
   if (!(polynomial_value(d2, v) > 0.0)) return false;
+  *at = v;
+  return true;
+}
+
+bool polynomial_eos_parameters(const std::vector<double>& p, double start, double lo, double hi, double* e0,
+                               double* v0, double* b0, double* b1) {
+  double v;
+  if (!downhill_minimum(p, start, lo, hi, &v)) return false;
+  const std::vector<double> d2 = polynomial_derivative(polynomial_derivative(p)), d3 = polynomial_derivative(d2);
   *v0 = v;
   *e0 = polynomial_value(p, v);
   *b0 = v * polynomial_value(d2, v);

@@ -43,6 +43,10 @@ struct NumericalEos {
 // downhill from the lowest point within the volumes.
 NumericalEos fit_numerical_eos(int n, const double* volumes, const double* energies, const NumericalEosOptions& options);
 
+// The minimum of p downhill from start within [lo, hi] (where the slope
+// first changes sign, to the last bit): false when there is none there.
+bool downhill_minimum(const std::vector<double>& p, double start, double lo, double hi, double* at);
+
 // The parameters of a polynomial equation of state p(V) at its minimum
 // downhill from start (within [lo, hi]): false when p has none there.
 bool polynomial_eos_parameters(const std::vector<double>& p, double start, double lo, double hi, double* e0,

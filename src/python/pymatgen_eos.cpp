@@ -15,6 +15,7 @@
 
 #include <pybind11/eval.h>
 
+#include "eos/deltafactor.h"
 #include "eos/numerical_eos.h"
 #include "eos/polynomial_fit.h"
 #include "fitting/curve_fit.h"
@@ -81,8 +82,14 @@ struct Fitted {
   // numerical_eos (in V).
   std::vector<double> params;
   NumericalEosOptions options;
+  // deltafactor of another order than the third: its order, and params
+  // its polynomial in V^(-2/3); 0 otherwise.
+  int order = 0;
 
-  double energy(double V) const { return by_form ? form.energy(V) : polynomial_value(params, V); }
+  double energy(double V) const {
+    if (by_form) return form.energy(V);
+    return polynomial_value(params, order ? std::pow(V, -2.0 / 3.0) : V);
+  }
 };
 
 std::shared_ptr<const Fitted> from_form(int model, OptimumFit fit) {
@@ -120,8 +127,9 @@ std::shared_ptr<const Fitted> fit_by_form(int model, py::handle volumes, py::han
   }
 }
 
-std::shared_ptr<const Fitted> fit_numerically(py::handle volumes, py::handle energies, const NumericalEosOptions& o) {
-  PointStore store;
+// The points as every fit takes them: masked ones left out, what is no
+// curve refused with EOSError, in store.
+Curve checked_points(py::handle volumes, py::handle energies, PointStore& store) {
   Curve points{0, nullptr, nullptr};
   try {
     points = take_curve(volumes, energies, -1, store);
@@ -130,6 +138,31 @@ std::shared_ptr<const Fitted> fit_numerically(py::handle volumes, py::handle ene
   }
   const std::string why = points_refusal(points.n, points.volumes, points.energies);
   if (!why.empty()) raise_error(eos_error(), why);
+  return points;
+}
+
+// deltafactor of another order than the third, a polynomial of its own.
+std::shared_ptr<const Fitted> fit_deltafactor_order(py::handle volumes, py::handle energies, int order) {
+  PointStore store;
+  const Curve points = checked_points(volumes, energies, store);
+  const DeltafactorFit r = fit_deltafactor(points.n, points.volumes, points.energies, order);
+  if (!r.refusal.empty()) raise_error(eos_error(), "No minimum could be found: " + r.refusal);
+  auto f = std::make_shared<Fitted>();
+  f->model = DELTAFACTOR;
+  f->volumes.assign(points.volumes, points.volumes + points.n);
+  f->energies.assign(points.energies, points.energies + points.n);
+  f->e0 = r.e0;
+  f->b0 = r.b0;
+  f->b1 = r.b1;
+  f->v0 = r.v0;
+  f->params = r.coefficients;
+  f->order = order;
+  return f;
+}
+
+std::shared_ptr<const Fitted> fit_numerically(py::handle volumes, py::handle energies, const NumericalEosOptions& o) {
+  PointStore store;
+  const Curve points = checked_points(volumes, energies, store);
   const NumericalEos r = fit_numerical_eos(points.n, points.volumes, points.energies, o);
   if (!r.refusal.empty()) raise_error(eos_error(), "numerical_eos: " + r.refusal);
   if (r.highest_order <= 2) {
@@ -178,18 +211,21 @@ struct PymatgenModel {
 
   // pymatgen's parameters before fit() are None, and reading one raises
   // TypeError there.
-  const Fitted& fit_or_raise() const {
+  std::shared_ptr<const Fitted> held_fit() const {
     if (!fitted)
       throw py::type_error(std::string(name().model) + " has not been fitted: call fit() before asking for its "
                                                        "parameters");
-    return *fitted;
+    return fitted;
   }
+  const Fitted& fit_or_raise() const { return *held_fit(); }
 
   void fit_points(const NumericalEosOptions* numerical, int order) {
-    if (model == DELTAFACTOR && order != 3)
-      raise_error(eos_error(), "DeltaFactor: only the third-order fit (order=3) is offered here, not order=" +
-                                   std::to_string(order));
-    fitted = numerical ? fit_numerically(volumes, energies, *numerical) : fit_by_form(model, volumes, energies);
+    if (numerical)
+      fitted = fit_numerically(volumes, energies, *numerical);
+    else if (model == DELTAFACTOR && order != 3)
+      fitted = fit_deltafactor_order(volumes, energies, order);
+    else
+      fitted = fit_by_form(model, volumes, energies);
   }
 
   py::object eos_params() const {
@@ -204,8 +240,7 @@ struct PymatgenModel {
   }
 
   py::object func(py::handle v) const {
-    std::shared_ptr<const Fitted> f = fitted;
-    fit_or_raise();
+    const std::shared_ptr<const Fitted> f = held_fit();
     return at_volumes(v, [f](double V) { return f->energy(V); });
   }
 
@@ -249,8 +284,7 @@ struct PymatgenModel {
   // into.
   py::object plot(double width, py::object height, py::object ax, py::object dpi, py::kwargs kwargs) const {
     pyplot("EOS fit's plot");
-    std::shared_ptr<const Fitted> f = fitted;
-    fit_or_raise();
+    const std::shared_ptr<const Fitted> f = held_fit();
     const PictureStyle st = style(*f, kwargs, 10.0);
     const PictureCurve curve = curve_of(f);
     if (!ax.is_none()) {
@@ -265,8 +299,7 @@ struct PymatgenModel {
   // ax_annotate, fig_close); returns the figure.
   py::object plot_ax(py::object ax, double fontsize, py::kwargs kwargs) const {
     py::module_ plt = pyplot("EOS fit's plot_ax");
-    std::shared_ptr<const Fitted> f = fitted;
-    fit_or_raise();
+    const std::shared_ptr<const Fitted> f = held_fit();
     auto take = [&kwargs](const char* key, py::object otherwise) {
       if (!kwargs.contains(key)) return otherwise;
       py::object v = kwargs[key];
@@ -333,13 +366,15 @@ Model<K> unfitted(py::handle volumes, py::handle energies) {
 
 // A state for pickle: (name, the form's fit state) of a fitted form, as
 // the module has always written it; (name, volumes, energies) before a
-// fit; (name, volumes, energies, numerical_eos's three numbers) of a fitted
-// numerical_eos, which is fitted again from them as it was.
+// fit; (name, volumes, energies, numerical_eos's three numbers, or
+// deltafactor's order alone) of a fit of its own polynomial, which is
+// fitted again from them as it was.
 py::tuple state_of(const PymatgenModel& m) {
   const char* name = m.name().name;
   if (m.fitted && m.fitted->by_form) return py::make_tuple(name, fit_state(m.fitted->form));
   py::list v = py::list(m.volumes.attr("tolist")()), e = py::list(m.energies.attr("tolist")());
   if (!m.fitted) return py::make_tuple(name, v, e);
+  if (m.fitted->order) return py::make_tuple(name, v, e, py::make_tuple(m.fitted->order));
   const NumericalEosOptions& o = m.fitted->options;
   return py::make_tuple(name, v, e, py::make_tuple(o.min_ndata_factor, o.max_poly_order_factor, o.min_poly_order));
 }
@@ -367,6 +402,17 @@ void model_from_state(const py::tuple& t, int expected, PymatgenModel* m) {
   m->volumes = np.attr("array")(t[1]);
   m->energies = np.attr("array")(t[2]);
   if (t.size() == 3) return;
+  if (m->model == DELTAFACTOR) {
+    int order = 0;
+    try {
+      order = std::get<0>(t[3].cast<std::tuple<int>>());
+    } catch (py::cast_error&) {
+      raise_error(eos_error(), not_a_state);
+    }
+    if (order == 3) raise_error(eos_error(), not_a_state);
+    m->fitted = fit_deltafactor_order(m->volumes, m->energies, order);
+    return;
+  }
   if (PYMATGEN_NAMES[m->model].kind != ModelKind::numerical) raise_error(eos_error(), not_a_state);
   NumericalEosOptions o;
   try {
@@ -418,7 +464,7 @@ void bind_model(py::module_& m, py::dict& models) {
   } else if constexpr (K == DELTAFACTOR) {
     c.def(
         "fit", [](Model<K>& self, int order) { self.fit_points(nullptr, order); }, py::arg("order") = 3,
-        "the least-squares cubic in V^(-2/3) and its minimum");
+        "the least-squares polynomial in V^(-2/3) of that order and its minimum");
   } else {
     c.def(
         "fit", [](Model<K>& self) { self.fit_points(nullptr, 3); }, "the form at its least-squares optimum");

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "eos/deltafactor.h"
 #include "eos/polynomial_fit.h"
 
 namespace {
@@ -123,6 +124,34 @@ TEST(PolynomialEosParameters, TakesTheMinimumDownhillFromTheStart) {
   ASSERT_TRUE(polynomial_eos_parameters({0.5, -16.0, 130.0}, 15.0, 14.0, 19.0, &e0, &v0, &b0, &b1));
   EXPECT_DOUBLE_EQ(v0, 16.0);
   EXPECT_EQ(b1, -1.0);
+}
+
+// The third-order Birch-Murnaghan energy, a cubic in V^(-2/3): every
+// order from the third up gives its parameters back; the second is a
+// parabola in V^(-2/3), whose BP is not 4.5; the first has no minimum.
+TEST(Deltafactor, GivesBackTheBirchMurnaghanCubicFromTheThirdOrderUp) {
+  const double e0 = -7.5, b0 = 0.6, bp = 4.5, v0 = 16.43;
+  const std::vector<double> v = volumes(11, 0.9 * 16.5, 1.1 * 16.5);
+  std::vector<double> e(11);
+  for (int i = 0; i < 11; ++i) {
+    const double x = std::pow(v0 / v[i], 2.0 / 3.0) - 1.0;
+    e[i] = e0 + 9.0 / 16.0 * b0 * v0 * (x * x * x * bp + x * x * (6.0 - 4.0 * (x + 1.0)));
+  }
+  for (int order : {3, 4, 5}) {
+    SCOPED_TRACE(order);
+    const DeltafactorFit r = fit_deltafactor(11, v.data(), e.data(), order);
+    ASSERT_EQ(r.refusal, "");
+    EXPECT_EQ(static_cast<int>(r.coefficients.size()), order + 1);
+    EXPECT_NEAR(r.e0, e0, 1e-9);
+    EXPECT_NEAR(r.v0, v0, 1e-7);
+    EXPECT_NEAR(r.b0, b0, 1e-7);
+    EXPECT_NEAR(r.b1, bp, 1e-5);
+  }
+  const DeltafactorFit parabola = fit_deltafactor(11, v.data(), e.data(), 2);
+  ASSERT_EQ(parabola.refusal, "");
+  EXPECT_NEAR(parabola.v0, v0, 0.05);
+  EXPECT_GT(std::fabs(parabola.b1 - bp), 0.1);
+  EXPECT_NE(fit_deltafactor(11, v.data(), e.data(), 1).refusal, "");
 }
 
 }  // namespace

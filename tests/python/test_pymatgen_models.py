@@ -213,3 +213,28 @@ def test_deltafactor_keeps_its_cubic_in_v_to_the_minus_two_thirds(eos_module):
     assert len(fit.eos_params) == 4
     assert np.allclose(np.polyval(fit.eos_params, x), fit.func(AG[0]), rtol=0, atol=1e-9)
     assert math.isclose(np.polyval(fit.eos_params, fit.v0 ** (-2.0 / 3.0)), fit.e0, abs_tol=1e-9)
+
+
+@pytest.mark.parametrize("order", [2, 4, 5])
+@pytest.mark.parametrize("data", real_files(), ids=os.path.basename)
+def test_deltafactor_of_other_orders_is_pymatgens(data, order):
+    volumes, energies = read_points(data)
+    fits = []
+    for module in (murnaghan_fit, peer()):
+        fit = module.DeltaFactor(volumes, energies)
+        fit.fit(order=order)
+        fits.append(fit)
+    ours, theirs = fits
+    assert len(ours.eos_params) == order + 1
+    assert np.allclose(ours.eos_params, theirs.eos_params, rtol=1e-6, atol=0)
+    for k in ("b0", "b1", "v0"):
+        assert ours.results[k] == pytest.approx(theirs.results[k], rel=1e-8), k
+    assert ours.e0 == pytest.approx(theirs.e0, abs=1e-9)
+    again = pickle.loads(pickle.dumps(ours))
+    assert again.results == ours.results and np.array_equal(again.func(volumes), ours.func(volumes))
+
+
+def test_deltafactor_of_the_first_order_has_no_minimum(eos_module):
+    fit = eos_module.DeltaFactor(*AG)
+    with pytest.raises(eos_module.EOSError, match="No minimum could be found"):
+        fit.fit(order=1)
