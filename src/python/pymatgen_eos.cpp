@@ -281,7 +281,8 @@ struct PymatgenModel {
 
   // plot(width, height, ax, dpi, **kwargs): pymatgen's panel into the
   // caller's axes, or a figure of the module's own; returns the axes drawn
-  // into.
+  // into. pymatgen's former plt= (a pyplot whose current axes it drew
+  // into, and returned) is kept for the scripts written for it.
   py::object plot(double width, py::object height, py::object ax, py::object dpi, py::kwargs kwargs) const {
     pyplot("EOS fit's plot");
     const std::shared_ptr<const Fitted> f = held_fit();
@@ -290,6 +291,11 @@ struct PymatgenModel {
     if (!ax.is_none()) {
       draw_pymatgen_panel(curve, st, ax, 0.4, false);
       return ax;
+    }
+    if (kwargs.contains("plt") && !kwargs["plt"].is_none()) {
+      py::object plt = kwargs["plt"];
+      draw_pymatgen_panel(curve, st, plt.attr("gca")(), 0.4, false);
+      return plt;
     }
     return fit_figure(curve, st, width, height.is_none() ? 0.0 : height.cast<double>(), dpi)[1];
   }

@@ -89,6 +89,15 @@ def test_plot_into_a_callers_axes_returns_them_with_pymatgens_panel(keywords, la
     assert ax.texts[0].get_position() == (0.4, 0.5)
 
 
+def test_plot_takes_pymatgens_former_plt_and_returns_it(eos_module):
+    """The release Debian has: plt= a pyplot, drawn into its current axes."""
+    fit = eos_module.EOS("vinet").fit(*AG)
+    fig, ax = pyplot.subplots()
+    assert fit.plot(plt=pyplot) is pyplot
+    assert_pymatgens_panel(ax, fit, "Vinet fit")
+    assert ax.texts[0].get_text() == pymatgens_text(fit) and ax.texts[0].get_position() == (0.4, 0.5)
+
+
 def test_two_fits_in_one_callers_axes_keep_their_energies():
     fig, ax = pyplot.subplots()
     v, e = np.array(AG[0]), np.array(AG[1])
