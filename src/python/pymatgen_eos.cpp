@@ -16,6 +16,7 @@
 #include <pybind11/eval.h>
 
 #include "eos/deltafactor.h"
+#include "eos/fp_environment.h"
 #include "eos/numerical_eos.h"
 #include "eos/polynomial_fit.h"
 #include "fitting/curve_fit.h"
@@ -232,6 +233,27 @@ struct PymatgenModel {
     if (!fitted) return py::none();
     if (model == MODEL_COUNT - 1) return py::cast(fitted->params);  // a list, as pymatgen's
     return py::array(py::cast(fitted->params));
+  }
+
+  // pymatgen's _func(volume, params): the model at any parameters, fitted
+  // or not: (e0, b0, b1, v0) in eV, eV/A^3, 1 and A^3 for a form, the
+  // polynomial's coefficients from the highest power down for deltafactor
+  // (in V^(-2/3)) and numerical_eos (in V).
+  py::object model_function(py::handle v, py::handle params) const {
+    const std::vector<double> p = numbers(params, "params", -1);
+    if (name().kind == ModelKind::numerical || model == DELTAFACTOR) {
+      const bool strain = model == DELTAFACTOR;
+      return at_volumes(v, [p, strain](double V) { return polynomial_value(p, strain ? std::pow(V, -2.0 / 3.0) : V); });
+    }
+    if (p.size() != 4) throw py::value_error(std::string(name().model) + "._func takes (e0, b0, b1, v0)");
+    const EosForm* form = &form_of(name().name);
+    double x[MAX_FORM_PARAMS] = {ev_to_ry(p[0]), angs3_to_bohr3(p[3]), ev_angs3_to_ry_bohr3(p[1]), p[2]};
+    return at_volumes(v, [form, x](double V) {
+      FitEnvironment environment;
+      double E, P;
+      form->energy(x, angs3_to_bohr3(V), &E, &P);
+      return ry_to_ev(E);
+    });
   }
 
   py::dict results() const {
@@ -543,6 +565,9 @@ void bind_pymatgen_eos(py::module_& m) {
       .def("func", &PymatgenModel::func, py::arg("volume"),
            "the fitted energy (eV) at a volume or an array of volumes (A^3)")
       .def("__call__", &PymatgenModel::func, py::arg("volume"))
+      .def("_func", &PymatgenModel::model_function, py::arg("volume"), py::arg("params"),
+           "pymatgen's model at the parameters given: (e0, b0, b1, v0) of a form, the coefficients of a "
+           "polynomial from the highest power down")
       .def("plot", &PymatgenModel::plot, py::arg("width") = 8, py::arg("height") = py::none(),
            py::arg("ax") = py::none(), py::arg("dpi") = py::none(),
            "pymatgen's panel into ax, or a figure of the module's own (energies relative to E0 in meV, "

@@ -238,3 +238,25 @@ def test_deltafactor_of_the_first_order_has_no_minimum(eos_module):
     fit = eos_module.DeltaFactor(*AG)
     with pytest.raises(eos_module.EOSError, match="No minimum could be found"):
         fit.fit(order=1)
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
+def test_the_model_function_at_any_parameters_is_pymatgens(name):
+    """_func(volume, params), which pymatgen's own tests and its users call
+    on objects fitted or not: a form's at (e0, b0, b1, v0), a polynomial's
+    at its coefficients."""
+    params = {"deltafactor": [3.1, -2.0, 0.4, -0.05], "numerical_eos": [1e-3, -0.05, 0.8, -3.0]}.get(name, KNOWN)
+    ours = murnaghan_fit.EOS.MODELS[name](AG[0], AG[1])._func(VOLUMES, params)
+    theirs = peer().EOS.MODELS[name](AG[0], AG[1])._func(VOLUMES, params)
+    assert np.allclose(ours, theirs, rtol=1e-13, atol=1e-13)
+
+
+def test_func_takes_lists_and_numbers_as_pymatgens_does(eos_module):
+    fit = eos_module.EOS("numerical_eos").fit(*AG)
+    assert np.array_equal(fit.func([0, 1, 2]), fit.func(np.array([0, 1, 2])))
+    # A polynomial at V = 0 is its constant coefficient.
+    assert float(fit.func(0.0)) == pytest.approx(fit.eos_params[-1], abs=1e-9)
+    assert float(fit.func(0.0)) == float(fit._func(0.0, fit.eos_params)) == float(fit(0.0))
+    birch = eos_module.EOS("birch").fit(*AG)
+    assert float(birch.func(birch.v0)) == pytest.approx(birch.e0, abs=1e-9)
+    assert np.allclose(birch.func(AG[0]), birch._func(np.array(AG[0]), birch.eos_params), rtol=0, atol=1e-12)
