@@ -53,7 +53,7 @@ def exact_minimum(theirs, volumes):
 # is given LAPACK's gelss in place of gelsd.
 CASES = [("silver, 9 points", AG, 1e-10, 1e-9), ("palladium, 15 points", PD, 1e-6, 1e-5),
          ("aluminium, 17 points", middle(AL, 17), 1e-6, 1e-5), ("aluminium, 21 points", middle(AL, 21), 1e-6, 1e-5),
-         ("aluminium, 25 points", middle(AL, 25), 1e-5, 1e-5), ("aluminium, 41 points", AL, 1e-4, 1e-3)]
+         ("aluminium, 25 points", middle(AL, 25), 1e-6, 1e-5), ("aluminium, 41 points", AL, 5e-5, 1e-4)]
 
 
 @pytest.mark.parametrize("what,points,energy_tol,param_tol", CASES, ids=[c[0] for c in CASES])
