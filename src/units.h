@@ -35,6 +35,13 @@ constexpr double CODATA_GPA_PER_EV_PER_ANGS3 = 160.2176634;
 // module has always multiplied by it).
 constexpr double RY_BOHR3_TO_CODATA_GPA = RY_IN_EV / BOHR3_IN_ANGS3 * CODATA_GPA_PER_EV_PER_ANGS3;
 
+// GPa per eV/A^3 as pymatgen's units reach it: CODATA 2018's elementary
+// charge too, but through its base units (1.602176634e-19 J over 1e-30 m^3,
+// then over 1e9 Pa), which rounds to one unit in the last place below
+// CODATA_GPA_PER_EV_PER_ANGS3. The pymatgen-style bulk modulus in GPa, where
+// pymatgen's own unit type is not there to convert it.
+constexpr double PYMATGEN_GPA_PER_EV_PER_ANGS3 = 160.21766339999996;
+
 // GPa per eV/A^3 by CODATA 2014: the factor of the published reference
 // tables of equation-of-state comparisons, which keep it.
 constexpr double CODATA_2014_GPA_PER_EV_PER_ANGS3 = 160.21766208;
@@ -82,6 +89,8 @@ constexpr double ry_bohr3_to_gpa(double p) { return p * RY_BOHR3_TO_CODATA_GPA; 
 constexpr double gpa_to_ry_bohr3(double p) { return p / RY_BOHR3_TO_CODATA_GPA; }
 constexpr double ev_angs3_to_gpa(double p) { return p * CODATA_GPA_PER_EV_PER_ANGS3; }
 constexpr double gpa_to_ev_angs3(double p) { return p / CODATA_GPA_PER_EV_PER_ANGS3; }
+// pymatgen's GPa from eV/A^3.
+constexpr double ev_angs3_to_pymatgen_gpa(double p) { return p * PYMATGEN_GPA_PER_EV_PER_ANGS3; }
 
 // Inverse pressures (a fourth-order form's B''), the other way round.
 constexpr double per_ry_bohr3_to_per_ev_angs3(double b) { return b * BOHR3_IN_ANGS3 / RY_IN_EV; }

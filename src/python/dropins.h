@@ -74,12 +74,32 @@ struct PictureStyle {
   double fontsize = 10.0;
 };
 
+// What a picture draws of a fit: its points, E0 (eV), V0 (A^3), B0
+// (eV/A^3), B' and the fitted energy (eV) at a volume (A^3). A copy, so
+// that a refit while matplotlib draws (from a callback or another thread)
+// leaves the picture of the fit it began with.
+struct PictureCurve {
+  std::vector<double> volumes, energies;
+  double e0 = 0.0, v0 = 0.0, b0 = 0.0, bp = 0.0;
+  std::function<double(double)> energy;
+};
+PictureCurve picture_curve(const OptimumFit& fit);
+
 // A new figure of the fit: the energies relative to E0 in meV above (the
 // offset in the axis label), the residuals below; width and height in
 // inches (0: 7.5 wide, 0.8 times as high). Returns (figure, energy axes, residual axes).
+py::tuple fit_figure(const PictureCurve& curve, const PictureStyle& style, double width, double height,
+                     py::object dpi);
 py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height, py::object dpi);
 // The energy panel alone, into the axes of a caller.
+void draw_energies(const PictureCurve& curve, const PictureStyle& style, py::object ax);
 void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object ax);
+// pymatgen's panel, into the axes of a caller that may hold other fits
+// beside it: absolute energies, exactly two lines (the points, then the
+// curve dashed, labelled) and one text (style.text) at (text_x, 0.5) of the
+// axes, centred when centred; pymatgen's axis labels, grid and legend.
+void draw_pymatgen_panel(const PictureCurve& curve, const PictureStyle& style, py::object ax, double text_x,
+                         bool centred);
 
 // pymatgen_eos.cpp: EOS, its fits and EOSError.
 void bind_pymatgen_eos(py::module_& m);

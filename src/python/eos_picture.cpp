@@ -2,6 +2,7 @@
 // E0 in meV, so that a curve of absolute energies (-1e6 eV) reads, the
 // offset in the axis label, the user's units, and a panel of residuals
 // below, as the command-line picture draws them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,15 +23,15 @@ std::string format(const char* pattern, double value) {
 }
 
 // The energies relative to E0, in meV.
-py::array_t<double> relative_mev(const OptimumFit& fit, const std::vector<double>& energies) {
+py::array_t<double> relative_mev(const PictureCurve& fit, const std::vector<double>& energies) {
   py::array_t<double> out(static_cast<py::ssize_t>(energies.size()));
   double* o = out.mutable_data();
-  for (size_t i = 0; i < energies.size(); ++i) o[i] = (energies[i] - fit.e0()) * 1000.0;
+  for (size_t i = 0; i < energies.size(); ++i) o[i] = (energies[i] - fit.e0) * 1000.0;
   return out;
 }
 
 // model minus data at each point, in meV.
-py::array_t<double> residuals_mev(const OptimumFit& fit) {
+py::array_t<double> residuals_mev(const PictureCurve& fit) {
   py::array_t<double> out(static_cast<py::ssize_t>(fit.volumes.size()));
   double* o = out.mutable_data();
   for (size_t i = 0; i < fit.volumes.size(); ++i) o[i] = (fit.energy(fit.volumes[i]) - fit.energies[i]) * 1000.0;
@@ -39,7 +40,7 @@ py::array_t<double> residuals_mev(const OptimumFit& fit) {
 
 const char* const VOLUME_LABEL = "volume (Å$^3$)";
 
-void draw_residuals(const OptimumFit& fit, const PictureStyle& style, py::object ax) {
+void draw_residuals(const PictureCurve& fit, const PictureStyle& style, py::object ax) {
   py::array_t<double> r = residuals_mev(fit);
   py::object v = py::cast(fit.volumes);
   ax.attr("axhline")(0.0, "color"_a = "0.5", "lw"_a = 0.8);
@@ -64,9 +65,10 @@ py::module_ pyplot(const char* who) {
   }
 }
 
-void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object ax) {
+void draw_energies(const PictureCurve& fit, const PictureStyle& style, py::object ax) {
   py::module_ np = py::module_::import("numpy");
-  double lo = fit.lowest_volume(), hi = fit.highest_volume();
+  double lo = *std::min_element(fit.volumes.begin(), fit.volumes.end());
+  double hi = *std::max_element(fit.volumes.begin(), fit.volumes.end());
   lo -= style.margin * std::fabs(lo);
   hi += style.margin * std::fabs(hi);
   py::array_t<double> grid = np.attr("linspace")(lo, hi, 401);
@@ -77,12 +79,12 @@ void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object 
                   "label"_a = style.label.empty() ? "fitted energy" : style.label);
   ax.attr("plot")(py::cast(fit.volumes), relative_mev(fit, fit.energies), "ls"_a = "", "marker"_a = "o", "mec"_a = "C0",
                   "mfc"_a = "none", "label"_a = "data");
-  ax.attr("axvline")(fit.v0(), "color"_a = "0.5", "ls"_a = "--", "lw"_a = 0.8);
+  ax.attr("axvline")(fit.v0, "color"_a = "0.5", "ls"_a = "--", "lw"_a = 0.8);
   ax.attr("set_xlabel")(VOLUME_LABEL);
-  ax.attr("set_ylabel")("E − E$_0$ (meV)\nE$_0$ = " + format("%.6f", fit.e0()) + " eV");
-  ax.attr("set_title")(style.name + ":  V$_0$ = " + format("%.4f", fit.v0()) +
-                           " Å$^3$,  B$_0$ = " + format("%.2f", ev_angs3_to_gpa(fit.b0())) +
-                           " GPa,  B' = " + format("%.3f", fit.bp()),
+  ax.attr("set_ylabel")("E − E$_0$ (meV)\nE$_0$ = " + format("%.6f", fit.e0) + " eV");
+  ax.attr("set_title")(style.name + ":  V$_0$ = " + format("%.4f", fit.v0) +
+                           " Å$^3$,  B$_0$ = " + format("%.2f", ev_angs3_to_gpa(fit.b0)) +
+                           " GPa,  B' = " + format("%.3f", fit.bp),
                        "fontsize"_a = style.fontsize);
   ax.attr("legend")("loc"_a = "upper center", "fontsize"_a = style.fontsize * 0.85);
   ax.attr("grid")(true, "color"_a = "0.88");
@@ -92,7 +94,8 @@ void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object 
                     "bbox"_a = py::dict("facecolor"_a = "white", "edgecolor"_a = "0.8", "alpha"_a = 0.9));
 }
 
-py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height, py::object dpi) {
+py::tuple fit_figure(const PictureCurve& fit, const PictureStyle& style, double width, double height,
+                     py::object dpi) {
   py::module_ plt = pyplot("the picture of a fit");
   py::dict options;
   if (width <= 0) width = 7.5;
@@ -108,6 +111,50 @@ py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double wi
   ax.attr("set_xlabel")("");
   ax.attr("tick_params")("labelbottom"_a = false);
   return py::make_tuple(fig, ax, rax);
+}
+
+PictureCurve picture_curve(const OptimumFit& fit) {
+  PictureCurve c;
+  c.volumes = fit.volumes;
+  c.energies = fit.energies;
+  c.e0 = fit.e0();
+  c.v0 = fit.v0();
+  c.b0 = fit.b0();
+  c.bp = fit.bp();
+  c.energy = [fit](double V) { return fit.energy(V); };
+  return c;
+}
+
+py::tuple fit_figure(const OptimumFit& fit, const PictureStyle& style, double width, double height, py::object dpi) {
+  return fit_figure(picture_curve(fit), style, width, height, dpi);
+}
+
+void draw_energies(const OptimumFit& fit, const PictureStyle& style, py::object ax) {
+  draw_energies(picture_curve(fit), style, ax);
+}
+
+void draw_pymatgen_panel(const PictureCurve& fit, const PictureStyle& style, py::object ax, double text_x,
+                         bool centred) {
+  py::module_ np = py::module_::import("numpy");
+  double lo = *std::min_element(fit.volumes.begin(), fit.volumes.end());
+  double hi = *std::max_element(fit.volumes.begin(), fit.volumes.end());
+  lo -= style.margin * std::fabs(lo);
+  hi += style.margin * std::fabs(hi);
+  py::array_t<double> grid = np.attr("linspace")(lo, hi, 100);
+  py::array_t<double> curve(grid.size());
+  for (py::ssize_t i = 0; i < grid.size(); ++i) curve.mutable_at(i) = fit.energy(grid.at(i));
+  ax.attr("plot")(py::cast(fit.volumes), py::cast(fit.energies), "linestyle"_a = "None", "marker"_a = "o",
+                  "color"_a = style.color);
+  ax.attr("plot")(grid, curve, "linestyle"_a = "dashed", "color"_a = style.color, "label"_a = style.label);
+  ax.attr("grid")(true);
+  ax.attr("set_xlabel")("Volume $\\AA^3$");
+  ax.attr("set_ylabel")("Energy (eV)");
+  ax.attr("legend")("loc"_a = "best", "shadow"_a = true);
+  if (centred)
+    ax.attr("text")(text_x, 0.5, style.text, "fontsize"_a = style.fontsize, "horizontalalignment"_a = "center",
+                    "verticalalignment"_a = "center", "transform"_a = ax.attr("transAxes"));
+  else
+    ax.attr("text")(text_x, 0.5, style.text, "transform"_a = ax.attr("transAxes"));
 }
 
 }  // namespace binding

@@ -26,7 +26,9 @@ v, e = np.loadtxt("curve.dat", unpack=True)
 eos = EOS(eos_name="birch_murnaghan")
 fit = eos.fit(v, e)
 print(fit.e0, fit.v0, fit.b0, fit.b0_GPa, fit.b1, sorted(fit.results), fit.func(fit.v0), fit(15.0))
-fit.plot().savefig("pymatgen.png")
+import matplotlib.pyplot as plt
+fit.plot()
+plt.savefig("pymatgen.png")
 fit.plot_ax(show=False, savefig="pymatgen_ax.png")
 """
 
@@ -105,7 +107,10 @@ ASE_NAMES = ["sj", "sjeos", "taylor", "murnaghan", "birch", "birchmurnaghan", "p
 # Seven points at three volumes of the curve, each volume's repeats 1e-4 eV apart.
 THREE_VOLUMES = (np.repeat(V[2:5], [2, 2, 3]), np.repeat(E[2:5], [2, 2, 3]) + [0, 1e-4, 0, 1e-4, 0, 1e-4, 2e-4])
 FITS_OF_A_NAME = [("ase " + n, lambda n=n: murnaghan_fit.EquationOfState(*THREE_VOLUMES, eos=n).fit()) for n in ASE_NAMES]
-FITS_OF_A_NAME += [("pymatgen " + n, lambda n=n: murnaghan_fit.EOS(n).fit(*THREE_VOLUMES)) for n in murnaghan_fit.EOS.MODELS]
+# numerical_eos has no count of parameters: its parabola on three volumes
+# stands (test_pymatgen_numerical.py).
+FITS_OF_A_NAME += [("pymatgen " + n, lambda n=n: murnaghan_fit.EOS(n).fit(*THREE_VOLUMES)) for n in murnaghan_fit.EOS.MODELS
+                   if n != "numerical_eos"]
 
 
 @pytest.mark.parametrize("what,fit", FITS_OF_A_NAME, ids=[f[0] for f in FITS_OF_A_NAME])
@@ -136,7 +141,7 @@ def test_fits_come_back_from_a_process_pool():
 
 def test_reprs_show_the_numbers():
     fit = murnaghan_fit.EOS("vinet").fit(V, E)
-    assert repr(fit).startswith("murnaghan_fit.EOSFit(eos_name='vinet', n=8, e0=") and repr(fit.b1) in repr(fit)
+    assert repr(fit).startswith("murnaghan_fit.Vinet(eos_name='vinet', n=8, e0=") and repr(fit.b1) in repr(fit)
     eos = murnaghan_fit.EquationOfState(V, E)
     assert repr(eos) == "murnaghan_fit.EquationOfState(eos='sj', n=8, not fitted)"
     eos.fit()
@@ -161,7 +166,8 @@ def test_pictures_show_energies_from_e0_in_mev_and_the_residuals(tmp_path):
     assert eos.plot(ax=own) is own and fig.axes == [own]
 
     fit = murnaghan_fit.EOS().fit(V, E)
-    assert fit.plot(width=6) is pyplot and len(pyplot.gcf().axes) == 2
+    drawn = fit.plot(width=6)
+    assert drawn.get_figure() is pyplot.gcf() and pyplot.gcf().axes[0] is drawn and len(pyplot.gcf().axes) == 2
     figure = fit.plot_ax(show=False, title="Pd", savefig=str(tmp_path / "pd.png"))
     assert len(figure.axes) == 2 and figure._suptitle.get_text() == "Pd" and (tmp_path / "pd.png").exists()
     fig, own = pyplot.subplots()

@@ -48,13 +48,13 @@ def test_each_name_ends_at_the_optimum_of_pymatgens_model(pymatgen_eos, name, cu
     assert np.array_equal(fit.volumes, v) and np.array_equal(fit.energies, e)
 
 
-def test_forms_not_offered_are_refused_naming_those_there_are():
-    for name, says in [("numerical_eos", "'numerical_eos' is not offered here"), ("murnagan", "not supported")]:
-        with pytest.raises(ValueError) as refused:
-            murnaghan_fit.EOS(name)
-        assert refused.type is murnaghan_fit.EOSError
-        assert says in str(refused.value) and ", ".join(NAMES) in str(refused.value)
-    assert murnaghan_fit.EOS().eos_name == "murnaghan" and list(murnaghan_fit.EOS.MODELS) == NAMES
+def test_a_name_not_offered_is_refused_naming_those_there_are():
+    with pytest.raises(ValueError) as refused:
+        murnaghan_fit.EOS("murnagan")
+    assert refused.type is murnaghan_fit.EOSError
+    assert str(refused.value) == ("The equation of state 'murnagan' is not supported. Please choose one from the "
+                                  "following list: " + str(NAMES + ["numerical_eos"]))
+    assert murnaghan_fit.EOS().eos_name == "murnaghan" and list(murnaghan_fit.EOS.MODELS) == NAMES + ["numerical_eos"]
 
 
 def test_points_that_cannot_be_fitted_raise_eos_error():
