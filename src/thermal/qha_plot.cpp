@@ -63,7 +63,7 @@ void append_rows(const QhaResult& r, std::string& s) {
                           r.bulk_modulus[i],
                           r.bulk_modulus[i] - r.bulk_modulus_err[i],
                           r.bulk_modulus[i] + r.bulk_modulus_err[i],
-                          r.heat_capacity_p[i],
+                          r.heat_capacity_p_consistent[i],
                           r.heat_capacity_p_polyfit[i],
                           r.flags[i] ? r.volume[i] : NAN};
     for (size_t k = 0; k < sizeof row / sizeof row[0]; ++k) s += (k ? " " : "") + n(row[k]);
@@ -238,7 +238,8 @@ void temperature_panels(const QhaResult& r, std::string& s) {
 
   s += place(0.815, 0.985, 0.08, 0.43) + "set key bottom right\n";
   s += "set title 'Heat capacity C_p(T)'\nset ylabel 'C_p (J/K/mol per cell)'\n";
-  panel(s, {{"$rows using 1:11 with lines lw 2 lc rgb '#b2182b' title 'from G(T)'", r.heat_capacity_p},
+  panel(s, {{"$rows using 1:11 with lines lw 2 lc rgb '#b2182b' title 'of the fits'",
+             r.heat_capacity_p_consistent},
             {"$rows using 1:12 with lines lw 1.5 dt 2 lc rgb '#222222' title 'polynomial'", r.heat_capacity_p_polyfit}});
 }
 

@@ -118,7 +118,7 @@ TEST(ThermalPicture, ScriptHoldsTheRunsNumbersAndItsCurvesMinima) {
       EXPECT_DOUBLE_EQ(row[4] * 1e-5, r.thermal_expansion[i]);
       EXPECT_EQ(row[7], r.bulk_modulus[i]);
       EXPECT_NEAR(row[9] - row[7], r.bulk_modulus_err[i], 1e-14 * row[7]);
-      EXPECT_EQ(row[10], r.heat_capacity_p[i]);
+      EXPECT_EQ(row[10], r.heat_capacity_p_consistent[i]);
       EXPECT_EQ(row[11], r.heat_capacity_p_polyfit[i]);
     }
 
