@@ -1,0 +1,482 @@
+// PhonopyQHA: a drop-in for phonopy's class of the same name, with its
+// constructor, properties, get_* and plot_* methods and their types, so
+// that a script written for phonopy runs with the import changed and gets
+// phonopy's numbers: each temperature's F(V) fitted at its least-squares
+// optimum by the quasi-harmonic run of murnaghan-fit-qha.
+//
+// By phonopy's definitions throughout: its pressure (in its GPa, 160.217733
+// per eV/A^3) added to every energy as PV and F + PV fitted at pressure 0,
+// the volume, Gibbs energy and bulk modulus of that fit (phonopy's manual
+// says the last is not B_T under pressure; qha gives the right one), and
+// its bulk moduli in its GPa. Where phonopy drops a temperature whose fit
+// fails, the row stays, its numbers NaN, with a RuntimeWarning.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eos/fp_environment.h"
+#include "python/dropins.h"
+#include "python/qha_binding.h"
+#include "units.h"
+
+namespace binding {
+
+using namespace pybind11::literals;
+
+namespace {
+
+struct PhonopyQha {
+  const EosForm* form = nullptr;
+  bool has_temperatures = false;
+  bool by_temperature = false;       // electronic_energies of shape (temperatures, volumes)
+  py::object energy_plot_factor;     // None or a number
+  std::vector<double> volumes;       // A^3
+  std::vector<double> energies;      // E (+ PV) per volume, or [t][v] row by row: the fits of bulk_modulus
+  std::vector<OptimumFit> bulk_fits;  // one, or one per temperature
+  QhaInput input;                    // the route's: F + PV at each temperature
+  QhaRun run;                        // at pressure 0 on it
+  size_t rows = 0;
+};
+
+// phonopy's GPa of one in CODATA's.
+double phonopy_gpa(double codata_gpa) {
+  return codata_gpa / CODATA_GPA_PER_EV_PER_ANGS3 * PHONOPY_GPA_PER_EV_PER_ANGS3;
+}
+
+[[noreturn]] void no_temperatures() {
+  throw py::attribute_error("'PhonopyQHA' object has no attribute '_qha': it was made without temperatures");
+}
+
+const QhaResult& result_of(const PhonopyQha& q) {
+  if (!q.has_temperatures) no_temperatures();
+  return q.run.result;
+}
+
+py::list list_of(const std::vector<double>& x) {
+  py::list l;
+  for (double v : x) l.append(v);
+  return l;
+}
+
+// The electronic energies' fits, as phonopy's BulkModulus makes them: of E
+// (+ PV) alone, one per row of a table. A fit that fails raises
+// RuntimeError, as phonopy's does.
+void fit_bulk_moduli(PhonopyQha& q) {
+  const size_t nv = q.volumes.size();
+  const size_t count = q.by_temperature ? q.energies.size() / nv : 1;
+  py::array_t<double> v = array_of(q.volumes);
+  for (size_t t = 0; t < count; ++t) {
+    std::vector<double> row(q.energies.begin() + t * nv, q.energies.begin() + (t + 1) * nv);
+    q.bulk_fits.push_back(fit_optimum(*q.form, v, array_of(row), PyExc_RuntimeError));
+  }
+}
+
+// The (E, B, B', V) of the fits: numbers for one, arrays for a table.
+py::tuple bulk_parameters(const PhonopyQha& q) {
+  if (!q.by_temperature) {
+    const OptimumFit& f = q.bulk_fits[0];
+    return py::make_tuple(f.e0(), f.b0(), f.bp(), f.v0());
+  }
+  std::vector<double> p[4];
+  for (const OptimumFit& f : q.bulk_fits) {
+    p[0].push_back(f.e0());
+    p[1].push_back(f.b0());
+    p[2].push_back(f.bp());
+    p[3].push_back(f.v0());
+  }
+  return py::make_tuple(array_of(p[0]), array_of(p[1]), array_of(p[2]), array_of(p[3]));
+}
+
+void print_verbose(const PhonopyQha& q) {
+  const QhaResult& r = q.run.result;
+  py::print(py::str("#{:>11}{:>14}{:>14}{:>14}{:>14}").format("T", "E_0", "B_0", "B'_0", "V_0"));
+  char line[128];
+  for (size_t i = 0; i < r.temperature.size(); ++i) {
+    std::snprintf(line, sizeof line, "%14.6f%14.6f%14.6f%14.6f%14.6f", r.temperature[i], r.gibbs[i],
+                  phonopy_gpa(r.bulk_modulus[i]), r.bulk_modulus_derivative[i], r.volume[i]);
+    py::print(line);
+  }
+}
+
+std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energies, py::object temperatures,
+                                 py::object free_energy, py::object cv, py::object entropy, py::object pressure,
+                                 const std::string& eos, py::object t_max, py::object energy_plot_factor,
+                                 bool verbose) {
+  auto q = std::make_unique<PhonopyQha>();
+  q->form = &form_of(eos);
+  q->energy_plot_factor = energy_plot_factor;
+  const double p = pressure.is_none() ? 0.0 : pressure.cast<double>();
+  if (!std::isfinite(p)) throw py::value_error("pressure must be a finite number of GPa");
+  q->has_temperatures = !temperatures.is_none();
+  QhaArrays a;
+  if (q->has_temperatures) {
+    a = qha_arrays_of(volumes, electronic_energies, temperatures, free_energy, entropy, cv, py::none());
+  } else {
+    a.volumes = numbers(volumes, "volumes", -1);
+    const py::array_t<double, py::array::forcecast> e = py::array_t<double, py::array::forcecast>::ensure(electronic_energies);
+    if (!e) throw py::value_error("electronic_energies is not an array of numbers");
+    a.energies.assign(e.data(), e.data() + e.size());
+    a.energies_by_temperature = e.ndim() == 2;
+  }
+  q->volumes = a.volumes;
+  q->by_temperature = a.energies_by_temperature;
+  q->energies = a.energies;
+  const size_t nv = a.volumes.size();
+  for (size_t i = 0; i < q->energies.size() && nv > 0; ++i) q->energies[i] += a.volumes[i % nv] * p / PHONOPY_GPA_PER_EV_PER_ANGS3;
+  fit_bulk_moduli(*q);
+  if (!q->has_temperatures) return q;
+  q->input = checked_input(a, p);
+  QhaOptions options;
+  options.form = q->form;
+  // No t_max: every temperature fitted, the rows all but the last.
+  options.t_max = t_max.is_none() ? q->input.temperature.back() : t_max.cast<double>();
+  if (!std::isfinite(options.t_max)) throw py::value_error("t_max must be a finite temperature in K");
+  {
+    py::gil_scoped_release unlocked;
+    FitEnvironment environment;
+    q->run = qha_run(q->input, options);
+  }
+  q->rows = q->run.result.temperature.size();
+  tell_flags(q->run);
+  if (verbose) print_verbose(*q);
+  return q;
+}
+
+// F (+ PV) at every volume of each row, eV.
+std::vector<double> helmholtz_row(const PhonopyQha& q, size_t t) {
+  std::vector<double> row(q.volumes.size());
+  for (size_t v = 0; v < row.size(); ++v) row[v] = q.input.free_energy[t][v] + q.input.energy[v];
+  return row;
+}
+
+py::array_t<double> helmholtz_volume(const PhonopyQha& q) {
+  result_of(q);
+  py::array_t<double> out({q.rows, q.volumes.size()});
+  for (size_t t = 0; t < q.rows; ++t) {
+    const std::vector<double> row = helmholtz_row(q, t);
+    for (size_t v = 0; v < row.size(); ++v) out.mutable_at(t, v) = row[v];
+  }
+  return out;
+}
+
+py::array_t<double> bulk_modulus_temperature(const PhonopyQha& q) {
+  std::vector<double> b = result_of(q).bulk_modulus;
+  for (double& x : b) x = phonopy_gpa(x);
+  return array_of(b);
+}
+
+py::list heat_capacity_p_polyfit(const PhonopyQha& q) {
+  if (q.by_temperature)
+  {
+    PyErr_SetString(PyExc_NotImplementedError, "QHA.heat_capacity_P_polyfit() unavailable with electronic free energy");
+    throw py::error_already_set();
+  }
+  return list_of(result_of(q).heat_capacity_p_polyfit);
+}
+
+// The pictures, drawn as phonopy draws them, on pyplot's current figure.
+
+py::module_ plt() { return pyplot("PhonopyQHA's pictures"); }
+
+double plot_factor(const PhonopyQha& q) { return q.energy_plot_factor.is_none() ? 1.0 : q.energy_plot_factor.cast<double>(); }
+
+std::vector<double> linspace(double lo, double hi, int n) {
+  std::vector<double> x(n);
+  for (int i = 0; i < n; ++i) x[i] = lo + (hi - lo) * i / (n - 1);
+  return x;
+}
+
+// A quantity against T in red, with the points of exp_data, over the rows'
+// temperatures.
+void draw_series(const PhonopyQha& q, py::object ax, const std::vector<double>& y, double divisor, py::object exp_data,
+                 const std::string& xlabel, const std::string& ylabel) {
+  const QhaResult& r = result_of(q);
+  std::vector<double> scaled(y);
+  for (double& v : scaled) v /= divisor;
+  ax.attr("set_xlabel")(xlabel);
+  ax.attr("set_ylabel")(ylabel);
+  ax.attr("plot")(array_of(r.temperature), array_of(scaled), "r-");
+  if (!exp_data.is_none() && py::bool_(exp_data)) ax.attr("plot")(exp_data[py::int_(0)], exp_data[py::int_(1)], "ro");
+  ax.attr("set_xlim")(r.temperature.front(), r.temperature.back());
+}
+
+// F(V) at every thin_number-th temperature, its fitted curve and the path
+// of the minima, relative to G at 298 K.
+void draw_helmholtz_volume(const PhonopyQha& q, py::object ax, int thin_number, const std::string& xlabel,
+                           std::string ylabel) {
+  const QhaResult& r = result_of(q);
+  if (thin_number < 1) throw py::value_error("thin_number must be 1 or more");
+  const double factor = plot_factor(q);
+  if (q.energy_plot_factor.is_none()) ylabel += " (eV)";
+  double e0 = 0.0;
+  for (size_t i = 0; i < q.rows; ++i)
+    if (r.temperature[i] >= 298) {
+      if (i > 0)
+        e0 = (298 - r.temperature[i - 1]) / (r.temperature[i] - r.temperature[i - 1]) * (r.gibbs[i] - r.gibbs[i - 1]) +
+             r.gibbs[i - 1];
+      break;
+    }
+  e0 *= factor;
+  const auto [lo, hi] = std::minmax_element(q.volumes.begin(), q.volumes.end());
+  const std::vector<double> grid = linspace(*lo, *hi, 201);
+  std::vector<double> path_v, path_e;
+  size_t last = 0;
+  for (size_t i = 0; i < q.rows; i += thin_number) {
+    std::vector<double> row = helmholtz_row(q, i), curve(grid.size(), NAN);
+    if (!std::isnan(r.volume[i])) {
+      const OptimumFit fit = fit_optimum(*q.form, array_of(q.volumes), array_of(row), PyExc_RuntimeError);
+      for (size_t k = 0; k < grid.size(); ++k) curve[k] = fit.energy(grid[k]) * factor - e0;
+    }
+    for (double& e : row) e = e * factor - e0;
+    ax.attr("plot")(array_of(q.volumes), array_of(row), "bo", "markeredgecolor"_a = "b", "markersize"_a = 3);
+    ax.attr("plot")(array_of(grid), array_of(curve), "b-");
+    path_v.push_back(r.volume[i]);
+    path_e.push_back(r.gibbs[i] * factor - e0);
+    last = i;
+  }
+  const size_t ends[2] = {0, last};
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<double> row = helmholtz_row(q, ends[k]);
+    char label[32];
+    std::snprintf(label, sizeof label, "%dK", static_cast<int>(r.temperature[ends[k]]));
+    ax.attr("text")(q.volumes[q.volumes.size() - 2], (row.back() + (1 - k * 2) * 0.1 - 0.05) * factor - e0, label,
+                    "fontsize"_a = 8);
+  }
+  ax.attr("plot")(array_of(path_v), array_of(path_e), "ro-", "markeredgecolor"_a = "r", "markersize"_a = 3);
+  ax.attr("set_xlabel")(xlabel);
+  ax.attr("set_ylabel")(ylabel);
+}
+
+const char* const T_LABEL = "Temperature (K)";
+const char* const CP_LABEL = "$C\\mathrm{_P}$ $\\mathrm{(J/mol\\cdot K)}$";
+
+// What each picture draws into one axes.
+using Drawing = std::function<void(const PhonopyQha&, py::object)>;
+
+// The picture on a new figure, returned as pyplot (phonopy's plot_*).
+py::module_ on_new_axes(const PhonopyQha& q, const Drawing& draw) {
+  py::module_ p = plt();
+  py::tuple fig_ax = p.attr("subplots")();
+  draw(q, fig_ax[1]);
+  return p;
+}
+
+// The picture saved as a PDF, in phonopy's style for them (plot_pdf_*).
+void to_pdf(const PhonopyQha& q, const Drawing& draw, const std::string& filename) {
+  py::module_ p = plt();
+  py::object rc = p.attr("rcParams");
+  rc["pdf.fonttype"] = 42;
+  rc["font.family"] = "serif";
+  rc["axes.labelsize"] = 18;
+  rc["figure.subplot.left"] = 0.25;
+  rc["figure.subplot.bottom"] = 0.15;
+  rc["figure.figsize"] = py::make_tuple(4, 6);
+  py::tuple fig_ax = p.attr("subplots")();
+  py::object ax = fig_ax[1];
+  for (const char* axis : {"xaxis", "yaxis"}) {
+    ax.attr(axis).attr("set_ticks_position")("both");
+    ax.attr(axis).attr("set_tick_params")("which"_a = "both", "direction"_a = "in");
+  }
+  draw(q, ax);
+  p.attr("savefig")(filename);
+  p.attr("close")();
+}
+
+Drawing volume_drawing(py::object exp_data) {
+  return [exp_data](const PhonopyQha& q, py::object ax) {
+    draw_series(q, ax, result_of(q).volume, 1.0, exp_data, T_LABEL, "Volume $(\\AA^3)$");
+  };
+}
+Drawing expansion_drawing() {
+  return [](const PhonopyQha& q, py::object ax) {
+    ax.attr("ticklabel_format")("style"_a = "sci", "axis"_a = "y", "scilimits"_a = py::make_tuple(0, 0));
+    draw_series(q, ax, result_of(q).thermal_expansion, 1.0, py::none(), T_LABEL,
+                "Thermal expansion $(\\mathrm{K}^{-1})$");
+  };
+}
+Drawing gibbs_drawing(const std::string& xlabel, const std::string& ylabel) {
+  return [xlabel, ylabel](const PhonopyQha& q, py::object ax) {
+    draw_series(q, ax, result_of(q).gibbs, 1.0, py::none(), xlabel, ylabel);
+  };
+}
+Drawing bulk_drawing(const std::string& xlabel, const std::string& ylabel) {
+  return [xlabel, ylabel](const PhonopyQha& q, py::object ax) {
+    std::vector<double> b = result_of(q).bulk_modulus;
+    for (double& x : b) x = phonopy_gpa(x);
+    draw_series(q, ax, b, 1.0, py::none(), xlabel, ylabel);
+  };
+}
+Drawing cp_drawing(bool polyfit, double z, py::object exp_data) {
+  return [polyfit, z, exp_data](const PhonopyQha& q, py::object ax) {
+    if (polyfit) heat_capacity_p_polyfit(q);  // phonopy's refusal with F_el(V, T)
+    const QhaResult& r = result_of(q);
+    draw_series(q, ax, polyfit ? r.heat_capacity_p_polyfit : r.heat_capacity_p, z, exp_data, T_LABEL, CP_LABEL);
+  };
+}
+Drawing gruneisen_drawing() {
+  return [](const PhonopyQha& q, py::object ax) {
+    draw_series(q, ax, result_of(q).gruneisen, 1.0, py::none(), T_LABEL, "Gruneisen parameter");
+  };
+}
+Drawing helmholtz_drawing(int thin, const std::string& xlabel, const std::string& ylabel) {
+  return [thin, xlabel, ylabel](const PhonopyQha& q, py::object ax) { draw_helmholtz_volume(q, ax, thin, xlabel, ylabel); };
+}
+
+// The electronic energies' fitted curves with their points.
+py::module_ plot_bulk_modulus(const PhonopyQha& q, int thin_number) {
+  if (thin_number < 1) throw py::value_error("thin_number must be 1 or more");
+  py::module_ p = plt();
+  py::tuple fig_ax = p.attr("subplots")();
+  py::object ax = fig_ax[1];
+  const auto [lo, hi] = std::minmax_element(q.volumes.begin(), q.volumes.end());
+  const std::vector<double> grid = linspace(*lo, *hi, 201);
+  for (size_t i = 0; i < q.bulk_fits.size(); ++i) {
+    if (q.by_temperature && i % thin_number != 0) continue;
+    const OptimumFit& f = q.bulk_fits[i];
+    std::vector<double> curve(grid.size());
+    for (size_t k = 0; k < grid.size(); ++k) curve[k] = f.energy(grid[k]);
+    ax.attr("plot")(array_of(grid), array_of(curve), q.by_temperature ? "-" : "r-");
+    ax.attr("plot")(array_of(f.volumes), array_of(f.energies), "bo", "markersize"_a = 4);
+  }
+  return p;
+}
+
+// F(V), V(T) and the thermal expansion side by side.
+py::module_ plot_qha(const PhonopyQha& q, int thin_number, py::object volume_temp_exp) {
+  result_of(q);
+  py::module_ p = plt();
+  p.attr("rcParams")["pdf.fonttype"] = 42;
+  p.attr("rcParams")["font.family"] = "serif";
+  py::tuple fig_axs = p.attr("subplots")(1, 3, "figsize"_a = py::make_tuple(7, 3.5));
+  py::object axs = fig_axs[1];
+  const Drawing drawings[3] = {helmholtz_drawing(thin_number, "Volume $(\\AA^3)$", "Free energy"),
+                               volume_drawing(volume_temp_exp), expansion_drawing()};
+  for (int k = 0; k < 3; ++k) {
+    py::object ax = axs[py::int_(k)];
+    for (const char* axis : {"xaxis", "yaxis"}) {
+      ax.attr(axis).attr("set_ticks_position")("both");
+      ax.attr(axis).attr("set_tick_params")("which"_a = "both", "direction"_a = "in");
+    }
+    drawings[k](q, ax);
+  }
+  p.attr("tight_layout")();
+  return p;
+}
+
+// phonopy's deprecated getter of a property: the property, with its
+// DeprecationWarning.
+template <class F>
+auto deprecated(const char* name, F property) {
+  return [name, property](const PhonopyQha& q) {
+    const std::string text = std::string("PhonopyQHA.get_") + name + "() is deprecated.Use " + name + " attribute.";
+    py::module_::import("warnings").attr("warn")(text, py::handle(PyExc_DeprecationWarning), 2);
+    return property(q);
+  };
+}
+
+}  // namespace
+
+void bind_phonopy_qha(py::module_& m) {
+  py::class_<PhonopyQha> cls(
+      m, "PhonopyQHA",
+      "phonopy's PhonopyQHA, with its arguments, properties and methods: volumes (A^3), electronic_energies (eV; "
+      "shape (temperatures, volumes) for F_el(V, T)), temperatures (K), free_energy (kJ/mol), cv and entropy "
+      "(J/K/mol) of shape (temperatures, volumes); pressure in phonopy's GPa added as PV; eos 'vinet', "
+      "'birch_murnaghan', 'murnaghan' or any form of murnaghan-fit. Each F(V) fitted at its least-squares "
+      "optimum; a temperature whose fit fails keeps its row with NaN, and warns.");
+  cls.def(py::init(&make), py::arg("volumes") = py::none(), py::arg("electronic_energies") = py::none(),
+          py::arg("temperatures") = py::none(), py::arg("free_energy") = py::none(), py::arg("cv") = py::none(),
+          py::arg("entropy") = py::none(), py::arg("pressure") = py::none(), py::arg("eos") = "vinet",
+          py::arg("t_max") = py::none(), py::arg("energy_plot_factor") = py::none(), py::arg("verbose") = false);
+
+  const auto bulk_modulus = [](const PhonopyQha& q) -> py::object { return bulk_parameters(q)[1]; };
+  const auto thermal_expansion = [](const PhonopyQha& q) { return list_of(result_of(q).thermal_expansion); };
+  const auto volume_temperature = [](const PhonopyQha& q) { return array_of(result_of(q).volume); };
+  const auto gibbs_temperature = [](const PhonopyQha& q) { return array_of(result_of(q).gibbs); };
+  const auto cp_numerical = [](const PhonopyQha& q) { return list_of(result_of(q).heat_capacity_p); };
+  const auto gruneisen = [](const PhonopyQha& q) { return list_of(result_of(q).gruneisen); };
+  cls.def_property_readonly("bulk_modulus", bulk_modulus,
+                            "B of the electronic energies' fit (eV/A^3), without the phonons")
+      .def_property_readonly("thermal_expansion", thermal_expansion)
+      .def_property_readonly("helmholtz_volume", &helmholtz_volume)
+      .def_property_readonly("volume_temperature", volume_temperature)
+      .def_property_readonly("gibbs_temperature", gibbs_temperature)
+      .def_property_readonly("bulk_modulus_temperature", &bulk_modulus_temperature, "B at each T, phonopy's GPa")
+      .def_property_readonly("heat_capacity_P_numerical", cp_numerical)
+      .def_property_readonly("heat_capacity_P_polyfit", &heat_capacity_p_polyfit)
+      .def_property_readonly("gruneisen_temperature", gruneisen)
+      .def("get_bulk_modulus_parameters", &bulk_parameters,
+           "(E, B, B', V) of the electronic energies' fit: eV, eV/A^3, 1, A^3")
+      .def("get_bulk_modulus", deprecated("bulk_modulus", bulk_modulus))
+      .def("get_helmholtz_volume", deprecated("helmholtz_volume", helmholtz_volume))
+      .def("get_volume_temperature", deprecated("volume_temperature", volume_temperature))
+      .def("get_thermal_expansion", deprecated("thermal_expansion", thermal_expansion))
+      .def("get_gibbs_temperature", deprecated("gibbs_temperature", gibbs_temperature))
+      .def("get_bulk_modulus_temperature", deprecated("bulk_modulus_temperature", bulk_modulus_temperature))
+      .def("get_heat_capacity_P_numerical", deprecated("heat_capacity_P_numerical", cp_numerical))
+      .def("get_heat_capacity_P_polyfit", deprecated("heat_capacity_P_polyfit", heat_capacity_p_polyfit))
+      .def("get_gruneisen_temperature", deprecated("gruneisen_temperature", gruneisen));
+
+  cls.def("plot_bulk_modulus", &plot_bulk_modulus, py::arg("thin_number") = 10)
+      .def("plot_qha", &plot_qha, py::arg("thin_number") = 10, py::arg("volume_temp_exp") = py::none())
+      .def("plot_helmholtz_volume",
+           [](const PhonopyQha& q, int thin, const std::string& x, const std::string& y) {
+             return on_new_axes(q, helmholtz_drawing(thin, x, y));
+           },
+           py::arg("thin_number") = 10, py::arg("xlabel") = "Volume $(\\AA^3)$", py::arg("ylabel") = "Free energy")
+      .def("plot_pdf_helmholtz_volume",
+           [](const PhonopyQha& q, int thin, const std::string& filename) {
+             to_pdf(q, helmholtz_drawing(thin, "Volume $(\\AA^3)$", "Free energy"), filename);
+           },
+           py::arg("thin_number") = 10, py::arg("filename") = "helmholtz-volume.pdf")
+      .def("plot_volume_temperature",
+           [](const PhonopyQha& q, py::object exp) { return on_new_axes(q, volume_drawing(exp)); },
+           py::arg("exp_data") = py::none())
+      .def("plot_pdf_volume_temperature",
+           [](const PhonopyQha& q, py::object exp, const std::string& f) { to_pdf(q, volume_drawing(exp), f); },
+           py::arg("exp_data") = py::none(), py::arg("filename") = "volume-temperature.pdf")
+      .def("plot_thermal_expansion", [](const PhonopyQha& q) { return on_new_axes(q, expansion_drawing()); })
+      .def("plot_pdf_thermal_expansion",
+           [](const PhonopyQha& q, const std::string& f) { to_pdf(q, expansion_drawing(), f); },
+           py::arg("filename") = "thermal_expansion.pdf")
+      .def("plot_gibbs_temperature",
+           [](const PhonopyQha& q, const std::string& x, const std::string& y) {
+             return on_new_axes(q, gibbs_drawing(x, y));
+           },
+           py::arg("xlabel") = T_LABEL, py::arg("ylabel") = "Gibbs free energy")
+      .def("plot_pdf_gibbs_temperature",
+           [](const PhonopyQha& q, const std::string& f) {
+             to_pdf(q, gibbs_drawing(T_LABEL, "Gibbs free energy (eV)"), f);
+           },
+           py::arg("filename") = "gibbs-temperature.pdf")
+      .def("plot_bulk_modulus_temperature",
+           [](const PhonopyQha& q, const std::string& x, const std::string& y) {
+             return on_new_axes(q, bulk_drawing(x, y));
+           },
+           py::arg("xlabel") = T_LABEL, py::arg("ylabel") = "Bulk modulus")
+      .def("plot_pdf_bulk_modulus_temperature",
+           [](const PhonopyQha& q, const std::string& f) { to_pdf(q, bulk_drawing(T_LABEL, "Bulk modulus (GPa)"), f); },
+           py::arg("filename") = "bulk_modulus-temperature.pdf")
+      .def("plot_heat_capacity_P_numerical",
+           [](const PhonopyQha& q, double z, py::object exp) { return on_new_axes(q, cp_drawing(false, z, exp)); },
+           py::arg("Z") = 1, py::arg("exp_data") = py::none())
+      .def("plot_pdf_heat_capacity_P_numerical",
+           [](const PhonopyQha& q, py::object exp, const std::string& f) { to_pdf(q, cp_drawing(false, 1, exp), f); },
+           py::arg("exp_data") = py::none(), py::arg("filename") = "Cp-temperature.pdf")
+      .def("plot_heat_capacity_P_polyfit",
+           [](const PhonopyQha& q, py::object exp, double z) { return on_new_axes(q, cp_drawing(true, z, exp)); },
+           py::arg("exp_data") = py::none(), py::arg("Z") = 1)
+      .def("plot_pdf_heat_capacity_P_polyfit",
+           [](const PhonopyQha& q, py::object exp, const std::string& f) { to_pdf(q, cp_drawing(true, 1, exp), f); },
+           py::arg("exp_data") = py::none(), py::arg("filename") = "Cp-temperature_polyfit.pdf")
+      .def("plot_gruneisen_temperature", [](const PhonopyQha& q) { return on_new_axes(q, gruneisen_drawing()); })
+      .def("plot_pdf_gruneisen_temperature",
+           [](const PhonopyQha& q, const std::string& f) { to_pdf(q, gruneisen_drawing(), f); },
+           py::arg("filename") = "gruneisen-temperature.pdf");
+}
+
+}  // namespace binding

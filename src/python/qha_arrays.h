@@ -1,0 +1,52 @@
+// Quasi-harmonic runs from arrays in memory, as the Python module takes
+// them: one material's arrays checked into a run's input, the input that
+// phonopy's PhonopyQHA fits (its pressure added to every energy as PV),
+// and many materials run on a pool of threads. Plain C++: the module turns
+// Python's objects into these arrays and the refusals into exceptions.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "fitting/worker_pool.h"
+#include "thermal/qha.h"
+
+// One material: nv volumes (A^3), the electronic energies (eV) at each
+// volume, or, with energies_by_temperature, at each temperature and volume
+// (F_el(V, T), [t][v] row by row), nt temperatures (K) and the phonon
+// free energy (kJ/mol), entropy and heat capacity (J/K/mol), each [t][v]
+// row by row, nt * nv of them.
+struct QhaArrays {
+  std::vector<double> volumes, energies, temperatures;
+  std::vector<double> free_energy, entropy, heat_capacity;
+  bool energies_by_temperature = false;
+};
+
+// The input of a run from the arrays, the free energy converted to eV as
+// the phonon files' reader converts it. F_el(V, T) enters the phonon free
+// energy's row (F_ph + F_el, the sum that is fitted) with energies of 0.
+// false with a one-line reason in why for counts that do not match, fewer
+// than QHA_FEWEST_VOLUMES volumes or more than a fit takes, fewer than
+// QHA_FEWEST_TEMPERATURES temperatures, a number that is not finite, a
+// volume not above 0 or equal to another, temperatures that do not
+// increase. pv_gpa, in the phonon tool's GPa, is added to every energy as
+// V pv_gpa (the tool's route under pressure, whose fit at pressure 0 is
+// that of F + PV); 0 for the run's own.
+bool qha_input_of_arrays(const QhaArrays& a, double pv_gpa, QhaInput* out, std::string* why);
+
+// The phonon tool's GPa per eV/A^3 (CODATA 1986's electron volt), in which
+// its pressure and bulk moduli are.
+constexpr double PHONOPY_GPA_PER_EV_PER_ANGS3 = 1.60217733e-19 * 1e21;
+
+// A worker's space for the runs of many materials (each run makes its
+// own fitting space).
+struct QhaSpace {};
+using QhaPool = WorkerPool<QhaSpace>;
+
+// Every input run with its options (options[i] for inputs[i]) on threads
+// threads (the calling one among
+// them), borrowing threads - 1 workers of pool; results in the inputs'
+// order, each the same whatever the threads.
+std::vector<QhaResult> run_qha_many(const std::vector<QhaInput>& inputs, const std::vector<QhaOptions>& options,
+                                    int threads,
+                                    QhaPool& pool);
