@@ -117,8 +117,12 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
     a = qha_arrays_of(volumes, electronic_energies, temperatures, free_energy, entropy, cv, py::none());
   } else {
     a.volumes = numbers(volumes, "volumes", -1);
-    const py::array_t<double, py::array::forcecast> e = py::array_t<double, py::array::forcecast>::ensure(electronic_energies);
-    if (!e) throw py::value_error("electronic_energies is not an array of numbers");
+    using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+    const Doubles e = Doubles::ensure(electronic_energies);
+    if (!e) {
+      PyErr_Clear();
+      throw py::value_error("electronic_energies is not an array of numbers");
+    }
     a.energies.assign(e.data(), e.data() + e.size());
     a.energies_by_temperature = e.ndim() == 2;
   }
