@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "eos/fp_environment.h"
 #include "python/dropins.h"
 #include "python/qha_binding.h"
 #include "units.h"
@@ -140,9 +139,10 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
   options.t_max = t_max.is_none() ? q->input.temperature.back() : t_max.cast<double>();
   if (!std::isfinite(options.t_max)) throw py::value_error("t_max must be a finite temperature in K");
   {
+    // The temperatures on every core, as qha's default.
+    const int threads = threads_of(0);
     py::gil_scoped_release unlocked;
-    FitEnvironment environment;
-    q->run = qha_run(q->input, options);
+    q->run = qha_run(q->input, options, threads);
   }
   q->rows = q->run.result.temperature.size();
   tell_flags(q->run);

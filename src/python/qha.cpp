@@ -179,7 +179,7 @@ QhaOptions options_of(const std::string& eos, double pressure, py::handle t_max)
 
 QhaRun py_qha(py::handle volumes, py::handle energies, py::handle temperatures, py::handle free_energy,
               py::handle entropy, py::handle cv, const std::string& eos, double pressure, py::handle t_max,
-              py::handle electronic_free_energies) {
+              py::handle electronic_free_energies, int threads) {
   QhaOptions options = options_of(eos, pressure, t_max);
   const QhaArrays arrays = qha_arrays_of(volumes, energies, temperatures, free_energy, entropy, cv,
                                          electronic_free_energies);
@@ -188,8 +188,7 @@ QhaRun py_qha(py::handle volumes, py::handle energies, py::handle temperatures, 
   QhaRun run;
   {
     py::gil_scoped_release unlocked;
-    FitEnvironment environment;
-    run = qha_run(in, options);
+    run = qha_run(in, options, threads_of(threads));
   }
   tell_flags(run);
   return run;
@@ -224,16 +223,7 @@ QhaArrays material_arrays(py::handle m, size_t index) {
   }
 }
 
-QhaPool& qha_pool() {
-  // As fit_many's pool: made once, kept for the process's life, a new one
-  // in a child of fork.
-  static QhaPool* pool = new QhaPool();
-  if (pool->inherited()) pool = new QhaPool();
-  return *pool;
-}
-
 py::list py_qha_many(py::iterable materials, const std::string& eos, double pressure, py::handle t_max, int threads) {
-  if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   const QhaOptions options = options_of(eos, pressure, t_max);
   std::vector<QhaInput> inputs;
   std::vector<QhaOptions> each;  // without t_max each to its own grid's last temperature
@@ -252,8 +242,7 @@ py::list py_qha_many(py::iterable materials, const std::string& eos, double pres
   std::vector<QhaResult> results;
   {
     py::gil_scoped_release unlocked;
-    const int cores = available_cores();
-    results = run_qha_many(inputs, each, threads == 0 ? cores : std::min(threads, cores), qha_pool());
+    results = run_qha_many(inputs, each, threads_of(threads), qha_pool());
   }
   py::list out;
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -279,7 +268,26 @@ QhaRun run_of_result(QhaResult&& r, const QhaInput& in) {
   return run;
 }
 
-QhaRun qha_run(const QhaInput& in, const QhaOptions& options) { return run_of_result(run_qha(in, options), in); }
+QhaPool& qha_pool() {
+  // As fit_many's pool: made once, kept for the process's life, a new one
+  // in a child of fork.
+  static QhaPool* pool = new QhaPool();
+  if (pool->inherited()) pool = new QhaPool();
+  return *pool;
+}
+
+int threads_of(int threads) {
+  if (threads < 0) throw py::value_error("threads must be 0 (all cores) or more, not " + std::to_string(threads));
+  const int cores = available_cores();
+  return threads == 0 ? cores : std::min(threads, cores);
+}
+
+QhaRun qha_run(const QhaInput& in, const QhaOptions& options, int threads) {
+  // The calling thread's part in the fit's environment; the pool's workers
+  // set it themselves.
+  FitEnvironment environment;
+  return run_of_result(run_qha_on_threads(in, options, threads, qha_pool()), in);
+}
 
 void tell_flags(const QhaRun& run, const std::string& prefix) {
   const std::vector<std::string> lines = flagged_lines(run.result, run.v_min, run.v_max);
@@ -324,7 +332,7 @@ void bind_qha(py::module_& m) {
       .def(py::pickle(&state_of, &run_of_state));
   m.def("qha", &py_qha, py::arg("volumes"), py::arg("energies"), py::arg("temperatures"), py::arg("free_energy"),
         py::arg("entropy"), py::arg("cv"), py::arg("eos") = "vinet", py::arg("pressure") = 0.0,
-        py::arg("t_max") = py::none(), py::arg("electronic_free_energies") = py::none(),
+        py::arg("t_max") = py::none(), py::arg("electronic_free_energies") = py::none(), py::arg("threads") = 0,
         "The quasi-harmonic approximation as murnaghan-fit-qha runs it: volumes (A^3) and energies (eV) at "
         "each; temperatures (K); free_energy (kJ/mol), entropy and cv (J/K/mol) of the phonons, each of shape "
         "(temperatures, volumes), per cell, as phonopy gives them. At each temperature F(V) = E(V) + F_ph(V, T) "
@@ -332,7 +340,8 @@ void bind_qha(py::module_& m) {
         "G = F + PV and their standard errors. electronic_free_energies, shape (temperatures, volumes) in eV, "
         "replaces E(V) by F_el(V, T). t_max (K): rows up to the temperature nearest it, one step short of the "
         "grid's last (None: every temperature but the last). Flagged rows warn (RuntimeWarning) once per kind; "
-        "arrays that are no run's, or a run in which no temperature has a volume, raise ValueError.");
+        "arrays that are no run's, or a run in which no temperature has a volume, raise ValueError. threads: the "
+        "temperatures fitted on that many threads (0: every core), the numbers the same on any.");
   m.def("qha_many", &py_qha_many, py::arg("materials"), py::arg("eos") = "vinet", py::arg("pressure") = 0.0,
         py::arg("t_max") = py::none(), py::arg("threads") = 0,
         "qha for each material of materials, a (volumes, energies, temperatures, free_energy, entropy, cv) tuple "

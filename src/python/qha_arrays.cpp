@@ -202,3 +202,58 @@ std::vector<QhaResult> run_qha_many(const std::vector<QhaInput>& inputs, const s
   job.rethrow();
   return results;
 }
+
+namespace {
+
+// Temperatures [first, last] of in, as an input of their own.
+QhaInput temperatures_of(const QhaInput& in, size_t first, size_t last) {
+  QhaInput part;
+  part.volume = in.volume;
+  part.energy = in.energy;
+  part.temperature.assign(in.temperature.begin() + first, in.temperature.begin() + last + 1);
+  part.free_energy.assign(in.free_energy.begin() + first, in.free_energy.begin() + last + 1);
+  part.entropy.assign(in.entropy.begin() + first, in.entropy.begin() + last + 1);
+  part.heat_capacity.assign(in.heat_capacity.begin() + first, in.heat_capacity.begin() + last + 1);
+  return part;
+}
+
+// Rows [from, end) of part after those of whole.
+void append_rows(const QhaResult& part, size_t from, QhaResult& whole) {
+  std::vector<double> QhaResult::*const columns[] = {
+      &QhaResult::temperature,       &QhaResult::volume,          &QhaResult::volume_err,
+      &QhaResult::gibbs,             &QhaResult::gibbs_err,       &QhaResult::bulk_modulus,
+      &QhaResult::bulk_modulus_err,  &QhaResult::bulk_modulus_derivative, &QhaResult::thermal_expansion,
+      &QhaResult::thermal_expansion_err, &QhaResult::heat_capacity_p, &QhaResult::heat_capacity_p_polyfit,
+      &QhaResult::gruneisen};
+  for (auto c : columns) (whole.*c).insert((whole.*c).end(), (part.*c).begin() + from, (part.*c).end());
+  whole.flags.insert(whole.flags.end(), part.flags.begin() + from, part.flags.end());
+}
+
+}  // namespace
+
+QhaResult run_qha_on_threads(const QhaInput& in, const QhaOptions& options, int threads, QhaPool& pool) {
+  const size_t rows = static_cast<size_t>(qha_fitted_count(in.temperature, options.t_max) - 1);
+  const size_t parts = std::max<size_t>(1, std::min<size_t>(threads, rows / QHA_ROWS_PER_THREAD));
+  if (parts == 1) return run_qha(in, options);
+  // Part k has rows [k rows / parts, (k + 1) rows / parts) and the fit of
+  // the temperature after its last, and every part but the first that of
+  // the one before its first: each part's run fits all its temperatures
+  // (its t_max is its last) and gives a row for all but the last.
+  std::vector<QhaInput> inputs;
+  std::vector<QhaOptions> each;
+  std::vector<size_t> skipped;
+  for (size_t k = 0; k < parts; ++k) {
+    const size_t a = k * rows / parts, b = (k + 1) * rows / parts;
+    const size_t first = a == 0 ? 0 : a - 1;
+    inputs.push_back(temperatures_of(in, first, b));
+    each.push_back(options);
+    each.back().t_max = in.temperature[b];
+    skipped.push_back(a - first);
+  }
+  const std::vector<QhaResult> results = run_qha_many(inputs, each, static_cast<int>(parts), pool);
+  QhaResult whole;
+  whole.form = results[0].form;
+  whole.pressure_gpa = results[0].pressure_gpa;
+  for (size_t k = 0; k < parts; ++k) append_rows(results[k], skipped[k], whole);
+  return whole;
+}

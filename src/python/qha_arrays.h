@@ -50,3 +50,12 @@ using QhaPool = WorkerPool<QhaSpace>;
 std::vector<QhaResult> run_qha_many(const std::vector<QhaInput>& inputs, const std::vector<QhaOptions>& options,
                                     int threads,
                                     QhaPool& pool);
+
+// One run on threads threads (the calling one among them), the same to the
+// last bit as run_qha's: the rows parted into runs of consecutive
+// temperatures, each run given the temperature before its first row too,
+// since a row's numbers come from its own fit and its two neighbours' and
+// nothing else; that extra row of each part but the first is dropped.
+// Parts of fewer than QHA_ROWS_PER_THREAD rows are not worth a thread.
+constexpr int QHA_ROWS_PER_THREAD = 8;
+QhaResult run_qha_on_threads(const QhaInput& in, const QhaOptions& options, int threads, QhaPool& pool);

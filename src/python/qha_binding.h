@@ -32,8 +32,14 @@ QhaInput checked_input(const QhaArrays& arrays, double pv_gpa);
 // qha.cpp
 py::array_t<double> array_of(const std::vector<double>& x);
 QhaRun run_of_result(QhaResult&& r, const QhaInput& in);
-// run_qha, in the caller's floating-point environment.
-QhaRun qha_run(const QhaInput& in, const QhaOptions& options);
+// The module's pool of workers for quasi-harmonic runs.
+QhaPool& qha_pool();
+// threads as the functions take it (0: every core) as a count of threads;
+// ValueError below 0.
+int threads_of(int threads);
+// run_qha in the fit's floating-point environment, on threads threads
+// (run_qha_on_threads), without the interpreter's lock.
+QhaRun qha_run(const QhaInput& in, const QhaOptions& options, int threads);
 // The flags' lines of the run, each a RuntimeWarning, prefix first; a run
 // in which no temperature has a volume raises ValueError instead.
 void tell_flags(const QhaRun& run, const std::string& prefix = std::string());

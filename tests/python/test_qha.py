@@ -67,20 +67,23 @@ def same_bits(a, b):
     return a.shape == b.shape and a.tobytes() == b.tobytes()
 
 
-@pytest.mark.filterwarnings("ignore:V(T) lies outside:RuntimeWarning")  # the flags are compared
+@pytest.mark.filterwarnings("ignore::RuntimeWarning")  # the flags are compared with the command's
 @pytest.mark.parametrize("eos, pressure, t_max", [("vinet", 0.0, 1000), ("birch_murnaghan", 5.0, 1000),
                                                    ("murnaghan", 0.0, 455), ("birch-murnaghan-4", -2.0, 990)])
 def test_qha_gives_the_commands_numbers_to_the_last_bit(eos, pressure, t_max):
+    """On one thread and on several, whose parts of the temperatures each
+    fit their neighbours again."""
     out = command_json("--eos", eos, "--pressure", repr(pressure), "--tmax", repr(t_max))
-    r = murnaghan_fit.qha(V, E, T, FE, S, CV, eos=eos, pressure=pressure, t_max=t_max)
-    d = r.to_dict()
-    for key in COLUMNS:
-        theirs = np.array([math.nan if x is None else x for x in out[key]])
-        assert same_bits(getattr(r, key), theirs), key
-        assert same_bits(d[key], theirs), key
-    assert r.flags == out["flags"] and d["flags"] == out["flags"]
-    assert (r.eos, r.pressure, r.units) == (out["eos"], out["pressure"], out["units"])
-    assert len(r) == len(out["temperatures"])
+    for threads in (1, 0, 5):
+        r = murnaghan_fit.qha(V, E, T, FE, S, CV, eos=eos, pressure=pressure, t_max=t_max, threads=threads)
+        d = r.to_dict()
+        for key in COLUMNS:
+            theirs = np.array([math.nan if x is None else x for x in out[key]])
+            assert same_bits(getattr(r, key), theirs), (threads, key)
+            assert same_bits(d[key], theirs), (threads, key)
+        assert r.flags == out["flags"] and d["flags"] == out["flags"]
+        assert (r.eos, r.pressure, r.units) == (out["eos"], out["pressure"], out["units"])
+        assert len(r) == len(out["temperatures"])
 
 
 def test_qha_without_t_max_runs_to_the_grids_last_step():
