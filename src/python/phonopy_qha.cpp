@@ -4,11 +4,11 @@
 // phonopy's numbers: each temperature's F(V) fitted at its least-squares
 // optimum by the quasi-harmonic run of murnaghan-fit-qha.
 //
-// By phonopy's definitions throughout: its pressure (in its GPa, 160.217733
-// per eV/A^3) added to every energy as PV and F + PV fitted at pressure 0,
-// the volume, Gibbs energy and bulk modulus of that fit (phonopy's manual
-// says the last is not B_T under pressure; qha gives the right one), and
-// its bulk moduli in its GPa. Where phonopy drops a temperature whose fit
+// By phonopy's definitions throughout: its pressure (in its own GPa,
+// PHONON_TOOLS_GPA_PER_EV_PER_ANGS3) added to every energy as PV and F + PV
+// fitted at pressure 0, the volume, Gibbs energy and bulk modulus of that
+// fit (phonopy's manual says the last is not B_T under pressure; qha gives
+// the right one), and its bulk moduli in its GPa. Where phonopy drops a temperature whose fit
 // fails, the row stays, its numbers NaN, with a RuntimeWarning.
 #include <algorithm>
 #include <cmath>
@@ -43,7 +43,7 @@ struct PhonopyQha {
 
 // phonopy's GPa of one in CODATA's.
 double phonopy_gpa(double codata_gpa) {
-  return codata_gpa / CODATA_GPA_PER_EV_PER_ANGS3 * PHONOPY_GPA_PER_EV_PER_ANGS3;
+  return codata_gpa / CODATA_GPA_PER_EV_PER_ANGS3 * PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
 }
 
 [[noreturn]] void no_temperatures() {
@@ -129,7 +129,7 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
   q->by_temperature = a.energies_by_temperature;
   q->energies = a.energies;
   const size_t nv = a.volumes.size();
-  for (size_t i = 0; i < q->energies.size() && nv > 0; ++i) q->energies[i] += a.volumes[i % nv] * p / PHONOPY_GPA_PER_EV_PER_ANGS3;
+  for (size_t i = 0; i < q->energies.size() && nv > 0; ++i) q->energies[i] += a.volumes[i % nv] * p / PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
   fit_bulk_moduli(*q);
   if (!q->has_temperatures) return q;
   q->input = checked_input(a, p);

@@ -34,10 +34,6 @@ struct QhaArrays {
 // that of F + PV); 0 for the run's own.
 bool qha_input_of_arrays(const QhaArrays& a, double pv_gpa, QhaInput* out, std::string* why);
 
-// The phonon tool's GPa per eV/A^3 (CODATA 1986's electron volt), in which
-// its pressure and bulk moduli are.
-constexpr double PHONOPY_GPA_PER_EV_PER_ANGS3 = 1.60217733e-19 * 1e21;
-
 // A worker's space for the runs of many materials (each run makes its
 // own fitting space).
 struct QhaSpace {};
