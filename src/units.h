@@ -52,6 +52,8 @@ constexpr double KJ_PER_MOL_PER_EV = 1.60217733e-19 / 1000 * 6.02214179e23;
 // modulus (phonopy's EVAngstromToGPa: the same elementary charge times
 // 1e21; 160.217733).
 constexpr double PHONON_TOOLS_GPA_PER_EV_PER_ANGS3 = 1.60217733e-19 * 1e21;
+// The phonon tools' Avogadro constant, by itself.
+constexpr double PHONON_AVOGADRO = 6.02214179e23;
 
 // meV per eV: the comparison's measures of energy.
 constexpr double MEV_PER_EV = 1000.0;
@@ -66,6 +68,10 @@ constexpr double codata_bohr3_to_angs3(double v) { return v * CODATA_BOHR3_IN_AN
 constexpr double ev_to_ry(double e) { return e / RY_IN_EV; }
 constexpr double ry_to_ev(double e) { return e * RY_IN_EV; }
 constexpr double ev_to_kj_per_mol(double e) { return e * KJ_PER_MOL_PER_EV; }
+// J/K/mol per A^3 (a mole of cells) to GPa/K per cell, in the phonon
+// tools' order: times 1e21 (1e30 A^3 per m^3, 1e-9 GPa per Pa), over their
+// Avogadro constant.
+constexpr double j_per_mol_angs3_to_gpa(double x) { return x * 1e21 / PHONON_AVOGADRO; }
 
 // Pressures (and moduli): Ry/bohr^3 and eV/A^3 by the program's factors.
 constexpr double ry_bohr3_to_ev_angs3(double p) { return p * RY_IN_EV / BOHR3_IN_ANGS3; }

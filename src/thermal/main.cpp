@@ -2,11 +2,12 @@
 // approximation, from an e-v.dat and a thermal_properties.yaml per volume
 // in the phonon tools' formats.
 //
-// usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--json]
+// usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K]
+//                          [--efe FE-V.DAT] [--json] [--phonopy-files DIR]
 //                          E-V.DAT THERMAL_PROPERTIES.YAML...
 // Exit status: 0 when the table was written (flagged rows included), 1 when
-// an input cannot be used, no temperature has a volume or standard output
-// cannot be written, 2 for a wrong command line.
+// an input cannot be used, no temperature has a volume, the phonon tools'
+// files cannot be written (none is then) or standard output cannot be, 2 for a wrong command line.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +20,7 @@
 #include "eos/forms.h"
 #include "io.h"
 #include "number.h"
+#include "thermal/phonopy_files.h"
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
 #include "thermal/qha_output.h"
@@ -28,8 +30,8 @@ namespace {
 
 constexpr char PROG[] = "murnaghan-fit-qha";
 constexpr char USAGE[] =
-    "usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--json] E-V.DAT "
-    "THERMAL_PROPERTIES.YAML...\n";
+    "usage: murnaghan-fit-qha [--eos NAME] [--pressure GPA] [--tmax K] [--efe FE-V.DAT] [--json] "
+    "[--phonopy-files DIR] E-V.DAT THERMAL_PROPERTIES.YAML...\n";
 
 // --help: the usage and every option, in brief; the manual page has the rest.
 constexpr char HELP[] =
@@ -44,7 +46,12 @@ constexpr char HELP[] =
     "                   murnaghan and every name murnaghan-fit --eos takes)\n"
     "  --pressure GPA   the pressure (default 0)\n"
     "  --tmax K         the highest temperature (default 1000)\n"
+    "  --efe FE-V.DAT   electronic free energies F_el(V, T) in place of E(V): a line\n"
+    "                   per temperature of the yaml files, T and then one per volume\n"
     "  --json           one JSON object of arrays instead of the table\n"
+    "  --phonopy-files DIR\n"
+    "                   also write the twelve files phonopy-qha writes into DIR, by\n"
+    "                   its definitions (under pressure, its fit of F + PV)\n"
     "  -h, --help       print this and exit\n"
     "  --               take every later argument as a file name\n"
     "\n"
@@ -53,6 +60,7 @@ constexpr char HELP[] =
 struct Options {
   QhaOptions qha;
   bool json = false;
+  std::string efe, phonopy_dir;  // empty: none
   std::vector<std::string> files;
 };
 
@@ -68,7 +76,8 @@ int parse(int argc, char** argv, Options* o, bool* help) {
       o->files.push_back(arg);
       continue;
     }
-    const bool takes_value = arg == "--eos" || arg == "--pressure" || arg == "--tmax";
+    const bool takes_value =
+        arg == "--eos" || arg == "--pressure" || arg == "--tmax" || arg == "--efe" || arg == "--phonopy-files";
     if (takes_value && i + 1 >= argc) {
       complain(PROG, "option " + arg + " needs a value");
       return 2;
@@ -93,6 +102,10 @@ int parse(int argc, char** argv, Options* o, bool* help) {
         complain(PROG, "--tmax " + escaped(argv[i]) + ": not a finite temperature in K");
         return 2;
       }
+    } else if (arg == "--efe") {
+      o->efe = argv[++i];
+    } else if (arg == "--phonopy-files") {
+      o->phonopy_dir = argv[++i];
     } else if (arg == "-h" || arg == "--help") {
       *help = true;
       return 0;
@@ -140,6 +153,17 @@ bool read_inputs(const std::vector<std::string>& files, QhaInput* in) {
   return true;
 }
 
+// The fe-v.dat's free energies into the gathered input.
+bool read_efe(const std::string& name, QhaInput* in) {
+  std::string text, why;
+  ElectronicFreeEnergies efe;
+  if (!read_whole_file(name, &text, &why)) why = escaped(name) + ": " + why;
+  else if (read_electronic_free_energies(text, name, &efe, &why) && gather_electronic_free_energies(efe, name, in, &why))
+    return true;
+  complain(PROG, why);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,13 +176,22 @@ int main(int argc, char** argv) {
   if (help) return write_help(USAGE, HELP) ? 0 : 1;
 
   QhaInput in;
-  if (!read_inputs(o.files, &in)) return 1;
+  if (!read_inputs(o.files, &in) || (!o.efe.empty() && !read_efe(o.efe, &in))) return 1;
   const QhaResult r = run_qha(in, o.qha);
   const auto [lo, hi] = std::minmax_element(in.volume.begin(), in.volume.end());
   for (const std::string& line : flagged_lines(r, *lo, *hi)) complain(PROG, line);
   if (!any_row_stands(r)) {
     complain(PROG, "no temperature has a volume: nothing to report");
     return 1;
+  }
+  if (!o.phonopy_dir.empty()) {
+    std::vector<std::string> inputs = o.files;
+    if (!o.efe.empty()) inputs.push_back(o.efe);
+    std::string why;
+    if (!write_phonopy_files(o.phonopy_dir, phonopy_route(in, o.qha), inputs, &why)) {
+      complain(PROG, why);
+      return 1;
+    }
   }
   std::string out;
   if (o.json) append_qha_json(r, out);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "escape.h"
 #include "line_cursor.h"
@@ -268,6 +269,76 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
            std::to_string(QHA_FEWEST_VOLUMES) + " a run needs";
     return false;
   }
+  return true;
+}
+
+bool read_electronic_free_energies(std::string_view text, const std::string& name, ElectronicFreeEnergies* out,
+                                   std::string* why) {
+  *out = ElectronicFreeEnergies();
+  LineCursor lines(text);
+  std::string_view raw;
+  std::vector<double> values;
+  std::string bad;
+  while (lines.next(&raw)) {
+    const std::string_view line = trimmed(without_comment(without_carriage_return(raw, lines.ended())));
+    if (line.empty()) continue;
+    const std::string here = at(name, lines.number());
+    if (!line_numbers(line, &values, &bad)) {
+      *why = here + "'" + shown(bad) + "' is not a number";
+      return false;
+    }
+    if (values.size() < 2) {
+      *why = here + "a temperature and no free energy";
+      return false;
+    }
+    if (!out->free_energy.empty() && values.size() != out->free_energy[0].size() + 1) {
+      *why = here + std::to_string(values.size() - 1) + " free energies where line " + std::to_string(out->line[0]) +
+             " has " + std::to_string(out->free_energy[0].size());
+      return false;
+    }
+    for (double x : values)
+      if (!std::isfinite(x)) {
+        *why = here + "a NaN or an infinity";
+        return false;
+      }
+    if (!out->temperature.empty() && !(values[0] > out->temperature.back())) {
+      *why = here + "the temperatures do not increase";
+      return false;
+    }
+    out->temperature.push_back(values[0]);
+    out->free_energy.emplace_back(values.begin() + 1, values.end());
+    out->line.push_back(lines.number());
+  }
+  if (out->temperature.empty()) {
+    *why = shown(name) + ": no temperature: not an fe-v.dat";
+    return false;
+  }
+  return true;
+}
+
+bool gather_electronic_free_energies(const ElectronicFreeEnergies& efe, const std::string& name, QhaInput* in,
+                                     std::string* why) {
+  const size_t nv = in->volume.size(), nt = in->temperature.size();
+  if (efe.free_energy[0].size() != nv) {
+    *why = at(name, efe.line[0]) + std::to_string(efe.free_energy[0].size()) + " free energies for the " +
+           std::to_string(nv) + " volumes of the e-v.dat: give one for each, in its order";
+    return false;
+  }
+  const size_t common = std::min(nt, efe.temperature.size());
+  for (size_t t = 0; t < common; ++t)
+    if (!(std::fabs(efe.temperature[t] - in->temperature[t]) <= 1e-5)) {
+      char kelvin[32];
+      std::snprintf(kelvin, sizeof kelvin, "%g", in->temperature[t]);
+      *why = at(name, efe.line[t]) + "the temperature is not the thermal_properties.yaml files' " + kelvin +
+             " K: the files must share one grid";
+      return false;
+    }
+  if (efe.temperature.size() != nt) {
+    *why = shown(name) + ": " + std::to_string(efe.temperature.size()) + " temperatures where the " +
+           "thermal_properties.yaml files have " + std::to_string(nt) + ": the files must share one grid";
+    return false;
+  }
+  in->electronic_free_energy = efe.free_energy;
   return true;
 }
 

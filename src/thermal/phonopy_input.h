@@ -39,6 +39,17 @@ struct QhaInput {
   std::vector<std::vector<double>> free_energy;  // eV
   std::vector<std::vector<double>> entropy;      // J/K/mol
   std::vector<std::vector<double>> heat_capacity;  // J/K/mol
+  // The electronic free energy F_el(V, T) of an fe-v.dat (eV), which takes
+  // the place of energy at each temperature; empty for E(V) at every one.
+  std::vector<std::vector<double>> electronic_free_energy;
+};
+
+// One fe-v.dat: a line per temperature, the temperature (K) and then the
+// electronic free energy (eV) at each volume, in the e-v.dat's order.
+struct ElectronicFreeEnergies {
+  std::vector<double> temperature;
+  std::vector<std::vector<double>> free_energy;  // [t][v]
+  std::vector<int> line;                         // the line of each temperature
 };
 
 // The fewest volumes a run takes: the fourth-degree polynomials in V of
@@ -68,6 +79,21 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
 // increase, fewer than QHA_FEWEST_TEMPERATURES of them, a line that is not
 // of this subset of YAML.
 bool read_phonon_table(std::string_view text, const std::string& name, PhononTable* out, std::string* why);
+
+// The text of an fe-v.dat named name: lines of numbers, blank lines and '#'
+// comments, as in an e-v.dat. false with the reason in why (name:line: ...)
+// for a non-number, a NaN or an infinity, a line with another count of
+// numbers than the first or with no free energy, temperatures that do not
+// increase, or no line at all.
+bool read_electronic_free_energies(std::string_view text, const std::string& name, ElectronicFreeEnergies* out,
+                                   std::string* why);
+
+// The fe-v.dat's free energies into in, whose volumes and temperatures are
+// gathered: false with the reason in why when its columns are not one per
+// volume, or its temperatures are not those of the thermal_properties.yaml
+// files, as many and each within the 1e-5 K the phonon tools allow.
+bool gather_electronic_free_energies(const ElectronicFreeEnergies& efe, const std::string& name, QhaInput* in,
+                                     std::string* why);
 
 // The run's input from the e-v.dat and the tables, one per volume in its
 // order: false with the reason in why when the counts differ, a table's

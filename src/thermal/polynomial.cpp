@@ -40,3 +40,20 @@ double polynomial_slope(const VolumePolynomial& p, double V) {
   const double u = (V - p.centre) / p.scale;
   return (((4.0 * p.c[4] * u + 3.0 * p.c[3]) * u + 2.0 * p.c[2]) * u + p.c[1]) / p.scale;
 }
+
+void polynomial_in_volume(const VolumePolynomial& p, double out[5]) {
+  // c_k ((V - m)/s)^k = sum_j c_k s^-k binomial(k, j) (-m)^(k-j) V^j.
+  constexpr double BINOMIAL[5][5] = {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+  double a[5] = {};
+  double inverse_scale = 1.0;
+  for (int k = 0; k < 5; ++k) {
+    const double d = p.c[k] * inverse_scale;
+    double shift = 1.0;  // (-m)^(k-j), j from k down
+    for (int j = k; j >= 0; --j) {
+      a[j] += d * BINOMIAL[k][j] * shift;
+      shift *= -p.centre;
+    }
+    inverse_scale /= p.scale;
+  }
+  for (int j = 0; j < 5; ++j) out[4 - j] = a[j];
+}

@@ -16,3 +16,6 @@ struct VolumePolynomial {
 VolumePolynomial fit_volume_polynomial(const std::vector<double>& v, const std::vector<double>& y);
 double polynomial_value(const VolumePolynomial& p, double V);
 double polynomial_slope(const VolumePolynomial& p, double V);  // d/dV
+// The coefficients in powers of V itself, the highest first, as the phonon
+// tools' files show them.
+void polynomial_in_volume(const VolumePolynomial& p, double out[5]);

@@ -30,6 +30,7 @@ struct TemperatureFit {
   // the thermal expansion's error.
   std::vector<double> sensitivity;
   double s = NaN;
+  std::vector<double> parameters;  // the fitted x, when the fit stands
 };
 
 // A neighbour that a derivative in T may take.
@@ -58,7 +59,8 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
   double vol[MAXPTS], ene[MAXPTS];
   for (int v = 0; v < n; ++v) {
     vol[v] = angs3_to_bohr3(in.volume[v]);
-    ene[v] = ev_to_ry(in.free_energy[t][v] + in.energy[v]);
+    const double electronic = in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v];
+    ene[v] = ev_to_ry(in.free_energy[t][v] + electronic);
   }
   TemperatureFit out;
   FormOutcome fit;
@@ -83,6 +85,7 @@ TemperatureFit fit_temperature(const EosForm& form, const QhaInput& in, size_t t
     return out;
   }
   out.stands = true;
+  out.parameters.assign(fit.x, fit.x + form.nparams);
   const auto [lo, hi] = std::minmax_element(vol, vol + n);
   if (out.point.volume < *lo || out.point.volume > *hi) out.flags |= QHA_OUTSIDE_DATA;
   double sum = 0.0;
@@ -114,6 +117,7 @@ void push_row(QhaResult& r, double T, const TemperatureFit& f) {
   r.bulk_modulus_err.push_back(ok ? ry_bohr3_to_gpa(f.point.bulk_modulus_err) : NaN);
   r.bulk_modulus_derivative.push_back(ok ? f.point.bulk_modulus_derivative : NaN);
   r.flags.push_back(f.flags);
+  r.parameters.push_back(f.parameters);
 }
 
 // Row i's derivatives in T from the points at i - 1, i and i + 1, as the
@@ -144,6 +148,16 @@ void derivatives_in_t(const QhaInput& in, const std::vector<TemperatureFit>& fit
   parabola(t, v, &dvdt, &curvature);
   const double cv_at = cv.fitted ? polynomial_value(cv, V) : NaN;
   r.heat_capacity_p_polyfit[i] = cv_at + t[1] * dvdt * (s.fitted ? polynomial_slope(s, V) : NaN);
+  // Cp by the fits themselves, so that Cp - Cv = alpha^2 B_T V T holds with
+  // this row's alpha and B_T: (dS/dV)_T = (dP/dT)_V, the change of the
+  // neighbours' pressures at this volume, and dV/dT = alpha V.
+  const double at = fits[i].point.volume;
+  double energy, p_minus, p_plus;
+  r.form->energy(fits[i - 1].parameters.data(), at, &energy, &p_minus);
+  r.form->energy(fits[i + 1].parameters.data(), at, &energy, &p_plus);
+  const double dp_dt = (p_plus - p_minus) / (t[2] - t[0]);
+  r.heat_capacity_p_consistent[i] =
+      cv_at + ry_to_ev(t[1] * dp_dt * r.thermal_expansion[i] * at) * KJ_PER_MOL_PER_EV * 1000.0;
   // Cv per volume in GPa/K, so that gamma = alpha B_T / (Cv / V).
   const double cv_gpa = cv_at / V / 1000.0 / KJ_PER_MOL_PER_EV * CODATA_GPA_PER_EV_PER_ANGS3;
   r.gruneisen[i] = cv_gpa < 1e-10 ? 0.0 : r.thermal_expansion[i] * r.bulk_modulus[i] / cv_gpa;
@@ -179,18 +193,19 @@ QhaResult run_qha(const QhaInput& in, const QhaOptions& options) {
   r.thermal_expansion_err.assign(rows, NaN);
   r.heat_capacity_p.assign(rows, 0.0);
   r.heat_capacity_p_polyfit.assign(rows, 0.0);
+  r.heat_capacity_p_consistent.assign(rows, 0.0);
   r.gruneisen.assign(rows, 0.0);
   for (size_t i = 0; i < rows; ++i) {
     if (!fits[i].stands) {
       r.thermal_expansion[i] = r.thermal_expansion_err[i] = r.heat_capacity_p[i] = NaN;
-      r.heat_capacity_p_polyfit[i] = r.gruneisen[i] = NaN;
+      r.heat_capacity_p_polyfit[i] = r.heat_capacity_p_consistent[i] = r.gruneisen[i] = NaN;
       continue;
     }
     if (i == 0) continue;
     if (!usable(fits[i - 1]) || !usable(fits[i + 1])) {
       r.flags[i] |= QHA_NEIGHBOUR_FAILED;
       r.thermal_expansion[i] = r.thermal_expansion_err[i] = r.heat_capacity_p[i] = NaN;
-      r.heat_capacity_p_polyfit[i] = r.gruneisen[i] = NaN;
+      r.heat_capacity_p_polyfit[i] = r.heat_capacity_p_consistent[i] = r.gruneisen[i] = NaN;
       continue;
     }
     derivatives_in_t(in, fits, i, r);

@@ -1,6 +1,7 @@
 // The quasi-harmonic approximation on the fitting core: at each temperature
-// the free energy F(V) = E(V) + F_ph(V, T) fitted by a form at its
-// least-squares optimum, the volume where -dF/dV is the given pressure,
+// the free energy F(V) = E(V) + F_ph(V, T), or F_el(V, T) + F_ph(V, T) with
+// electronic free energies, fitted by a form at its least-squares optimum,
+// the volume where -dF/dV is the given pressure,
 // the bulk modulus V d2F/dV2 there and the Gibbs energy F + PV, with their
 // standard errors; then the thermal expansion, the heat capacity at
 // constant pressure and the Grueneisen parameter, by the phonon tools'
@@ -44,8 +45,16 @@ struct QhaResult {
   std::vector<double> bulk_modulus, bulk_modulus_err, bulk_modulus_derivative;
   std::vector<double> thermal_expansion, thermal_expansion_err;
   std::vector<double> heat_capacity_p, heat_capacity_p_polyfit;
+  // Cp = Cv(V) + T (dP/dT)_V alpha V, (dP/dT)_V from the neighbouring
+  // temperatures' fitted curves at this row's volume: the Cp of the same
+  // fits as alpha and B_T, which the table shows.
+  std::vector<double> heat_capacity_p_consistent;
   std::vector<double> gruneisen;
   std::vector<unsigned> flags;
+  // Each row's fitted parameters, the form's x (atomic units, as
+  // eos/forms.h has them): its curve F(V) at that temperature. Empty for a
+  // row whose volume was not found.
+  std::vector<std::vector<double>> parameters;
 };
 
 // The rows the phonon tools give for t_max: up to the temperature nearest

@@ -66,7 +66,7 @@ void append_qha_table(const QhaResult& r, std::string& out) {
     append_format(out, " %11.6f", r.bulk_modulus_derivative[i]);
     append_format(out, " %13.6e", r.thermal_expansion[i]);
     append_format(out, " %12.5e", r.thermal_expansion_err[i]);
-    append_format(out, " %11.6f", r.heat_capacity_p[i]);
+    append_format(out, " %11.6f", r.heat_capacity_p_consistent[i]);
     append_format(out, " %11.6f", r.gruneisen[i]);
     out += "  " + flag_text(r.flags[i]) + "\n";
   }
@@ -89,7 +89,7 @@ void append_qha_json(const QhaResult& r, std::string& out) {
   append_array("bulk_modulus_derivative", r.bulk_modulus_derivative, out);
   append_array("thermal_expansion", r.thermal_expansion, out);
   append_array("thermal_expansion_err", r.thermal_expansion_err, out);
-  append_array("heat_capacity_p", r.heat_capacity_p, out);
+  append_array("heat_capacity_p", r.heat_capacity_p_consistent, out);
   append_array("heat_capacity_p_polyfit", r.heat_capacity_p_polyfit, out);
   append_array("gruneisen", r.gruneisen, out);
   out += ",\n  \"flags\": [";

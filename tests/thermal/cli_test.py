@@ -49,8 +49,9 @@ def fixture_files(directory=FIXTURE):
 def against_phonopy():
     """V and G to 1e-7 relative, B_T to 1e-6 (phonopy's GPa, 160.217733 per
     eV/A^3, taken back to CODATA's), alpha, gamma and the polyfit Cp within
-    1e-4 of their largest value above 100 K, the numerical Cp within 0.02
-    J/K/mol; and at each temperature our fit's sum of squares no larger
+    1e-4 of their largest value above 100 K (phonopy's numerical Cp is in
+    Cp-temperature.dat, checked by files_test.py, the table's Cp by the
+    identity there); and at each temperature our fit's sum of squares no larger
     than phonopy's: ours is the least-squares optimum."""
     ev, yamls = fixture_files()
     v, e = read_v_e(ev)
@@ -74,8 +75,6 @@ def against_phonopy():
             theirs = np.array(theirs)
             worst = np.max(np.abs(ours[key] - theirs)[hot]) / np.max(np.abs(theirs[hot]))
             check(worst <= 1e-4, f"{eos}: {key} differs from phonopy's by {worst:.3g} of its largest")
-        worst = np.max(np.abs(ours["heat_capacity_p"] - np.array(q.heat_capacity_P_numerical)))
-        check(worst <= 0.02, f"{eos}: heat_capacity_p differs from phonopy's by {worst:.3g} J/K/mol")
         # At P = 0 our V, G, B_T and B' are the fit's V0, E0, B0 and BP.
         f = get_eos(eos)
         rows = len(ours["volume"])
@@ -207,7 +206,7 @@ def page_shows_the_sources():
     options = set(re.findall(r'arg == "(--[a-z-]+)"', main)) - {"--"}
     keys = set(re.findall(r'append_array\("([a-z_]+)"', output)) | {"eos", "pressure", "units", "flags"}
     flags = set(re.findall(r'"([a-z-]+)"', core.split("FLAG_NAMES")[1].split(";")[0]))
-    check(len(options) == 5 and len(keys) == 17 and len(flags) == 5, f"sources: {options} {keys} {flags}")
+    check(len(options) == 7 and len(keys) == 17 and len(flags) == 5, f"sources: {options} {keys} {flags}")
     for word in sorted(options | keys | flags):
         check(re.search(r"(^|[^\w-])" + re.escape(word) + r"($|[^\w-])", text) is not None, f"the page lacks {word}")
 
