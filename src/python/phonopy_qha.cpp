@@ -1,5 +1,5 @@
 // PhonopyQHA: a drop-in for phonopy's class of the same name, with its
-// constructor, properties, get_* and plot_* methods and their types, so
+// constructor, properties, get_*, write_* and plot_* methods and their types, so
 // that a script written for phonopy runs with the import changed and gets
 // phonopy's numbers: each temperature's F(V) fitted at its least-squares
 // optimum by the quasi-harmonic run of murnaghan-fit-qha.
@@ -20,6 +20,7 @@
 
 #include "python/dropins.h"
 #include "python/qha_binding.h"
+#include "thermal/phonopy_files.h"
 #include "units.h"
 
 namespace binding {
@@ -153,7 +154,9 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
 // F (+ PV) at every volume of each row, eV.
 std::vector<double> helmholtz_row(const PhonopyQha& q, size_t t) {
   std::vector<double> row(q.volumes.size());
-  for (size_t v = 0; v < row.size(); ++v) row[v] = q.input.free_energy[t][v] + q.input.energy[v];
+  const QhaInput& in = q.input;
+  for (size_t v = 0; v < row.size(); ++v)
+    row[v] = in.free_energy[t][v] + (in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v]);
   return row;
 }
 
@@ -371,6 +374,39 @@ py::module_ plot_qha(const PhonopyQha& q, int thin_number, py::object volume_tem
   return p;
 }
 
+// The files of phonopy's write_* methods, by the command's writers: the
+// drop-in's run is phonopy's route already (F + PV fitted at pressure 0),
+// and its bulk moduli go into their file in phonopy's GPa, as the
+// property gives them.
+PhonopyRoute route_of(const PhonopyQha& q, PhonopyFile file) {
+  PhonopyRoute route;
+  route.input = q.input;
+  route.result = result_of(q);
+  if (file == PHONOPY_BULK_MODULUS_TEMPERATURE)
+    for (double& b : route.result.bulk_modulus) b = phonopy_gpa(b);
+  return route;
+}
+
+// The file's text into filename, as phonopy writes it: Python's open(filename, "w").
+void write_file(const PhonopyQha& q, PhonopyFile file, py::object filename, int thin_number = 10) {
+  if (thin_number < 1) throw py::value_error("thin_number must be 1 or more");
+  const std::string text = phonopy_file_text(file, route_of(q, file), thin_number);
+  py::object f = py::module_::import("builtins").attr("open")(filename, "w");
+  try {
+    f.attr("write")(text);
+  } catch (...) {
+    f.attr("close")();
+    throw;
+  }
+  f.attr("close")();
+}
+
+// phonopy's write_ method of one file, with its default name.
+void def_writer(py::class_<PhonopyQha>& cls, const char* method, PhonopyFile file) {
+  cls.def(method, [file](const PhonopyQha& q, py::object filename) { write_file(q, file, filename); },
+          py::arg("filename") = phonopy_file_name(file));
+}
+
 // phonopy's deprecated getter of a property: the property, with its
 // DeprecationWarning.
 template <class F>
@@ -424,6 +460,32 @@ void bind_phonopy_qha(py::module_& m) {
       .def("get_heat_capacity_P_numerical", deprecated("heat_capacity_P_numerical", cp_numerical))
       .def("get_heat_capacity_P_polyfit", deprecated("heat_capacity_P_polyfit", heat_capacity_p_polyfit))
       .def("get_gruneisen_temperature", deprecated("gruneisen_temperature", gruneisen));
+
+  def_writer(cls, "write_helmholtz_volume", PHONOPY_HELMHOLTZ_VOLUME);
+  def_writer(cls, "write_volume_temperature", PHONOPY_VOLUME_TEMPERATURE);
+  def_writer(cls, "write_thermal_expansion", PHONOPY_THERMAL_EXPANSION);
+  def_writer(cls, "write_gibbs_temperature", PHONOPY_GIBBS_TEMPERATURE);
+  def_writer(cls, "write_bulk_modulus_temperature", PHONOPY_BULK_MODULUS_TEMPERATURE);
+  def_writer(cls, "write_heat_capacity_P_numerical", PHONOPY_CP_TEMPERATURE);
+  def_writer(cls, "write_gruneisen_temperature", PHONOPY_GRUNEISEN_TEMPERATURE);
+  cls.def("write_helmholtz_volume_fitted",
+          [](const PhonopyQha& q, int thin_number, py::object filename) {
+            write_file(q, PHONOPY_HELMHOLTZ_VOLUME_FITTED, filename, thin_number);
+          },
+          py::arg("thin_number"), py::arg("filename") = phonopy_file_name(PHONOPY_HELMHOLTZ_VOLUME_FITTED))
+      .def("write_heat_capacity_P_polyfit",
+           [](const PhonopyQha& q, py::object filename, py::object filename_ev, py::object filename_cvv,
+              py::object filename_dsdvt) {
+             // In phonopy's order: S(V) and Cv(V), then Cp, then dS/dV.
+             write_file(q, PHONOPY_ENTROPY_VOLUME, filename_ev);
+             write_file(q, PHONOPY_CV_VOLUME, filename_cvv);
+             write_file(q, PHONOPY_CP_TEMPERATURE_POLYFIT, filename);
+             write_file(q, PHONOPY_DSDV_TEMPERATURE, filename_dsdvt);
+           },
+           py::arg("filename") = phonopy_file_name(PHONOPY_CP_TEMPERATURE_POLYFIT),
+           py::arg("filename_ev") = phonopy_file_name(PHONOPY_ENTROPY_VOLUME),
+           py::arg("filename_cvv") = phonopy_file_name(PHONOPY_CV_VOLUME),
+           py::arg("filename_dsdvt") = phonopy_file_name(PHONOPY_DSDV_TEMPERATURE));
 
   cls.def("plot_bulk_modulus", &plot_bulk_modulus, py::arg("thin_number") = 10)
       .def("plot_qha", &plot_qha, py::arg("thin_number") = 10, py::arg("volume_temp_exp") = py::none())

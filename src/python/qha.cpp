@@ -35,10 +35,15 @@ constexpr Column COLUMNS[] = {
     {"bulk_modulus_derivative", &QhaResult::bulk_modulus_derivative},
     {"thermal_expansion", &QhaResult::thermal_expansion},
     {"thermal_expansion_err", &QhaResult::thermal_expansion_err},
-    {"heat_capacity_p", &QhaResult::heat_capacity_p},
+    {"heat_capacity_p", &QhaResult::heat_capacity_p_consistent},
     {"heat_capacity_p_polyfit", &QhaResult::heat_capacity_p_polyfit},
     {"gruneisen", &QhaResult::gruneisen},
+    // Beyond the JSON: the Cp of phonopy's Cp-temperature.dat, -T d2G/dT2
+    // of the parabola through three G.
+    {"heat_capacity_p_numerical", &QhaResult::heat_capacity_p},
 };
+// The columns of the command's JSON, the first of COLUMNS.
+constexpr size_t JSON_COLUMNS = 13;
 
 py::list flag_lists(const QhaResult& r) {
   py::list rows;
@@ -63,7 +68,7 @@ py::dict as_dict(const QhaRun& run) {
   d["eos"] = run.result.form->name;
   d["pressure"] = run.result.pressure_gpa;
   d["units"] = units();
-  for (const Column& c : COLUMNS) d[c.name] = array_of(run.result.*c.values);
+  for (size_t k = 0; k < JSON_COLUMNS; ++k) d[COLUMNS[k].name] = array_of(run.result.*COLUMNS[k].values);
   d["flags"] = flag_lists(run.result);
   return d;
 }
@@ -142,7 +147,7 @@ py::object draw(const QhaRun& run, py::object figsize, py::object dpi) {
              "thermal expansion (10$^{-6}$/K)", "C3");
   draw_panel(axes[py::make_tuple(1, 0)], t, r.bulk_modulus, &r.bulk_modulus_err, 1.0, "B$_T$ (GPa)", "C2");
   py::object cp = axes[py::make_tuple(1, 1)];
-  draw_panel(cp, t, r.heat_capacity_p, nullptr, 1.0, "C$_P$ (J/K/mol)", "C1");
+  draw_panel(cp, t, r.heat_capacity_p_consistent, nullptr, 1.0, "C$_P$ (J/K/mol)", "C1");
   cp.attr("plot")(array_of(t), array_of(r.heat_capacity_p_polyfit), "color"_a = "C4", "ls"_a = "--", "lw"_a = 1.0,
                   "label"_a = "from the polynomials of C$_V$ and S");
   cp.attr("legend")("fontsize"_a = 8, "loc"_a = "lower right");

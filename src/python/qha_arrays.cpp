@@ -118,12 +118,16 @@ bool qha_input_of_arrays(const QhaArrays& a, double pv_gpa, QhaInput* out, std::
       electronic[i] += a.volumes[i % nv] * pv_gpa / PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
   for (size_t t = 0; t < nt; ++t)
     for (size_t v = 0; v < nv; ++v) {
-      // kJ/mol to eV as the phonon tools divide; F_el(V, T) added in the
-      // order they add it, phonon first.
-      const double phonon = a.free_energy[t * nv + v] / KJ_PER_MOL_PER_EV;
-      out->free_energy[t][v] = a.energies_by_temperature ? phonon + electronic[t * nv + v] : phonon;
+      // kJ/mol to eV as the phonon tools divide.
+      out->free_energy[t][v] = a.free_energy[t * nv + v] / KJ_PER_MOL_PER_EV;
     }
-  out->energy = a.energies_by_temperature ? std::vector<double>(nv, 0.0) : electronic;
+  if (a.energies_by_temperature) {
+    // F_el(V, T) in place of E(V), which is 0 then.
+    out->electronic_free_energy = rows_of(electronic, nt, nv);
+    out->energy.assign(nv, 0.0);
+  } else {
+    out->energy = electronic;
+  }
   return true;
 }
 
@@ -214,6 +218,9 @@ QhaInput temperatures_of(const QhaInput& in, size_t first, size_t last) {
   part.free_energy.assign(in.free_energy.begin() + first, in.free_energy.begin() + last + 1);
   part.entropy.assign(in.entropy.begin() + first, in.entropy.begin() + last + 1);
   part.heat_capacity.assign(in.heat_capacity.begin() + first, in.heat_capacity.begin() + last + 1);
+  if (!in.electronic_free_energy.empty())
+    part.electronic_free_energy.assign(in.electronic_free_energy.begin() + first,
+                                       in.electronic_free_energy.begin() + last + 1);
   return part;
 }
 
@@ -224,9 +231,10 @@ void append_rows(const QhaResult& part, size_t from, QhaResult& whole) {
       &QhaResult::gibbs,             &QhaResult::gibbs_err,       &QhaResult::bulk_modulus,
       &QhaResult::bulk_modulus_err,  &QhaResult::bulk_modulus_derivative, &QhaResult::thermal_expansion,
       &QhaResult::thermal_expansion_err, &QhaResult::heat_capacity_p, &QhaResult::heat_capacity_p_polyfit,
-      &QhaResult::gruneisen};
+      &QhaResult::heat_capacity_p_consistent, &QhaResult::gruneisen};
   for (auto c : columns) (whole.*c).insert((whole.*c).end(), (part.*c).begin() + from, (part.*c).end());
   whole.flags.insert(whole.flags.end(), part.flags.begin() + from, part.flags.end());
+  whole.parameters.insert(whole.parameters.end(), part.parameters.begin() + from, part.parameters.end());
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ struct QhaArrays {
 };
 
 // The input of a run from the arrays, the free energy converted to eV as
-// the phonon files' reader converts it. F_el(V, T) enters the phonon free
-// energy's row (F_ph + F_el, the sum that is fitted) with energies of 0.
+// the phonon files' reader converts it; F_el(V, T) as an fe-v.dat's, with
+// energies of 0.
 // false with a one-line reason in why for counts that do not match, fewer
 // than QHA_FEWEST_VOLUMES volumes or more than a fit takes, fewer than
 // QHA_FEWEST_TEMPERATURES temperatures, a number that is not finite, a

@@ -55,6 +55,9 @@ def electronic_free_energies():
     return E[None, :] - 0.5 * gamma[None, :] * T[:, None] ** 2
 
 
+FE_V = os.path.join(FIXTURE, "fe-v.dat")
+
+
 def command_json(*args):
     r = subprocess.run([os.environ["MURNAGHAN_QHA"], "--json", *args, EV, *YAMLS], capture_output=True, text=True)
     assert r.returncode == 0, r.stderr
@@ -68,14 +71,20 @@ def same_bits(a, b):
 
 
 @pytest.mark.filterwarnings("ignore::RuntimeWarning")  # the flags are compared with the command's
-@pytest.mark.parametrize("eos, pressure, t_max", [("vinet", 0.0, 1000), ("birch_murnaghan", 5.0, 1000),
-                                                   ("murnaghan", 0.0, 455), ("birch-murnaghan-4", -2.0, 990)])
-def test_qha_gives_the_commands_numbers_to_the_last_bit(eos, pressure, t_max):
+@pytest.mark.parametrize("eos, pressure, t_max, efe", [("vinet", 0.0, 1000, False), ("birch_murnaghan", 5.0, 1000, False),
+                                                        ("murnaghan", 0.0, 455, False),
+                                                        ("birch-murnaghan-4", -2.0, 990, False),
+                                                        ("vinet", 0.0, 1000, True), ("murnaghan", 2.0, 700, True)])
+def test_qha_gives_the_commands_numbers_to_the_last_bit(eos, pressure, t_max, efe):
     """On one thread and on several, whose parts of the temperatures each
-    fit their neighbours again."""
-    out = command_json("--eos", eos, "--pressure", repr(pressure), "--tmax", repr(t_max))
+    fit their neighbours again; with the fixture's fe-v.dat as --efe and as
+    electronic_free_energies."""
+    out = command_json("--eos", eos, "--pressure", repr(pressure), "--tmax", repr(t_max),
+                       *(["--efe", FE_V] if efe else []))
+    fel = np.loadtxt(FE_V)[:, 1:] if efe else None
     for threads in (1, 0, 5):
-        r = murnaghan_fit.qha(V, E, T, FE, S, CV, eos=eos, pressure=pressure, t_max=t_max, threads=threads)
+        r = murnaghan_fit.qha(V, E, T, FE, S, CV, eos=eos, pressure=pressure, t_max=t_max, threads=threads,
+                              electronic_free_energies=fel)
         d = r.to_dict()
         for key in COLUMNS:
             theirs = np.array([math.nan if x is None else x for x in out[key]])
@@ -112,7 +121,7 @@ def test_temperature_independent_electronic_free_energies_are_the_energies_run()
 def test_result_pickles_to_the_same_bits_and_refuses_other_states():
     r = murnaghan_fit.qha(V, E, T, FE, S, CV, t_max=300)
     back = pickle.loads(pickle.dumps(r))
-    for key in COLUMNS:
+    for key in COLUMNS + ["heat_capacity_p_numerical"]:
         assert same_bits(getattr(back, key), getattr(r, key)), key
     assert back.flags == r.flags and back.eos == r.eos and repr(back) == repr(r)
     state = r.__getstate__()
@@ -307,3 +316,75 @@ def test_dropin_pictures_run_as_phonopys(tmp_path):
         getattr(ours, "plot_pdf_" + name)(filename=str(path))
         assert path.read_bytes().startswith(b"%PDF"), name
     plt.rcdefaults()
+
+
+# Per file: the tolerance relative to a column's largest number (absolute
+# for the numerical Cp), and whether it holds above 100 K only, as the
+# derivatives in T are compared; every number may differ besides by one
+# unit of its last printed digit.
+FILE_TOLERANCES = {"Cp-temperature.dat": (0.02, False, True), "thermal_expansion.dat": (1e-4, True, False),
+                   "gruneisen-temperature.dat": (1e-4, True, False), "Cp-temperature_polyfit.dat": (1e-4, True, False),
+                   "dsdv-temperature.dat": (1e-4, True, False)}
+
+
+def number_or_text(token):
+    try:
+        return float(token)
+    except ValueError:
+        return token
+
+
+def compare_files(mine, phonopys, name):
+    """Line for line: the same words, and numbers within the file's
+    tolerance."""
+    with open(mine) as a, open(phonopys) as b:
+        ours, theirs = a.read().split("\n"), b.read().split("\n")
+    assert len(ours) == len(theirs), name
+    tolerance, hot_only, absolute = FILE_TOLERANCES.get(name, (1e-6, False, False))
+    rows = [[number_or_text(t) for t in line.split()] for line in theirs]
+    scale = {}
+    for row in rows:
+        for k, x in enumerate(row):
+            if isinstance(x, float):
+                scale[k] = max(scale.get(k, 0.0), abs(x))
+    for line, (a_line, b_row) in enumerate(zip(ours, rows)):
+        a_row = [number_or_text(t) for t in a_line.split()]
+        assert [type(x) for x in a_row] == [type(x) for x in b_row], (name, line)
+        if hot_only and b_row and isinstance(b_row[0], float) and b_row[0] <= 100:
+            continue
+        for k, (a, b, token) in enumerate(zip(a_row, b_row, theirs[line].split())):
+            if isinstance(b, str):
+                assert a == b, (name, line)
+                continue
+            digit = 10.0 ** -len(token.split(".")[1]) if "." in token else 1.0
+            allowed = (tolerance if absolute else tolerance * scale[k]) + digit
+            assert abs(a - b) <= allowed, (name, line, k, a, b)
+
+
+@pytest.mark.parametrize("eos, pressure, fel", [("vinet", 3.0, False), ("birch_murnaghan", None, True),
+                                                ("murnaghan", None, False)])
+def test_dropin_writes_phonopys_files(eos, pressure, fel, tmp_path, monkeypatch):
+    """Each write_* method, by its default names, gives phonopy's file."""
+    ours, theirs = both(eos, pressure, fel)
+    for who, q in (("ours", ours), ("theirs", theirs)):
+        (tmp_path / who).mkdir()
+        monkeypatch.chdir(tmp_path / who)
+        q.write_helmholtz_volume()
+        q.write_helmholtz_volume_fitted(10)
+        q.write_volume_temperature()
+        q.write_thermal_expansion()
+        q.write_gibbs_temperature()
+        q.write_bulk_modulus_temperature()
+        q.write_heat_capacity_P_numerical()
+        q.write_heat_capacity_P_polyfit()
+        q.write_gruneisen_temperature()
+    names = sorted(os.listdir(tmp_path / "theirs"))
+    assert len(names) == 12 and sorted(os.listdir(tmp_path / "ours")) == names
+    for name in names:
+        compare_files(tmp_path / "ours" / name, tmp_path / "theirs" / name, name)
+    # A name of the caller's, and the sparser F(V) file.
+    ours.write_helmholtz_volume_fitted(25, filename=tmp_path / "sparse.dat")
+    theirs.write_helmholtz_volume_fitted(25, filename=str(tmp_path / "sparse_theirs.dat"))
+    compare_files(tmp_path / "sparse.dat", tmp_path / "sparse_theirs.dat", "helmholtz-volume_fitted.dat")
+    with pytest.raises(FileNotFoundError):
+        ours.write_gibbs_temperature(filename=str(tmp_path / "no" / "such.dat"))
