@@ -4,7 +4,9 @@ of tests/thermal/cu_emt (11 volumes, 101 temperatures, 0 to 1000 K):
 
   drop-in   murnaghan_fit.PhonopyQHA against phonopy's PhonopyQHA, the
             same arguments in one process, for each of phonopy's forms
-            (goal: at least 30 times faster);
+            (goal: at least 30 times faster); the drop-in fits the
+            temperatures on every core, and the same run on one thread
+            (qha, threads=1) stands beside it;
   command   murnaghan-fit-qha against phonopy-qha as whole processes on the
             same files, reading the YAML included (goal: at least 10 times);
             phonopy-qha writes its files into a folder of its own, the
@@ -74,8 +76,11 @@ def drop_in(data, runs):
         args = dict(eos=eos, temperatures=t, free_energy=fe, cv=cv, entropy=s, t_max=1000)
         theirs = timed(runs, lambda: PhonopyQHA(v, e, **args))
         ours = timed(runs, lambda: murnaghan_fit.PhonopyQHA(v, e, **args))
+        alone = timed(runs, lambda: murnaghan_fit.qha(v, e, t, fe, s, cv, eos=eos, t_max=1000, threads=1))
         print(f"  {eos:16s} phonopy {shown(theirs)}   murnaghan_fit {shown(ours)}   "
               f"{theirs[0] / ours[0]:6.1f} times faster (goal 30)")
+        print(f"  {'':16s} the same run on one thread (qha, threads=1) {shown(alone)}   "
+              f"{theirs[0] / alone[0]:6.1f} times faster")
 
 
 def command(ev, yamls, qha, runs):

@@ -27,13 +27,13 @@ COLUMNS = ["temperatures", "volume", "volume_err", "gibbs", "gibbs_err", "bulk_m
 FORMS = ["vinet", "birch_murnaghan", "murnaghan"]
 
 
-def read_fixture():
+def read_fixture(directory=FIXTURE):
     """volumes, energies, temperatures and the (temperatures, volumes)
     tables free_energy, entropy, cv, read from the files by the test's own
     regular expressions."""
-    v, e = np.loadtxt(EV, unpack=True)
+    v, e = np.loadtxt(os.path.join(directory, "e-v.dat"), unpack=True)
     tables = {"temperature": [], "free_energy": [], "entropy": [], "heat_capacity": []}
-    for path in YAMLS:
+    for path in sorted(glob.glob(os.path.join(directory, "thermal_properties-*.yaml"))):
         with open(path) as f:
             text = f.read()
         entries = text.split("thermal_properties:")[1]
@@ -221,25 +221,32 @@ def test_plot_draws_four_panels_with_bands():
 phonopy = pytest.importorskip("phonopy")
 from phonopy import PhonopyQHA as TheirQHA  # noqa: E402
 
+# The fixtures: fcc Cu (11 volumes, 101 temperatures) and hcp Ni (7
+# volumes, 51 temperatures), each with its fe-v.dat.
+STRUCTURES = {name: os.path.join(os.path.dirname(FIXTURE), name) for name in ("cu_emt", "hcp_ni_emt")}
+DATA = {name: read_fixture(d) + (np.loadtxt(os.path.join(d, "fe-v.dat"))[:, 1:],) for name, d in STRUCTURES.items()}
 # phonopy's pressure in its GPa, 160.217733 per eV/A^3.
-DROPIN_CASES = [(eos, p, fel) for eos in FORMS for p in (None, 3.0) for fel in (False, True)]
+DROPIN_CASES = [(structure, eos, p, fel) for structure in STRUCTURES for eos in FORMS for p in (None, 3.0)
+                for fel in (False, True)]
 
 
-def both(eos, pressure, fel, **more):
-    energies = electronic_free_energies() if fel else E
-    args = dict(eos=eos, temperatures=T, free_energy=FE, cv=CV, entropy=S, t_max=1000, pressure=pressure, **more)
+def both(eos, pressure, fel, structure="cu_emt", **more):
+    v, e, t, fe, s, cv, fel_table = DATA[structure]
+    energies = fel_table if fel else e
+    args = dict(eos=eos, temperatures=t, free_energy=fe, cv=cv, entropy=s, t_max=1000, pressure=pressure, **more)
     with warnings.catch_warnings():
         warnings.simplefilter("error", RuntimeWarning)
-        ours = murnaghan_fit.PhonopyQHA(V, energies, **args)
-    return ours, TheirQHA(V, energies, **args)
+        ours = murnaghan_fit.PhonopyQHA(v, energies, **args)
+    return ours, TheirQHA(v, energies, **args)
 
 
-@pytest.mark.parametrize("eos, pressure, fel", DROPIN_CASES)
-def test_dropin_gives_phonopys_numbers(eos, pressure, fel):
+@pytest.mark.parametrize("structure, eos, pressure, fel", DROPIN_CASES)
+def test_dropin_gives_phonopys_numbers(structure, eos, pressure, fel):
     """V and G to 1e-7 relative, B_T to 1e-6, alpha, gamma and the polyfit
     Cp within 1e-4 of their largest above 100 K, the numerical Cp within
     0.02 J/K/mol; each of phonopy's types and shapes."""
-    ours, theirs = both(eos, pressure, fel)
+    ours, theirs = both(eos, pressure, fel, structure)
+    T = DATA[structure][2]
     # G passes through 0 under pressure: relative to its largest.
     for name, tolerance in [("volume_temperature", 1e-7), ("gibbs_temperature", 1e-7),
                             ("bulk_modulus_temperature", 1e-6)]:
@@ -361,11 +368,13 @@ def compare_files(mine, phonopys, name):
             assert abs(a - b) <= allowed, (name, line, k, a, b)
 
 
-@pytest.mark.parametrize("eos, pressure, fel", [("vinet", 3.0, False), ("birch_murnaghan", None, True),
-                                                ("murnaghan", None, False)])
-def test_dropin_writes_phonopys_files(eos, pressure, fel, tmp_path, monkeypatch):
+@pytest.mark.parametrize("structure, eos, pressure, fel", [("cu_emt", "vinet", 3.0, False),
+                                                           ("cu_emt", "birch_murnaghan", None, True),
+                                                           ("hcp_ni_emt", "murnaghan", None, False),
+                                                           ("hcp_ni_emt", "vinet", 3.0, True)])
+def test_dropin_writes_phonopys_files(structure, eos, pressure, fel, tmp_path, monkeypatch):
     """Each write_* method, by its default names, gives phonopy's file."""
-    ours, theirs = both(eos, pressure, fel)
+    ours, theirs = both(eos, pressure, fel, structure)
     for who, q in (("ours", ours), ("theirs", theirs)):
         (tmp_path / who).mkdir()
         monkeypatch.chdir(tmp_path / who)
