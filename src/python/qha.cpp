@@ -190,10 +190,11 @@ QhaRun py_qha(py::handle volumes, py::handle energies, py::handle temperatures, 
                                          electronic_free_energies);
   QhaInput in = checked_input(arrays, 0.0);
   if (t_max.is_none()) options.t_max = in.temperature.back();
+  const int count = threads_of(threads);
   QhaRun run;
   {
     py::gil_scoped_release unlocked;
-    run = qha_run(in, options, threads_of(threads));
+    run = qha_run(in, options, count);
   }
   tell_flags(run);
   return run;
@@ -244,15 +245,16 @@ py::list py_qha_many(py::iterable materials, const std::string& eos, double pres
     }
     ++index;
   }
+  const int count = threads_of(threads);
   std::vector<QhaResult> results;
   {
     py::gil_scoped_release unlocked;
-    results = run_qha_many(inputs, each, threads_of(threads), qha_pool());
+    results = run_qha_many(inputs, each, count, qha_pool());
   }
   py::list out;
   for (size_t i = 0; i < inputs.size(); ++i) {
     QhaRun run = run_of_result(std::move(results[i]), inputs[i]);
-    tell_flags(run, "material " + std::to_string(i) + ": ");
+    tell_flags(run, "material " + std::to_string(i) + ": ", false);
     out.append(py::cast(std::move(run)));
   }
   return out;
@@ -294,11 +296,14 @@ QhaRun qha_run(const QhaInput& in, const QhaOptions& options, int threads) {
   return run_of_result(run_qha_on_threads(in, options, threads, qha_pool()), in);
 }
 
-void tell_flags(const QhaRun& run, const std::string& prefix) {
-  const std::vector<std::string> lines = flagged_lines(run.result, run.v_min, run.v_max);
-  if (!any_row_stands(run.result))
-    throw py::value_error(prefix + (lines.empty() ? std::string() : lines[0] + "; ") +
-                          "no temperature has a volume: nothing to report");
+void tell_flags(const QhaRun& run, const std::string& prefix, bool fail_without_rows) {
+  std::vector<std::string> lines = flagged_lines(run.result, run.v_min, run.v_max);
+  const char* const NOTHING = "no temperature has a volume: nothing to report";
+  if (!any_row_stands(run.result)) {
+    if (fail_without_rows)
+      throw py::value_error(prefix + (lines.empty() ? std::string() : lines[0] + "; ") + NOTHING);
+    lines.push_back(NOTHING);
+  }
   py::module_ warnings = py::module_::import("warnings");
   for (const std::string& line : lines) warnings.attr("warn")(prefix + line, py::handle(PyExc_RuntimeWarning), 2);
 }
@@ -351,7 +356,8 @@ void bind_qha(py::module_& m) {
         py::arg("t_max") = py::none(), py::arg("threads") = 0,
         "qha for each material of materials, a (volumes, energies, temperatures, free_energy, entropy, cv) tuple "
         "or a dict of qha's arguments by name, on threads threads (0: every core); a list of QhaResult in their "
-        "order, each the same as qha's.");
+        "order, each the same as qha's. A material in which no temperature has a volume keeps its result, every "
+        "number NaN, and warns.");
 }
 
 }  // namespace binding

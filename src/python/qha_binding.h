@@ -41,8 +41,9 @@ int threads_of(int threads);
 // (run_qha_on_threads), without the interpreter's lock.
 QhaRun qha_run(const QhaInput& in, const QhaOptions& options, int threads);
 // The flags' lines of the run, each a RuntimeWarning, prefix first; a run
-// in which no temperature has a volume raises ValueError instead.
-void tell_flags(const QhaRun& run, const std::string& prefix = std::string());
+// in which no temperature has a volume raises ValueError instead, or with
+// fail_without_rows false warns of it too.
+void tell_flags(const QhaRun& run, const std::string& prefix = std::string(), bool fail_without_rows = true);
 void bind_qha(py::module_& m);
 
 // phonopy_qha.cpp

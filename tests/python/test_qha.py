@@ -196,6 +196,12 @@ def test_qha_many_is_qha_for_each_material_on_any_threads():
             for key in COLUMNS:
                 assert same_bits(getattr(r, key), getattr(alone[i % 4], key)), (threads, i, key)
     assert len(murnaghan_fit.qha_many(materials, t_max=300)[3]) == 31
+    # A material without a volume at any temperature keeps its place, and
+    # warns, where qha alone raises.
+    concave = (V, -2 * (V - 11.5) ** 2, T, FE, S, CV)
+    with pytest.warns(RuntimeWarning, match="material 1: no temperature has a volume"):
+        kept = murnaghan_fit.qha_many([materials[0], concave, materials[1]], eos="murnaghan")
+    assert np.all(np.isnan(kept[1].volume)) and not np.any(np.isnan(kept[2].volume))
     with pytest.raises(ValueError, match=r"material 1: free_energy has shape \(101, 10\)"):
         murnaghan_fit.qha_many([materials[0], (V, E, T, FE[:, 1:], S, CV)])
     with pytest.raises(ValueError, match="material 0: not a .volumes, energies"):
