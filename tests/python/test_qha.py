@@ -210,6 +210,24 @@ def test_qha_many_is_qha_for_each_material_on_any_threads():
         murnaghan_fit.qha_many([dict(volumes=V, energies=E, temperatures=T, free_energy=FE, entropy=S)])
 
 
+def test_runs_at_once_from_many_threads_and_in_forked_processes():
+    """Python threads that each run qha on every core share the pool's
+    workers; a child of fork makes a pool of its own, and its results come
+    back pickled, every number the same."""
+    import concurrent.futures
+    import multiprocessing
+    alone = murnaghan_fit.qha(V, E, T, FE, S, CV, eos="vinet", pressure=1.0, threads=1)
+    args = (V, E, T, FE, S, CV, "vinet", 1.0)
+    with concurrent.futures.ThreadPoolExecutor(6) as pool:
+        runs = list(pool.map(lambda k: murnaghan_fit.qha(*args, threads=k % 4), range(24)))
+    with concurrent.futures.ProcessPoolExecutor(2, mp_context=multiprocessing.get_context("fork")) as pool:
+        runs += list(pool.map(murnaghan_fit.qha, *([a] * 3 for a in args)))
+    assert len(runs) == 27
+    for r in runs:
+        for key in COLUMNS:
+            assert same_bits(getattr(r, key), getattr(alone, key)), key
+
+
 def test_plot_draws_four_panels_with_bands():
     pytest.importorskip("matplotlib")
     import matplotlib.pyplot as plt
