@@ -8,8 +8,11 @@
 // PHONON_TOOLS_GPA_PER_EV_PER_ANGS3) added to every energy as PV and F + PV
 // fitted at pressure 0, the volume, Gibbs energy and bulk modulus of that
 // fit (phonopy's manual says the last is not B_T under pressure; qha gives
-// the right one), and its bulk moduli in its GPa. Where phonopy drops a temperature whose fit
-// fails, the row stays, its numbers NaN, with a RuntimeWarning.
+// the right one), and its bulk moduli in its GPa. Where phonopy drops a
+// temperature whose fit fails, the row stays, its numbers NaN, with a
+// RuntimeWarning.
+#include "python/phonopy_qha.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +22,6 @@
 #include <vector>
 
 #include "python/dropins.h"
-#include "python/qha_binding.h"
 #include "thermal/phonopy_files.h"
 #include "units.h"
 
@@ -28,33 +30,6 @@ namespace binding {
 using namespace pybind11::literals;
 
 namespace {
-
-struct PhonopyQha {
-  const EosForm* form = nullptr;
-  bool has_temperatures = false;
-  bool by_temperature = false;       // electronic_energies of shape (temperatures, volumes)
-  py::object energy_plot_factor;     // None or a number
-  std::vector<double> volumes;       // A^3
-  std::vector<double> energies;      // E (+ PV) per volume, or [t][v] row by row: the fits of bulk_modulus
-  std::vector<OptimumFit> bulk_fits;  // one, or one per temperature
-  QhaInput input;                    // the route's: F + PV at each temperature
-  QhaRun run;                        // at pressure 0 on it
-  size_t rows = 0;
-};
-
-// phonopy's GPa of one in CODATA's.
-double phonopy_gpa(double codata_gpa) {
-  return codata_gpa / CODATA_GPA_PER_EV_PER_ANGS3 * PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
-}
-
-[[noreturn]] void no_temperatures() {
-  throw py::attribute_error("'PhonopyQHA' object has no attribute '_qha': it was made without temperatures");
-}
-
-const QhaResult& result_of(const PhonopyQha& q) {
-  if (!q.has_temperatures) no_temperatures();
-  return q.run.result;
-}
 
 py::list list_of(const std::vector<double>& x) {
   py::list l;
@@ -102,6 +77,26 @@ void print_verbose(const PhonopyQha& q) {
   }
 }
 
+// The volumes and energies of a drop-in made without temperatures: the
+// energies one per volume, or a row of them per temperature.
+QhaArrays energies_alone(py::handle volumes, py::handle electronic_energies) {
+  QhaArrays a;
+  a.volumes = numbers(volumes, "volumes", -1);
+  using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+  const Doubles e = Doubles::ensure(electronic_energies);
+  if (!e) {
+    PyErr_Clear();
+    throw py::value_error("electronic_energies is not an array of numbers");
+  }
+  const size_t nv = a.volumes.size();
+  if (e.ndim() < 1 || e.ndim() > 2 || static_cast<size_t>(e.shape(e.ndim() - 1)) != nv || nv == 0)
+    throw py::value_error("electronic_energies must have one energy for each of the " + std::to_string(nv) +
+                          " volumes, or a row of them for each temperature");
+  a.energies.assign(e.data(), e.data() + e.size());
+  a.energies_by_temperature = e.ndim() == 2;
+  return a;
+}
+
 std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energies, py::object temperatures,
                                  py::object free_energy, py::object cv, py::object entropy, py::object pressure,
                                  const std::string& eos, py::object t_max, py::object energy_plot_factor,
@@ -112,28 +107,20 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
   const double p = pressure.is_none() ? 0.0 : pressure.cast<double>();
   if (!std::isfinite(p)) throw py::value_error("pressure must be a finite number of GPa");
   q->has_temperatures = !temperatures.is_none();
-  QhaArrays a;
-  if (q->has_temperatures) {
-    a = qha_arrays_of(volumes, electronic_energies, temperatures, free_energy, entropy, cv, py::none());
-  } else {
-    a.volumes = numbers(volumes, "volumes", -1);
-    using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
-    const Doubles e = Doubles::ensure(electronic_energies);
-    if (!e) {
-      PyErr_Clear();
-      throw py::value_error("electronic_energies is not an array of numbers");
-    }
-    a.energies.assign(e.data(), e.data() + e.size());
-    a.energies_by_temperature = e.ndim() == 2;
-  }
+  const QhaArrays a = q->has_temperatures ? qha_arrays_of(volumes, electronic_energies, temperatures, free_energy,
+                                                          entropy, cv, py::none())
+                                          : energies_alone(volumes, electronic_energies);
   q->volumes = a.volumes;
   q->by_temperature = a.energies_by_temperature;
   q->energies = a.energies;
+  // PV added as phonopy's BulkModulus adds it.
   const size_t nv = a.volumes.size();
-  for (size_t i = 0; i < q->energies.size() && nv > 0; ++i) q->energies[i] += a.volumes[i % nv] * p / PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
+  for (size_t i = 0; i < q->energies.size(); ++i)
+    q->energies[i] += a.volumes[i % nv] * p / PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
+  // The arrays checked whole before any fit.
+  if (q->has_temperatures) q->input = checked_input(a, p);
   fit_bulk_moduli(*q);
   if (!q->has_temperatures) return q;
-  q->input = checked_input(a, p);
   QhaOptions options;
   options.form = q->form;
   // No t_max: every temperature fitted, the rows all but the last.
@@ -151,15 +138,6 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
   return q;
 }
 
-// F (+ PV) at every volume of each row, eV.
-std::vector<double> helmholtz_row(const PhonopyQha& q, size_t t) {
-  std::vector<double> row(q.volumes.size());
-  const QhaInput& in = q.input;
-  for (size_t v = 0; v < row.size(); ++v)
-    row[v] = in.free_energy[t][v] + (in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v]);
-  return row;
-}
-
 py::array_t<double> helmholtz_volume(const PhonopyQha& q) {
   result_of(q);
   py::array_t<double> out({q.rows, q.volumes.size()});
@@ -174,204 +152,6 @@ py::array_t<double> bulk_modulus_temperature(const PhonopyQha& q) {
   std::vector<double> b = result_of(q).bulk_modulus;
   for (double& x : b) x = phonopy_gpa(x);
   return array_of(b);
-}
-
-py::list heat_capacity_p_polyfit(const PhonopyQha& q) {
-  if (q.by_temperature)
-  {
-    PyErr_SetString(PyExc_NotImplementedError, "QHA.heat_capacity_P_polyfit() unavailable with electronic free energy");
-    throw py::error_already_set();
-  }
-  return list_of(result_of(q).heat_capacity_p_polyfit);
-}
-
-// The pictures, drawn as phonopy draws them, on pyplot's current figure.
-
-py::module_ plt() { return pyplot("PhonopyQHA's pictures"); }
-
-double plot_factor(const PhonopyQha& q) { return q.energy_plot_factor.is_none() ? 1.0 : q.energy_plot_factor.cast<double>(); }
-
-std::vector<double> linspace(double lo, double hi, int n) {
-  std::vector<double> x(n);
-  for (int i = 0; i < n; ++i) x[i] = lo + (hi - lo) * i / (n - 1);
-  return x;
-}
-
-// A quantity against T in red, with the points of exp_data, over the rows'
-// temperatures.
-void draw_series(const PhonopyQha& q, py::object ax, const std::vector<double>& y, double divisor, py::object exp_data,
-                 const std::string& xlabel, const std::string& ylabel) {
-  const QhaResult& r = result_of(q);
-  std::vector<double> scaled(y);
-  for (double& v : scaled) v /= divisor;
-  ax.attr("set_xlabel")(xlabel);
-  ax.attr("set_ylabel")(ylabel);
-  ax.attr("plot")(array_of(r.temperature), array_of(scaled), "r-");
-  if (!exp_data.is_none() && py::bool_(exp_data)) ax.attr("plot")(exp_data[py::int_(0)], exp_data[py::int_(1)], "ro");
-  ax.attr("set_xlim")(r.temperature.front(), r.temperature.back());
-}
-
-// F(V) at every thin_number-th temperature, its fitted curve and the path
-// of the minima, relative to G at 298 K.
-void draw_helmholtz_volume(const PhonopyQha& q, py::object ax, int thin_number, const std::string& xlabel,
-                           std::string ylabel) {
-  const QhaResult& r = result_of(q);
-  if (thin_number < 1) throw py::value_error("thin_number must be 1 or more");
-  const double factor = plot_factor(q);
-  if (q.energy_plot_factor.is_none()) ylabel += " (eV)";
-  double e0 = 0.0;
-  for (size_t i = 0; i < q.rows; ++i)
-    if (r.temperature[i] >= 298) {
-      if (i > 0)
-        e0 = (298 - r.temperature[i - 1]) / (r.temperature[i] - r.temperature[i - 1]) * (r.gibbs[i] - r.gibbs[i - 1]) +
-             r.gibbs[i - 1];
-      break;
-    }
-  e0 *= factor;
-  const auto [lo, hi] = std::minmax_element(q.volumes.begin(), q.volumes.end());
-  const std::vector<double> grid = linspace(*lo, *hi, 201);
-  std::vector<double> path_v, path_e;
-  size_t last = 0;
-  for (size_t i = 0; i < q.rows; i += thin_number) {
-    std::vector<double> row = helmholtz_row(q, i), curve(grid.size(), NAN);
-    if (!std::isnan(r.volume[i])) {
-      const OptimumFit fit = fit_optimum(*q.form, array_of(q.volumes), array_of(row), PyExc_RuntimeError);
-      for (size_t k = 0; k < grid.size(); ++k) curve[k] = fit.energy(grid[k]) * factor - e0;
-    }
-    for (double& e : row) e = e * factor - e0;
-    ax.attr("plot")(array_of(q.volumes), array_of(row), "bo", "markeredgecolor"_a = "b", "markersize"_a = 3);
-    ax.attr("plot")(array_of(grid), array_of(curve), "b-");
-    path_v.push_back(r.volume[i]);
-    path_e.push_back(r.gibbs[i] * factor - e0);
-    last = i;
-  }
-  const size_t ends[2] = {0, last};
-  for (int k = 0; k < 2; ++k) {
-    const std::vector<double> row = helmholtz_row(q, ends[k]);
-    char label[32];
-    std::snprintf(label, sizeof label, "%dK", static_cast<int>(r.temperature[ends[k]]));
-    ax.attr("text")(q.volumes[q.volumes.size() - 2], (row.back() + (1 - k * 2) * 0.1 - 0.05) * factor - e0, label,
-                    "fontsize"_a = 8);
-  }
-  ax.attr("plot")(array_of(path_v), array_of(path_e), "ro-", "markeredgecolor"_a = "r", "markersize"_a = 3);
-  ax.attr("set_xlabel")(xlabel);
-  ax.attr("set_ylabel")(ylabel);
-}
-
-const char* const T_LABEL = "Temperature (K)";
-const char* const CP_LABEL = "$C\\mathrm{_P}$ $\\mathrm{(J/mol\\cdot K)}$";
-
-// What each picture draws into one axes.
-using Drawing = std::function<void(const PhonopyQha&, py::object)>;
-
-// The picture on a new figure, returned as pyplot (phonopy's plot_*).
-py::module_ on_new_axes(const PhonopyQha& q, const Drawing& draw) {
-  py::module_ p = plt();
-  py::tuple fig_ax = p.attr("subplots")();
-  draw(q, fig_ax[1]);
-  return p;
-}
-
-// The picture saved as a PDF, in phonopy's style for them (plot_pdf_*).
-void to_pdf(const PhonopyQha& q, const Drawing& draw, const std::string& filename) {
-  py::module_ p = plt();
-  py::object rc = p.attr("rcParams");
-  rc["pdf.fonttype"] = 42;
-  rc["font.family"] = "serif";
-  rc["axes.labelsize"] = 18;
-  rc["figure.subplot.left"] = 0.25;
-  rc["figure.subplot.bottom"] = 0.15;
-  rc["figure.figsize"] = py::make_tuple(4, 6);
-  py::tuple fig_ax = p.attr("subplots")();
-  py::object ax = fig_ax[1];
-  for (const char* axis : {"xaxis", "yaxis"}) {
-    ax.attr(axis).attr("set_ticks_position")("both");
-    ax.attr(axis).attr("set_tick_params")("which"_a = "both", "direction"_a = "in");
-  }
-  draw(q, ax);
-  p.attr("savefig")(filename);
-  p.attr("close")();
-}
-
-Drawing volume_drawing(py::object exp_data) {
-  return [exp_data](const PhonopyQha& q, py::object ax) {
-    draw_series(q, ax, result_of(q).volume, 1.0, exp_data, T_LABEL, "Volume $(\\AA^3)$");
-  };
-}
-Drawing expansion_drawing() {
-  return [](const PhonopyQha& q, py::object ax) {
-    ax.attr("ticklabel_format")("style"_a = "sci", "axis"_a = "y", "scilimits"_a = py::make_tuple(0, 0));
-    draw_series(q, ax, result_of(q).thermal_expansion, 1.0, py::none(), T_LABEL,
-                "Thermal expansion $(\\mathrm{K}^{-1})$");
-  };
-}
-Drawing gibbs_drawing(const std::string& xlabel, const std::string& ylabel) {
-  return [xlabel, ylabel](const PhonopyQha& q, py::object ax) {
-    draw_series(q, ax, result_of(q).gibbs, 1.0, py::none(), xlabel, ylabel);
-  };
-}
-Drawing bulk_drawing(const std::string& xlabel, const std::string& ylabel) {
-  return [xlabel, ylabel](const PhonopyQha& q, py::object ax) {
-    std::vector<double> b = result_of(q).bulk_modulus;
-    for (double& x : b) x = phonopy_gpa(x);
-    draw_series(q, ax, b, 1.0, py::none(), xlabel, ylabel);
-  };
-}
-Drawing cp_drawing(bool polyfit, double z, py::object exp_data) {
-  return [polyfit, z, exp_data](const PhonopyQha& q, py::object ax) {
-    if (polyfit) heat_capacity_p_polyfit(q);  // phonopy's refusal with F_el(V, T)
-    const QhaResult& r = result_of(q);
-    draw_series(q, ax, polyfit ? r.heat_capacity_p_polyfit : r.heat_capacity_p, z, exp_data, T_LABEL, CP_LABEL);
-  };
-}
-Drawing gruneisen_drawing() {
-  return [](const PhonopyQha& q, py::object ax) {
-    draw_series(q, ax, result_of(q).gruneisen, 1.0, py::none(), T_LABEL, "Gruneisen parameter");
-  };
-}
-Drawing helmholtz_drawing(int thin, const std::string& xlabel, const std::string& ylabel) {
-  return [thin, xlabel, ylabel](const PhonopyQha& q, py::object ax) { draw_helmholtz_volume(q, ax, thin, xlabel, ylabel); };
-}
-
-// The electronic energies' fitted curves with their points.
-py::module_ plot_bulk_modulus(const PhonopyQha& q, int thin_number) {
-  if (thin_number < 1) throw py::value_error("thin_number must be 1 or more");
-  py::module_ p = plt();
-  py::tuple fig_ax = p.attr("subplots")();
-  py::object ax = fig_ax[1];
-  const auto [lo, hi] = std::minmax_element(q.volumes.begin(), q.volumes.end());
-  const std::vector<double> grid = linspace(*lo, *hi, 201);
-  for (size_t i = 0; i < q.bulk_fits.size(); ++i) {
-    if (q.by_temperature && i % thin_number != 0) continue;
-    const OptimumFit& f = q.bulk_fits[i];
-    std::vector<double> curve(grid.size());
-    for (size_t k = 0; k < grid.size(); ++k) curve[k] = f.energy(grid[k]);
-    ax.attr("plot")(array_of(grid), array_of(curve), q.by_temperature ? "-" : "r-");
-    ax.attr("plot")(array_of(f.volumes), array_of(f.energies), "bo", "markersize"_a = 4);
-  }
-  return p;
-}
-
-// F(V), V(T) and the thermal expansion side by side.
-py::module_ plot_qha(const PhonopyQha& q, int thin_number, py::object volume_temp_exp) {
-  result_of(q);
-  py::module_ p = plt();
-  p.attr("rcParams")["pdf.fonttype"] = 42;
-  p.attr("rcParams")["font.family"] = "serif";
-  py::tuple fig_axs = p.attr("subplots")(1, 3, "figsize"_a = py::make_tuple(7, 3.5));
-  py::object axs = fig_axs[1];
-  const Drawing drawings[3] = {helmholtz_drawing(thin_number, "Volume $(\\AA^3)$", "Free energy"),
-                               volume_drawing(volume_temp_exp), expansion_drawing()};
-  for (int k = 0; k < 3; ++k) {
-    py::object ax = axs[py::int_(k)];
-    for (const char* axis : {"xaxis", "yaxis"}) {
-      ax.attr(axis).attr("set_ticks_position")("both");
-      ax.attr(axis).attr("set_tick_params")("which"_a = "both", "direction"_a = "in");
-    }
-    drawings[k](q, ax);
-  }
-  p.attr("tight_layout")();
-  return p;
 }
 
 // The files of phonopy's write_* methods, by the command's writers: the
@@ -403,8 +183,9 @@ void write_file(const PhonopyQha& q, PhonopyFile file, py::object filename, int 
 
 // phonopy's write_ method of one file, with its default name.
 void def_writer(py::class_<PhonopyQha>& cls, const char* method, PhonopyFile file) {
-  cls.def(method, [file](const PhonopyQha& q, py::object filename) { write_file(q, file, filename); },
-          py::arg("filename") = phonopy_file_name(file));
+  cls.def(
+      method, [file](const PhonopyQha& q, py::object filename) { write_file(q, file, filename); },
+      py::arg("filename") = phonopy_file_name(file));
 }
 
 // phonopy's deprecated getter of a property: the property, with its
@@ -419,6 +200,38 @@ auto deprecated(const char* name, F property) {
 }
 
 }  // namespace
+
+[[noreturn]] void no_temperatures() {
+  throw py::attribute_error("'PhonopyQHA' object has no attribute '_qha': it was made without temperatures");
+}
+
+// phonopy's GPa of one in CODATA's.
+double phonopy_gpa(double codata_gpa) {
+  return codata_gpa / CODATA_GPA_PER_EV_PER_ANGS3 * PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
+}
+
+const QhaResult& result_of(const PhonopyQha& q) {
+  if (!q.has_temperatures) no_temperatures();
+  return q.run.result;
+}
+
+// F (+ PV) at every volume of each row, eV.
+std::vector<double> helmholtz_row(const PhonopyQha& q, size_t t) {
+  std::vector<double> row(q.volumes.size());
+  const QhaInput& in = q.input;
+  for (size_t v = 0; v < row.size(); ++v)
+    row[v] =
+        in.free_energy[t][v] + (in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v]);
+  return row;
+}
+
+py::list heat_capacity_p_polyfit(const PhonopyQha& q) {
+  if (q.by_temperature) {
+    PyErr_SetString(PyExc_NotImplementedError, "QHA.heat_capacity_P_polyfit() unavailable with electronic free energy");
+    throw py::error_already_set();
+  }
+  return list_of(result_of(q).heat_capacity_p_polyfit);
+}
 
 void bind_phonopy_qha(py::module_& m) {
   py::class_<PhonopyQha> cls(
@@ -468,81 +281,28 @@ void bind_phonopy_qha(py::module_& m) {
   def_writer(cls, "write_bulk_modulus_temperature", PHONOPY_BULK_MODULUS_TEMPERATURE);
   def_writer(cls, "write_heat_capacity_P_numerical", PHONOPY_CP_TEMPERATURE);
   def_writer(cls, "write_gruneisen_temperature", PHONOPY_GRUNEISEN_TEMPERATURE);
-  cls.def("write_helmholtz_volume_fitted",
-          [](const PhonopyQha& q, int thin_number, py::object filename) {
-            write_file(q, PHONOPY_HELMHOLTZ_VOLUME_FITTED, filename, thin_number);
+  cls.def(
+         "write_helmholtz_volume_fitted",
+         [](const PhonopyQha& q, int thin_number, py::object filename) {
+           write_file(q, PHONOPY_HELMHOLTZ_VOLUME_FITTED, filename, thin_number);
+         },
+         py::arg("thin_number"), py::arg("filename") = phonopy_file_name(PHONOPY_HELMHOLTZ_VOLUME_FITTED))
+      .def(
+          "write_heat_capacity_P_polyfit",
+          [](const PhonopyQha& q, py::object filename, py::object filename_ev, py::object filename_cvv,
+             py::object filename_dsdvt) {
+            // In phonopy's order: S(V) and Cv(V), then Cp, then dS/dV.
+            write_file(q, PHONOPY_ENTROPY_VOLUME, filename_ev);
+            write_file(q, PHONOPY_CV_VOLUME, filename_cvv);
+            write_file(q, PHONOPY_CP_TEMPERATURE_POLYFIT, filename);
+            write_file(q, PHONOPY_DSDV_TEMPERATURE, filename_dsdvt);
           },
-          py::arg("thin_number"), py::arg("filename") = phonopy_file_name(PHONOPY_HELMHOLTZ_VOLUME_FITTED))
-      .def("write_heat_capacity_P_polyfit",
-           [](const PhonopyQha& q, py::object filename, py::object filename_ev, py::object filename_cvv,
-              py::object filename_dsdvt) {
-             // In phonopy's order: S(V) and Cv(V), then Cp, then dS/dV.
-             write_file(q, PHONOPY_ENTROPY_VOLUME, filename_ev);
-             write_file(q, PHONOPY_CV_VOLUME, filename_cvv);
-             write_file(q, PHONOPY_CP_TEMPERATURE_POLYFIT, filename);
-             write_file(q, PHONOPY_DSDV_TEMPERATURE, filename_dsdvt);
-           },
-           py::arg("filename") = phonopy_file_name(PHONOPY_CP_TEMPERATURE_POLYFIT),
-           py::arg("filename_ev") = phonopy_file_name(PHONOPY_ENTROPY_VOLUME),
-           py::arg("filename_cvv") = phonopy_file_name(PHONOPY_CV_VOLUME),
-           py::arg("filename_dsdvt") = phonopy_file_name(PHONOPY_DSDV_TEMPERATURE));
+          py::arg("filename") = phonopy_file_name(PHONOPY_CP_TEMPERATURE_POLYFIT),
+          py::arg("filename_ev") = phonopy_file_name(PHONOPY_ENTROPY_VOLUME),
+          py::arg("filename_cvv") = phonopy_file_name(PHONOPY_CV_VOLUME),
+          py::arg("filename_dsdvt") = phonopy_file_name(PHONOPY_DSDV_TEMPERATURE));
 
-  cls.def("plot_bulk_modulus", &plot_bulk_modulus, py::arg("thin_number") = 10)
-      .def("plot_qha", &plot_qha, py::arg("thin_number") = 10, py::arg("volume_temp_exp") = py::none())
-      .def("plot_helmholtz_volume",
-           [](const PhonopyQha& q, int thin, const std::string& x, const std::string& y) {
-             return on_new_axes(q, helmholtz_drawing(thin, x, y));
-           },
-           py::arg("thin_number") = 10, py::arg("xlabel") = "Volume $(\\AA^3)$", py::arg("ylabel") = "Free energy")
-      .def("plot_pdf_helmholtz_volume",
-           [](const PhonopyQha& q, int thin, const std::string& filename) {
-             to_pdf(q, helmholtz_drawing(thin, "Volume $(\\AA^3)$", "Free energy"), filename);
-           },
-           py::arg("thin_number") = 10, py::arg("filename") = "helmholtz-volume.pdf")
-      .def("plot_volume_temperature",
-           [](const PhonopyQha& q, py::object exp) { return on_new_axes(q, volume_drawing(exp)); },
-           py::arg("exp_data") = py::none())
-      .def("plot_pdf_volume_temperature",
-           [](const PhonopyQha& q, py::object exp, const std::string& f) { to_pdf(q, volume_drawing(exp), f); },
-           py::arg("exp_data") = py::none(), py::arg("filename") = "volume-temperature.pdf")
-      .def("plot_thermal_expansion", [](const PhonopyQha& q) { return on_new_axes(q, expansion_drawing()); })
-      .def("plot_pdf_thermal_expansion",
-           [](const PhonopyQha& q, const std::string& f) { to_pdf(q, expansion_drawing(), f); },
-           py::arg("filename") = "thermal_expansion.pdf")
-      .def("plot_gibbs_temperature",
-           [](const PhonopyQha& q, const std::string& x, const std::string& y) {
-             return on_new_axes(q, gibbs_drawing(x, y));
-           },
-           py::arg("xlabel") = T_LABEL, py::arg("ylabel") = "Gibbs free energy")
-      .def("plot_pdf_gibbs_temperature",
-           [](const PhonopyQha& q, const std::string& f) {
-             to_pdf(q, gibbs_drawing(T_LABEL, "Gibbs free energy (eV)"), f);
-           },
-           py::arg("filename") = "gibbs-temperature.pdf")
-      .def("plot_bulk_modulus_temperature",
-           [](const PhonopyQha& q, const std::string& x, const std::string& y) {
-             return on_new_axes(q, bulk_drawing(x, y));
-           },
-           py::arg("xlabel") = T_LABEL, py::arg("ylabel") = "Bulk modulus")
-      .def("plot_pdf_bulk_modulus_temperature",
-           [](const PhonopyQha& q, const std::string& f) { to_pdf(q, bulk_drawing(T_LABEL, "Bulk modulus (GPa)"), f); },
-           py::arg("filename") = "bulk_modulus-temperature.pdf")
-      .def("plot_heat_capacity_P_numerical",
-           [](const PhonopyQha& q, double z, py::object exp) { return on_new_axes(q, cp_drawing(false, z, exp)); },
-           py::arg("Z") = 1, py::arg("exp_data") = py::none())
-      .def("plot_pdf_heat_capacity_P_numerical",
-           [](const PhonopyQha& q, py::object exp, const std::string& f) { to_pdf(q, cp_drawing(false, 1, exp), f); },
-           py::arg("exp_data") = py::none(), py::arg("filename") = "Cp-temperature.pdf")
-      .def("plot_heat_capacity_P_polyfit",
-           [](const PhonopyQha& q, py::object exp, double z) { return on_new_axes(q, cp_drawing(true, z, exp)); },
-           py::arg("exp_data") = py::none(), py::arg("Z") = 1)
-      .def("plot_pdf_heat_capacity_P_polyfit",
-           [](const PhonopyQha& q, py::object exp, const std::string& f) { to_pdf(q, cp_drawing(true, 1, exp), f); },
-           py::arg("exp_data") = py::none(), py::arg("filename") = "Cp-temperature_polyfit.pdf")
-      .def("plot_gruneisen_temperature", [](const PhonopyQha& q) { return on_new_axes(q, gruneisen_drawing()); })
-      .def("plot_pdf_gruneisen_temperature",
-           [](const PhonopyQha& q, const std::string& f) { to_pdf(q, gruneisen_drawing(), f); },
-           py::arg("filename") = "gruneisen-temperature.pdf");
+  bind_phonopy_qha_pictures(cls);
 }
 
 }  // namespace binding

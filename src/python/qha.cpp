@@ -94,7 +94,8 @@ QhaRun checked_state(const py::tuple& t) {
   const py::list columns = t[4].cast<py::list>();
   if (!run.result.form || columns.size() != std::size(COLUMNS) || !std::isfinite(run.result.pressure_gpa))
     throw not_a_state();
-  for (size_t k = 0; k < std::size(COLUMNS); ++k) run.result.*COLUMNS[k].values = columns[k].cast<std::vector<double>>();
+  for (size_t k = 0; k < std::size(COLUMNS); ++k)
+    run.result.*COLUMNS[k].values = columns[k].cast<std::vector<double>>();
   run.result.flags = t[5].cast<std::vector<unsigned>>();
   const size_t rows = run.result.temperature.size();
   for (const Column& c : COLUMNS)
@@ -115,8 +116,8 @@ QhaRun run_of_state(const py::tuple& t) {
 
 // A panel of one quantity against T, with the band of its standard error
 // where it has one.
-void draw_panel(py::object ax, const std::vector<double>& t, const std::vector<double>& y, const std::vector<double>* err,
-                double scale, const char* label, const char* color) {
+void draw_panel(py::object ax, const std::vector<double>& t, const std::vector<double>& y,
+                const std::vector<double>* err, double scale, const char* label, const char* color) {
   std::vector<double> scaled(y.size()), lo(y.size()), hi(y.size());
   for (size_t i = 0; i < y.size(); ++i) {
     scaled[i] = y[i] * scale;
@@ -186,8 +187,8 @@ QhaRun py_qha(py::handle volumes, py::handle energies, py::handle temperatures, 
               py::handle entropy, py::handle cv, const std::string& eos, double pressure, py::handle t_max,
               py::handle electronic_free_energies, int threads) {
   QhaOptions options = options_of(eos, pressure, t_max);
-  const QhaArrays arrays = qha_arrays_of(volumes, energies, temperatures, free_energy, entropy, cv,
-                                         electronic_free_energies);
+  const QhaArrays arrays =
+      qha_arrays_of(volumes, energies, temperatures, free_energy, entropy, cv, electronic_free_energies);
   QhaInput in = checked_input(arrays, 0.0);
   if (t_max.is_none()) options.t_max = in.temperature.back();
   const int count = threads_of(threads);
@@ -217,7 +218,8 @@ QhaArrays material_arrays(py::handle m, size_t index) {
     }
     py::sequence s = py::reinterpret_borrow<py::sequence>(m);
     if (!py::isinstance<py::sequence>(m) || py::len(s) != 6)
-      throw py::value_error("not a (volumes, energies, temperatures, free_energy, entropy, cv) tuple nor a dict of them");
+      throw py::value_error(
+          "not a (volumes, energies, temperatures, free_energy, entropy, cv) tuple nor a dict of them");
     return qha_arrays_of(s[0], s[1], s[2], s[3], s[4], s[5], py::none());
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
@@ -300,8 +302,7 @@ void tell_flags(const QhaRun& run, const std::string& prefix, bool fail_without_
   std::vector<std::string> lines = flagged_lines(run.result, run.v_min, run.v_max);
   const char* const NOTHING = "no temperature has a volume: nothing to report";
   if (!any_row_stands(run.result)) {
-    if (fail_without_rows)
-      throw py::value_error(prefix + (lines.empty() ? std::string() : lines[0] + "; ") + NOTHING);
+    if (fail_without_rows) throw py::value_error(prefix + (lines.empty() ? std::string() : lines[0] + "; ") + NOTHING);
     lines.push_back(NOTHING);
   }
   py::module_ warnings = py::module_::import("warnings");
@@ -319,20 +320,22 @@ void bind_qha(py::module_& m) {
   cls.def_property_readonly("eos", [](const QhaRun& run) { return run.result.form->name; })
       .def_property_readonly("pressure", [](const QhaRun& run) { return run.result.pressure_gpa; })
       .def_property_readonly("units", [](const QhaRun&) { return units(); })
-      .def_property_readonly("flags", [](const QhaRun& run) { return flag_lists(run.result); },
-                             "The flags' names of each row: fit-failed, no-volume, extrapolated, neighbour-failed, "
-                             "doubtful-fit; an empty list for a row without any.")
-      .def_property_readonly("flag_bits",
-                             [](const QhaRun& run) {
-                               return py::array_t<unsigned>(static_cast<py::ssize_t>(run.result.flags.size()),
-                                                            run.result.flags.data());
-                             },
-                             "The flags of each row as bits, in the order of flag_names.")
-      .def_property_readonly_static("flag_names", [](py::object) {
-        py::tuple names(QHA_FLAG_COUNT);
-        for (int k = 0; k < QHA_FLAG_COUNT; ++k) names[k] = qha_flag_name(k);
-        return names;
-      })
+      .def_property_readonly(
+          "flags", [](const QhaRun& run) { return flag_lists(run.result); },
+          "The flags' names of each row: fit-failed, no-volume, extrapolated, neighbour-failed, "
+          "doubtful-fit; an empty list for a row without any.")
+      .def_property_readonly(
+          "flag_bits",
+          [](const QhaRun& run) {
+            return py::array_t<unsigned>(static_cast<py::ssize_t>(run.result.flags.size()), run.result.flags.data());
+          },
+          "The flags of each row as bits, in the order of flag_names.")
+      .def_property_readonly_static("flag_names",
+                                    [](py::object) {
+                                      py::tuple names(QHA_FLAG_COUNT);
+                                      for (int k = 0; k < QHA_FLAG_COUNT; ++k) names[k] = qha_flag_name(k);
+                                      return names;
+                                    })
       .def("to_dict", &as_dict, "The command's JSON object: every array, eos, pressure, units and flags.")
       .def("plot", &draw, py::arg("figsize") = py::none(), py::arg("dpi") = py::none(),
            "A matplotlib figure of V(T), the thermal expansion and B_T(T) with their standard errors as bands, "

@@ -29,8 +29,8 @@ size_t first_not_finite(const std::vector<double>& x) {
 bool table_is_sound(const std::vector<double>& x, const char* what, size_t nv, std::string* why) {
   const size_t bad = first_not_finite(x);
   if (bad == x.size()) return true;
-  *why = std::string(what) + "[" + std::to_string(bad / nv) + ", " + std::to_string(bad % nv) +
-         "] is not a finite number";
+  *why =
+      std::string(what) + "[" + std::to_string(bad / nv) + ", " + std::to_string(bad % nv) + "] is not a finite number";
   return false;
 }
 
@@ -42,8 +42,8 @@ bool shapes_agree(const QhaArrays& a, std::string* why) {
     return false;
   }
   if (nt < static_cast<size_t>(QHA_FEWEST_TEMPERATURES)) {
-    *why = count_text(nt, "temperatures") + ", fewer than the " + std::to_string(QHA_FEWEST_TEMPERATURES) +
-           " a run needs";
+    *why =
+        count_text(nt, "temperatures") + ", fewer than the " + std::to_string(QHA_FEWEST_TEMPERATURES) + " a run needs";
     return false;
   }
   const size_t energies = a.energies_by_temperature ? nt * nv : nv;
@@ -73,7 +73,8 @@ bool numbers_are_sound(const QhaArrays& a, std::string* why) {
     }
     for (size_t w = 0; w < v; ++w)
       if (a.volumes[w] == a.volumes[v]) {
-        *why = "volumes[" + std::to_string(v) + "] equals volumes[" + std::to_string(w) + "]: the volumes must all differ";
+        *why =
+            "volumes[" + std::to_string(v) + "] equals volumes[" + std::to_string(w) + "]: the volumes must all differ";
         return false;
       }
   }
@@ -137,7 +138,8 @@ namespace {
 // material not yet taken until none is left.
 class QhaManyJob : public PoolJob<QhaSpace> {
  public:
-  QhaManyJob(const std::vector<QhaInput>& inputs, const std::vector<QhaOptions>& options, std::vector<QhaResult>& results)
+  QhaManyJob(const std::vector<QhaInput>& inputs, const std::vector<QhaOptions>& options,
+             std::vector<QhaResult>& results)
       : inputs_(inputs), options_(options), results_(results) {}
 
   void run(QhaSpace&) override { work(); }
@@ -191,8 +193,7 @@ class QhaManyJob : public PoolJob<QhaSpace> {
 }  // namespace
 
 std::vector<QhaResult> run_qha_many(const std::vector<QhaInput>& inputs, const std::vector<QhaOptions>& options,
-                                    int threads,
-                                    QhaPool& pool) {
+                                    int threads, QhaPool& pool) {
   std::vector<QhaResult> results(inputs.size());
   QhaManyJob job(inputs, options, results);
   const int wanted = threads > 1 ? std::min<int>(threads, static_cast<int>(inputs.size())) - 1 : 0;
@@ -226,12 +227,20 @@ QhaInput temperatures_of(const QhaInput& in, size_t first, size_t last) {
 
 // Rows [from, end) of part after those of whole.
 void append_rows(const QhaResult& part, size_t from, QhaResult& whole) {
-  std::vector<double> QhaResult::*const columns[] = {
-      &QhaResult::temperature,       &QhaResult::volume,          &QhaResult::volume_err,
-      &QhaResult::gibbs,             &QhaResult::gibbs_err,       &QhaResult::bulk_modulus,
-      &QhaResult::bulk_modulus_err,  &QhaResult::bulk_modulus_derivative, &QhaResult::thermal_expansion,
-      &QhaResult::thermal_expansion_err, &QhaResult::heat_capacity_p, &QhaResult::heat_capacity_p_polyfit,
-      &QhaResult::heat_capacity_p_consistent, &QhaResult::gruneisen};
+  std::vector<double> QhaResult::*const columns[] = {&QhaResult::temperature,
+                                                     &QhaResult::volume,
+                                                     &QhaResult::volume_err,
+                                                     &QhaResult::gibbs,
+                                                     &QhaResult::gibbs_err,
+                                                     &QhaResult::bulk_modulus,
+                                                     &QhaResult::bulk_modulus_err,
+                                                     &QhaResult::bulk_modulus_derivative,
+                                                     &QhaResult::thermal_expansion,
+                                                     &QhaResult::thermal_expansion_err,
+                                                     &QhaResult::heat_capacity_p,
+                                                     &QhaResult::heat_capacity_p_polyfit,
+                                                     &QhaResult::heat_capacity_p_consistent,
+                                                     &QhaResult::gruneisen};
   for (auto c : columns) (whole.*c).insert((whole.*c).end(), (part.*c).begin() + from, (part.*c).end());
   whole.flags.insert(whole.flags.end(), part.flags.begin() + from, part.flags.end());
   whole.parameters.insert(whole.parameters.end(), part.parameters.begin() + from, part.parameters.end());

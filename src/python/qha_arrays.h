@@ -44,8 +44,7 @@ using QhaPool = WorkerPool<QhaSpace>;
 // them), borrowing threads - 1 workers of pool; results in the inputs'
 // order, each the same whatever the threads.
 std::vector<QhaResult> run_qha_many(const std::vector<QhaInput>& inputs, const std::vector<QhaOptions>& options,
-                                    int threads,
-                                    QhaPool& pool);
+                                    int threads, QhaPool& pool);
 
 // One run on threads threads (the calling one among them), the same to the
 // last bit as run_qha's: the rows parted into runs of consecutive

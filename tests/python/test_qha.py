@@ -297,6 +297,18 @@ def test_dropin_gives_phonopys_numbers(structure, eos, pressure, fel):
     assert np.max(np.abs(np.asarray(ours.bulk_modulus) / theirs.bulk_modulus - 1)) <= 1e-6
 
 
+@pytest.mark.parametrize("args, error, message", [
+    ((V[:3], [[1.0, 2.0], [3.0, 4.0]]), ValueError, "one energy for each of the 3 volumes"),
+    ((V, E[:-1]), ValueError, "one energy for each of the 11 volumes"),
+    ((V, -2 * (V - 11.5) ** 2), RuntimeError, "Fit failed"),
+    (([], np.zeros((3, 0)), [0.0, 1.0, 2.0], np.zeros((3, 0)), np.zeros((3, 0)), np.zeros((3, 0))), ValueError,
+     "0 volumes: a run takes 5 to 401"),
+], ids=["energies' rows", "energies' count", "a fit that fails, as phonopy's RuntimeError", "no volumes"])
+def test_dropin_refuses_what_phonopy_cannot_fit(args, error, message):
+    with pytest.raises(error, match=message):
+        murnaghan_fit.PhonopyQHA(*args, eos="murnaghan")
+
+
 def test_dropin_getters_warn_as_phonopys_and_agree_with_the_properties():
     ours, theirs = both("vinet", None, False)
     for name in ["bulk_modulus", "helmholtz_volume", "volume_temperature", "thermal_expansion", "gibbs_temperature",
