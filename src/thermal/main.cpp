@@ -7,7 +7,8 @@
 //                          E-V.DAT THERMAL_PROPERTIES.YAML...
 // Exit status: 0 when the table was written (flagged rows included), 1 when
 // an input cannot be used, no temperature has a volume, the phonon tools'
-// files cannot be written (none is then) or standard output cannot be, 2 for a wrong command line.
+// files cannot be written (none is then) or standard output cannot be, 2
+// for a wrong command line.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -102,10 +103,12 @@ int parse(int argc, char** argv, Options* o, bool* help) {
         complain(PROG, "--tmax " + escaped(argv[i]) + ": not a finite temperature in K");
         return 2;
       }
-    } else if (arg == "--efe") {
-      o->efe = argv[++i];
-    } else if (arg == "--phonopy-files") {
-      o->phonopy_dir = argv[++i];
+    } else if (arg == "--efe" || arg == "--phonopy-files") {
+      (arg == "--efe" ? o->efe : o->phonopy_dir) = argv[++i];
+      if (!*argv[i]) {
+        complain(PROG, "option " + arg + " needs a name, not an empty one");
+        return 2;
+      }
     } else if (arg == "-h" || arg == "--help") {
       *help = true;
       return 0;

@@ -106,6 +106,40 @@ void parabola(const double t[3], const double y[3], double* slope, double* curva
   *curvature = 2.0 * d012;
 }
 
+// The electrons' Cv at V (J/K/mol): -T d2F_el/dT2 at each volume by the
+// parabola through the three temperatures, then the degree-4 polynomial in
+// V as for the phonons'; 0 without electronic free energies.
+double electronic_heat_capacity(const QhaInput& in, size_t i, double V) {
+  if (in.electronic_free_energy.empty()) return 0.0;
+  const double t[3] = {in.temperature[i - 1], in.temperature[i], in.temperature[i + 1]};
+  std::vector<double> cv(in.volume.size());
+  for (size_t v = 0; v < cv.size(); ++v) {
+    const double f[3] = {in.electronic_free_energy[i - 1][v], in.electronic_free_energy[i][v],
+                         in.electronic_free_energy[i + 1][v]};
+    double slope, curvature;
+    parabola(t, f, &slope, &curvature);
+    cv[v] = -t[1] * curvature * KJ_PER_MOL_PER_EV * 1000.0;
+  }
+  const VolumePolynomial p = fit_volume_polynomial(in.volume, cv);
+  return p.fitted ? polynomial_value(p, V) : NaN;
+}
+
+// Cp by the fits themselves, so that Cp - Cv = alpha^2 B_T V T holds with
+// the row's alpha and B_T: Cv(V) + T (dS/dV)_T dV/dT, (dS/dV)_T = (dP/dT)_V
+// the change of the neighbours' fitted pressures at this volume and dV/dT
+// = alpha V; Cv the phonons' at V (cv_at) and the electrons'.
+double heat_capacity_of_fits(const QhaInput& in, const std::vector<TemperatureFit>& fits, size_t i, double cv_at,
+                             double alpha, const EosForm& form) {
+  const double t_minus = in.temperature[i - 1], T = in.temperature[i], t_plus = in.temperature[i + 1];
+  const double at = fits[i].point.volume;
+  double energy, p_minus, p_plus;
+  form.energy(fits[i - 1].parameters.data(), at, &energy, &p_minus);
+  form.energy(fits[i + 1].parameters.data(), at, &energy, &p_plus);
+  const double dp_dt = (p_plus - p_minus) / (t_plus - t_minus);
+  const double cv = cv_at + electronic_heat_capacity(in, i, bohr3_to_angs3(at));
+  return cv + ry_to_ev(T * dp_dt * alpha * at) * KJ_PER_MOL_PER_EV * 1000.0;
+}
+
 void push_row(QhaResult& r, double T, const TemperatureFit& f) {
   r.temperature.push_back(T);
   const bool ok = f.stands;
@@ -148,16 +182,7 @@ void derivatives_in_t(const QhaInput& in, const std::vector<TemperatureFit>& fit
   parabola(t, v, &dvdt, &curvature);
   const double cv_at = cv.fitted ? polynomial_value(cv, V) : NaN;
   r.heat_capacity_p_polyfit[i] = cv_at + t[1] * dvdt * (s.fitted ? polynomial_slope(s, V) : NaN);
-  // Cp by the fits themselves, so that Cp - Cv = alpha^2 B_T V T holds with
-  // this row's alpha and B_T: (dS/dV)_T = (dP/dT)_V, the change of the
-  // neighbours' pressures at this volume, and dV/dT = alpha V.
-  const double at = fits[i].point.volume;
-  double energy, p_minus, p_plus;
-  r.form->energy(fits[i - 1].parameters.data(), at, &energy, &p_minus);
-  r.form->energy(fits[i + 1].parameters.data(), at, &energy, &p_plus);
-  const double dp_dt = (p_plus - p_minus) / (t[2] - t[0]);
-  r.heat_capacity_p_consistent[i] =
-      cv_at + ry_to_ev(t[1] * dp_dt * r.thermal_expansion[i] * at) * KJ_PER_MOL_PER_EV * 1000.0;
+  r.heat_capacity_p_consistent[i] = heat_capacity_of_fits(in, fits, i, cv_at, r.thermal_expansion[i], *r.form);
   // Cv per volume in GPa/K, so that gamma = alpha B_T / (Cv / V).
   const double cv_gpa = cv_at / V / 1000.0 / KJ_PER_MOL_PER_EV * CODATA_GPA_PER_EV_PER_ANGS3;
   r.gruneisen[i] = cv_gpa < 1e-10 ? 0.0 : r.thermal_expansion[i] * r.bulk_modulus[i] / cv_gpa;

@@ -3,9 +3,9 @@
 // electronic free energies, fitted by a form at its least-squares optimum,
 // the volume where -dF/dV is the given pressure,
 // the bulk modulus V d2F/dV2 there and the Gibbs energy F + PV, with their
-// standard errors; then the thermal expansion, the heat capacity at
-// constant pressure and the Grueneisen parameter, by the phonon tools'
-// definitions over neighbouring temperatures.
+// standard errors; then the thermal expansion, the heat capacities at
+// constant pressure and the Grueneisen parameter over neighbouring
+// temperatures: the phonon tools' and one of the same fits.
 #pragma once
 #include <string>
 #include <vector>
@@ -44,10 +44,13 @@ struct QhaResult {
   std::vector<double> gibbs, gibbs_err;
   std::vector<double> bulk_modulus, bulk_modulus_err, bulk_modulus_derivative;
   std::vector<double> thermal_expansion, thermal_expansion_err;
+  // The phonon tools' two: -T d2G/dT2 of the parabola through three G
+  // (their numerical Cp) and Cv(V) + T dV/dT dS/dV by polynomials in V.
   std::vector<double> heat_capacity_p, heat_capacity_p_polyfit;
   // Cp = Cv(V) + T (dP/dT)_V alpha V, (dP/dT)_V from the neighbouring
-  // temperatures' fitted curves at this row's volume: the Cp of the same
-  // fits as alpha and B_T, which the table shows.
+  // temperatures' fitted curves at this row's volume, Cv the phonons' and
+  // the electrons' (fe-v.dat): the Cp of the same fits as alpha and B_T,
+  // which the table and the JSON's heat_capacity_p show.
   std::vector<double> heat_capacity_p_consistent;
   std::vector<double> gruneisen;
   std::vector<unsigned> flags;

@@ -245,25 +245,33 @@ def bulk_modulus_under_pressure():
 def heat_capacity_identity():
     """Cp - Cv = alpha^2 B_T V T on the table's numbers above 100 K, Cv by
     numpy's degree-4 polynomial of the data at V(T), to 1e-3 of the right
-    side, at 0 and 5 GPa. The table's Cp is the one its fits give; phonopy's
-    polyfit Cp, whose dS/dV comes from a polynomial of S rather than from
-    the same fits as alpha and B_T, misses it by some 4e-3 on the Cu data
-    and is not held to it."""
+    side, at 0 and 5 GPa; with fe-v.dat Cv has the electrons' -T d2F_el/dT2
+    too, by second differences of its columns. The table's Cp is the one its
+    fits give; phonopy's polyfit Cp, whose dS/dV comes from a polynomial of
+    S rather than from the same fits as alpha and B_T, misses it by some
+    4e-3 on the Cu data and is not held to it."""
     for fixture in FIXTURES:
-        ev, yamls, _ = fixture_files(fixture)
+        ev, yamls, fe_v = fixture_files(fixture)
         v, _ = read_v_e(ev)
         t, cv, _, _, _, _ = read_thermal_properties_yaml(yamls)
-        for pressure in (0, 5):
-            for eos in ("vinet", "murnaghan"):
-                o = json_run(fixture, ["--eos", eos, "--pressure", str(pressure)])
-                rows = len(o["temperatures"])
-                cv_at = np.array([np.polyval(np.polyfit(v, cv[i], 4), o["volume"][i]) for i in range(rows)])
-                # alpha^2 B V T in J/K/mol: B in eV/A^3, eV in J/mol.
-                right = o["thermal_expansion"] ** 2 * o["bulk_modulus"] / CODATA_GPA * o["volume"] * \
-                    o["temperatures"] * 96.4853905398362 * 1000
-                hot = o["temperatures"] > 100
-                worst = np.max(np.abs((o["heat_capacity_p"] - cv_at - right)[hot] / right[hot]))
-                check(worst <= 1e-3, f"{fixture} {eos} at {pressure} GPa: Cp - Cv off alpha^2 B V T by {worst:.3g}")
+        f_el = np.loadtxt(fe_v)[:, 1:]
+        for pressure, eos, efe in ((0, "vinet", False), (5, "vinet", False), (0, "murnaghan", False),
+                                   (5, "murnaghan", False), (0, "vinet", True), (5, "birch_murnaghan", True)):
+            o = json_run(fixture, ["--eos", eos, "--pressure", str(pressure)] + (["--efe", fe_v] if efe else []))
+            rows = len(o["temperatures"])
+            cv_at = np.array([np.polyval(np.polyfit(v, cv[i], 4), o["volume"][i]) for i in range(rows)])
+            if efe:
+                for i in range(1, rows):
+                    h = t[i + 1] - t[i]  # the fixtures' grids are even
+                    c_el = -t[i] * (f_el[i + 1] - 2 * f_el[i] + f_el[i - 1]) / h ** 2 * 96.4853905398362 * 1000
+                    cv_at[i] += np.polyval(np.polyfit(v, c_el, 4), o["volume"][i])
+            # alpha^2 B V T in J/K/mol: B in eV/A^3, eV in J/mol.
+            right = o["thermal_expansion"] ** 2 * o["bulk_modulus"] / CODATA_GPA * o["volume"] * \
+                o["temperatures"] * 96.4853905398362 * 1000
+            hot = o["temperatures"] > 100
+            worst = np.max(np.abs((o["heat_capacity_p"] - cv_at - right)[hot] / right[hot]))
+            check(worst <= 1e-3, f"{fixture} {eos} at {pressure} GPa{' with fe-v.dat' if efe else ''}: "
+                  f"Cp - Cv off alpha^2 B V T by {worst:.3g}")
 
 
 def efe_moves_the_fit():
@@ -322,16 +330,19 @@ def bad_inputs():
             ("DIR a file", [], plain_file + ": is not a directory"),
             ("a link in DIR", [], os.path.join(linked, "gibbs-temperature.dat") + ": is a symbolic link"),
         ]
-        if os.geteuid() != 0:  # root writes through any mode
-            cases.append(("DIR not writable", [], os.path.join(locked, "helmholtz-volume.dat") + ": Permission denied"))
+        # Root writes through any mode: its directory that takes no file is
+        # /sys, the kernel's.
+        unwritable = locked if os.geteuid() != 0 else "/sys"
+        cases.append(("DIR not writable", [], os.path.join(unwritable, "helmholtz-volume.dat") + ": "))
         dirs = {"DIR missing": d("missing"), "DIR a file": plain_file, "a link in DIR": linked,
-                "DIR not writable": locked}
+                "DIR not writable": unwritable}
         for what, args, start in cases:
             target = dirs.get(what, out)
             r = run(["--phonopy-files", target] + args + [ev] + yamls)
             lines_out = r.stderr.splitlines()
             check(r.returncode == 1 and r.stdout == "" and len(lines_out) == 1 and
-                  lines_out[0].startswith("murnaghan-fit-qha: " + start),
+                  lines_out[0].startswith("murnaghan-fit-qha: " + start) and
+                  (what != "DIR not writable" or lines_out[0].endswith(("Permission denied", "Read-only file system"))),
                   f"{what}: status {r.returncode}, stderr {r.stderr!r}, {len(r.stdout)} bytes out")
         check(os.listdir(out) == [] and os.listdir(locked) == [] and os.listdir(linked) == ["gibbs-temperature.dat"],
               f"files left behind: {os.listdir(out)} {os.listdir(locked)} {os.listdir(linked)}")
@@ -351,10 +362,12 @@ def bad_inputs():
         r = run(["--phonopy-files", out, ev] + yamls)
         r = run(["--phonopy-files", out, ev] + yamls)
         check(r.returncode == 0 and sorted(os.listdir(out)) == sorted(FILES), f"a second run: {os.listdir(out)}")
-        for args in (["--efe"], ["--phonopy-files"]):
+        for args, says in ((["--efe"], "needs a value"), (["--phonopy-files"], "needs a value"),
+                           (["--efe", "", ev] + yamls, "needs a name, not an empty one"),
+                           (["--phonopy-files", "", ev] + yamls, "needs a name, not an empty one")):
             r = run(args)
-            check(r.returncode == 2 and r.stderr.splitlines()[0].endswith(f"option {args[0]} needs a value"),
-                  f"{args}: status {r.returncode}, {r.stderr!r}")
+            check(r.returncode == 2 and r.stderr.splitlines()[0].endswith(f"option {args[0]} {says}"),
+                  f"{args[:2]}: status {r.returncode}, {r.stderr!r}")
     finally:
         for root, dirs, _ in os.walk(work):
             for name in dirs:

@@ -7,15 +7,16 @@
                                  8x8x6 mesh, 0 to 1000 K in steps of 20 K):
                                  DIR/e-v.dat, DIR/thermal_properties-NN.yaml
                                  and DIR/fe-v.dat
-    make_hcp_fixture.py --efe DIR GAMMA
-                                 DIR/fe-v.dat for the fixture in DIR
+    make_hcp_fixture.py --efe DIR [GAMMA]
+                                 DIR/fe-v.dat for the fixture in DIR (by
+                                 default Cu's, for cu_emt)
 
 The ideal c/a; the lattice constants straddle EMT's minimum (2.465 A) by
 -3 % to +3 %. fe-v.dat holds a metal's electronic free energy by
 Sommerfeld's expansion, F_el(V, T) = E(V) - gamma(V) T^2 / 2, with gamma(V)
 = GAMMA (V / V_mid)^(2/3) (free electrons) in eV/K^2 per cell, V_mid the
-middle volume: Ni's 7.0 mJ/mol/K^2 per atom and Cu's 0.695 give the
-defaults below. The temperatures are those of the yaml files.
+middle volume: Ni's 7.0 mJ/mol/K^2 per atom for hcp_ni_emt, Cu's 0.695 for
+cu_emt. The temperatures are those of the yaml files.
 """
 import glob
 import os
@@ -71,8 +72,8 @@ def main(out):
 if __name__ == "__main__":
     if len(sys.argv) == 2:
         main(sys.argv[1])
-    elif len(sys.argv) == 4 and sys.argv[1] == "--efe":
-        write_efe(sys.argv[2], float(sys.argv[3]))
+    elif len(sys.argv) in (3, 4) and sys.argv[1] == "--efe":
+        write_efe(sys.argv[2], float(sys.argv[3]) if len(sys.argv) == 4 else GAMMA_CU)
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)

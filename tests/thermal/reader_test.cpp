@@ -159,3 +159,66 @@ TEST(ThermalReader, RefusesTablesThatDoNotMatch) {
 }
 
 }  // namespace
+
+// fe-v.dat: its free energies replace E(V) row by row, its temperatures
+// within phonopy's 1e-5 K of the tables'.
+TEST(ThermalReader, ReadsAndGathersElectronicFreeEnergies) {
+  EnergyVolumes ev;
+  std::string why;
+  ASSERT_TRUE(read_energy_volumes(EV, "e-v.dat", &ev, &why)) << why;
+  PhononTable t;
+  ASSERT_TRUE(read_phonon_table(GOOD, "tp.yaml", &t, &why)) << why;
+  QhaInput in;
+  ASSERT_TRUE(gather_input(ev, "e-v.dat", std::vector<PhononTable>(5, t), std::vector<std::string>(5, "tp.yaml"), &in,
+                           &why));
+  const std::string text =
+      "# T F_el\n"
+      "0 0.5 0.2 0.1 0.15 0.3\n"
+      "10.000001 0.49 0.19 0.09 0.14 0.29  # a comment\n"
+      "\n"
+      "+20 0.48 0.18 0.08 0.13 0.28\n";
+  ElectronicFreeEnergies efe;
+  ASSERT_TRUE(read_electronic_free_energies(text, "fe-v.dat", &efe, &why)) << why;
+  EXPECT_EQ(efe.line, (std::vector<int>{2, 3, 5}));
+  ASSERT_TRUE(gather_electronic_free_energies(efe, "fe-v.dat", &in, &why)) << why;
+  EXPECT_EQ(in.electronic_free_energy[2], (std::vector<double>{0.48, 0.18, 0.08, 0.13, 0.28}));
+  EXPECT_EQ(in.temperature[1], 10.0);  // the tables' grid is the run's
+}
+
+TEST(ThermalReader, RefusesElectronicFreeEnergiesWithTheLine) {
+  const std::vector<Refusal> cases = {
+      {"a row short", "0 1 2 3 4 5\n10 1 2 3 4\n", "fe-v.dat:2: 4 free energies where line 1 has 5"},
+      {"no free energy", "0\n", "fe-v.dat:1: a temperature and no free energy"},
+      {"a word", "0 1 2 3 4 5\n10 1 2 x 4 5\n", "fe-v.dat:2: 'x' is not a number"},
+      {"NaN", "0 1 2 3 4 nan\n", "fe-v.dat:1: a NaN or an infinity"},
+      {"an infinity", "0 1 2 3 4 5\n10 1 2 3 inf 5\n", "fe-v.dat:2: a NaN or an infinity"},
+      {"temperatures back", "10 1 2 3 4 5\n0 1 2 3 4 5\n", "fe-v.dat:2: the temperatures do not increase"},
+      {"empty", "# nothing\n\n", "fe-v.dat: no temperature: not an fe-v.dat"},
+      // Read, then refused against the e-v.dat's five volumes and the
+      // tables' 0, 10, 20 K.
+      {"a column short", "0 1 2 3 4\n10 1 2 3 4\n20 1 2 3 4\n",
+       "fe-v.dat:1: 4 free energies for the 5 volumes of the e-v.dat: give one for each, in its order"},
+      {"a temperature off", "0 1 2 3 4 5\n10.0001 1 2 3 4 5\n20 1 2 3 4 5\n",
+       "fe-v.dat:2: the temperature is not the thermal_properties.yaml files' 10 K: the files must share one grid"},
+      {"a temperature short", "0 1 2 3 4 5\n10 1 2 3 4 5\n",
+       "fe-v.dat: 2 temperatures where the thermal_properties.yaml files have 3: the files must share one grid"},
+      {"a temperature more", "0 1 2 3 4 5\n10 1 2 3 4 5\n20 1 2 3 4 5\n30 1 2 3 4 5\n",
+       "fe-v.dat: 4 temperatures where the thermal_properties.yaml files have 3: the files must share one grid"},
+  };
+  EnergyVolumes ev;
+  std::string why;
+  ASSERT_TRUE(read_energy_volumes(EV, "e-v.dat", &ev, &why)) << why;
+  PhononTable t;
+  ASSERT_TRUE(read_phonon_table(GOOD, "tp.yaml", &t, &why)) << why;
+  for (const Refusal& c : cases) {
+    QhaInput in;
+    ASSERT_TRUE(gather_input(ev, "e-v.dat", std::vector<PhononTable>(5, t), std::vector<std::string>(5, "tp.yaml"),
+                             &in, &why));
+    ElectronicFreeEnergies efe;
+    why.clear();
+    const bool read = read_electronic_free_energies(c.text, "fe-v.dat", &efe, &why);
+    EXPECT_FALSE(read && gather_electronic_free_energies(efe, "fe-v.dat", &in, &why)) << c.what;
+    EXPECT_EQ(why, c.message) << c.what;
+    EXPECT_TRUE(in.electronic_free_energy.empty()) << c.what;
+  }
+}
