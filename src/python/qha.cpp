@@ -115,22 +115,29 @@ QhaRun run_of_state(const py::tuple& t) {
 }
 
 // A panel of one quantity against T, with the band of its standard error
-// where it has one.
+// where it has one; its legend tells the largest error, in the panel's
+// units, since a band thinner than the line would else say nothing.
 void draw_panel(py::object ax, const std::vector<double>& t, const std::vector<double>& y,
-                const std::vector<double>* err, double scale, const char* label, const char* color) {
+                const std::vector<double>* err, double scale, const char* label, const char* unit,
+                const char* color) {
   std::vector<double> scaled(y.size()), lo(y.size()), hi(y.size());
+  double largest = 0.0;
   for (size_t i = 0; i < y.size(); ++i) {
     scaled[i] = y[i] * scale;
     const double e = err ? (*err)[i] * scale : 0.0;
     lo[i] = scaled[i] - e;
     hi[i] = scaled[i] + e;
+    if (e > largest) largest = e;  // NaN is no larger
   }
-  if (err)
-    ax.attr("fill_between")(array_of(t), array_of(lo), array_of(hi), "color"_a = color, "alpha"_a = 0.25, "lw"_a = 0,
-                            "label"_a = "±1 standard error");
+  if (err) {
+    char text[96];
+    std::snprintf(text, sizeof text, "±1 standard error (at most %.2g %s)", largest, unit);
+    ax.attr("fill_between")(array_of(t), array_of(lo), array_of(hi), "color"_a = color, "alpha"_a = 0.3, "lw"_a = 0,
+                            "label"_a = text);
+    ax.attr("legend")("fontsize"_a = 8, "loc"_a = "best");
+  }
   ax.attr("plot")(array_of(t), array_of(scaled), "color"_a = color, "lw"_a = 1.4);
   ax.attr("set_ylabel")(label);
-  ax.attr("set_xlabel")("temperature (K)");
   ax.attr("grid")(true, "color"_a = "0.88");
 }
 
@@ -143,16 +150,16 @@ py::object draw(const QhaRun& run, py::object figsize, py::object dpi) {
   py::object axes = fig.attr("subplots")(2, 2, "sharex"_a = true);
   const QhaResult& r = run.result;
   const std::vector<double>& t = r.temperature;
-  draw_panel(axes[py::make_tuple(0, 0)], t, r.volume, &r.volume_err, 1.0, "volume (Å$^3$)", "C0");
+  draw_panel(axes[py::make_tuple(0, 0)], t, r.volume, &r.volume_err, 1.0, "volume (Å$^3$)", "Å$^3$", "C0");
   draw_panel(axes[py::make_tuple(0, 1)], t, r.thermal_expansion, &r.thermal_expansion_err, 1e6,
-             "thermal expansion (10$^{-6}$/K)", "C3");
-  draw_panel(axes[py::make_tuple(1, 0)], t, r.bulk_modulus, &r.bulk_modulus_err, 1.0, "B$_T$ (GPa)", "C2");
+             "thermal expansion (10$^{-6}$/K)", "10$^{-6}$/K", "C3");
+  draw_panel(axes[py::make_tuple(1, 0)], t, r.bulk_modulus, &r.bulk_modulus_err, 1.0, "B$_T$ (GPa)", "GPa", "C2");
   py::object cp = axes[py::make_tuple(1, 1)];
-  draw_panel(cp, t, r.heat_capacity_p_consistent, nullptr, 1.0, "C$_P$ (J/K/mol)", "C1");
+  draw_panel(cp, t, r.heat_capacity_p_consistent, nullptr, 1.0, "C$_P$ (J/K/mol)", "", "C1");
   cp.attr("plot")(array_of(t), array_of(r.heat_capacity_p_polyfit), "color"_a = "C4", "ls"_a = "--", "lw"_a = 1.0,
                   "label"_a = "from the polynomials of C$_V$ and S");
   cp.attr("legend")("fontsize"_a = 8, "loc"_a = "lower right");
-  axes[py::make_tuple(0, 0)].attr("legend")("fontsize"_a = 8, "loc"_a = "upper left");
+  for (int column = 0; column < 2; ++column) axes[py::make_tuple(1, column)].attr("set_xlabel")("temperature (K)");
   char title[160];
   std::snprintf(title, sizeof title, "quasi-harmonic, %s, P = %g GPa", r.form->name, r.pressure_gpa);
   fig.attr("suptitle")(title);

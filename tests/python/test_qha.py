@@ -237,6 +237,11 @@ def test_plot_draws_four_panels_with_bands():
     assert [ax.get_ylabel() for ax in axes] == ["volume (Å$^3$)", "thermal expansion (10$^{-6}$/K)", "B$_T$ (GPa)",
                                                  "C$_P$ (J/K/mol)"]
     assert all(len(ax.collections) == 1 for ax in axes[:3])  # the error bands
+    # Each band's legend tells its largest error, as a band may be thinner
+    # than its line.
+    r = murnaghan_fit.qha(V, E, T, FE, S, CV)
+    label = axes[0].get_legend().get_texts()[0].get_text()
+    assert label == "±1 standard error (at most %.2g Å$^3$)" % np.nanmax(r.volume_err)
     plt.close(fig)
 
 
