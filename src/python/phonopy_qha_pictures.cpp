@@ -131,6 +131,9 @@ Drawing volume_drawing(py::object exp_data) {
 }
 Drawing expansion_drawing() {
   return [](const PhonopyQha& q, py::object ax) {
+    // The axis's power of ten in mathematical text, as phonopy sets it.
+    py::object formatter = py::module_::import("matplotlib.ticker").attr("ScalarFormatter")("useMathText"_a = true);
+    ax.attr("yaxis").attr("set_major_formatter")(formatter);
     ax.attr("ticklabel_format")("style"_a = "sci", "axis"_a = "y", "scilimits"_a = py::make_tuple(0, 0));
     draw_series(q, ax, result_of(q).thermal_expansion, 1.0, py::none(), T_LABEL,
                 "Thermal expansion $(\\mathrm{K}^{-1})$");
