@@ -24,14 +24,13 @@ struct QhaArrays {
 
 // The input of a run from the arrays, the free energy converted to eV as
 // the phonon files' reader converts it; F_el(V, T) as an fe-v.dat's, with
-// energies of 0.
-// false with a one-line reason in why for counts that do not match, fewer
-// than QHA_FEWEST_VOLUMES volumes or more than a fit takes, fewer than
-// QHA_FEWEST_TEMPERATURES temperatures, a number that is not finite, a
-// volume not above 0 or equal to another, temperatures that do not
-// increase. pv_gpa, in the phonon tool's GPa, is added to every energy as
-// V pv_gpa (the tool's route under pressure, whose fit at pressure 0 is
-// that of F + PV); 0 for the run's own.
+// energies of 0. false with a one-line reason in why for counts that do
+// not match, fewer than QHA_FEWEST_VOLUMES volumes or more than a fit
+// takes, fewer than QHA_FEWEST_TEMPERATURES temperatures, a number that is
+// not finite, a volume not above 0 or equal to another, temperatures that
+// do not increase. pv_gpa, in the phonon tools' GPa, is added to every
+// energy as V pv_gpa (their route under pressure, whose fit at pressure 0
+// is that of F + PV); 0 for the run's own.
 bool qha_input_of_arrays(const QhaArrays& a, double pv_gpa, QhaInput* out, std::string* why);
 
 // A worker's space for the runs of many materials (each run makes its
@@ -40,9 +39,8 @@ struct QhaSpace {};
 using QhaPool = WorkerPool<QhaSpace>;
 
 // Every input run with its options (options[i] for inputs[i]) on threads
-// threads (the calling one among
-// them), borrowing threads - 1 workers of pool; results in the inputs'
-// order, each the same whatever the threads.
+// threads (the calling one among them), borrowing threads - 1 workers of
+// pool; results in the inputs' order, each the same whatever the threads.
 std::vector<QhaResult> run_qha_many(const std::vector<QhaInput>& inputs, const std::vector<QhaOptions>& options,
                                     int threads, QhaPool& pool);
 
