@@ -102,6 +102,11 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
                                  const std::string& eos, py::object t_max, py::object energy_plot_factor,
                                  bool verbose) {
   auto q = std::make_unique<PhonopyQha>();
+  py::object copy = py::module_::import("numpy").attr("array");
+  auto copied = [&copy](py::object x) { return x.is_none() ? x : copy(x); };
+  q->arguments = py::make_tuple(copied(volumes), copied(electronic_energies), copied(temperatures),
+                                copied(free_energy), copied(cv), copied(entropy), pressure, eos, t_max,
+                                energy_plot_factor);
   q->form = &form_of(eos);
   q->energy_plot_factor = energy_plot_factor;
   const double p = pressure.is_none() ? 0.0 : pressure.cast<double>();
@@ -245,6 +250,14 @@ void bind_phonopy_qha(py::module_& m) {
           py::arg("temperatures") = py::none(), py::arg("free_energy") = py::none(), py::arg("cv") = py::none(),
           py::arg("entropy") = py::none(), py::arg("pressure") = py::none(), py::arg("eos") = "vinet",
           py::arg("t_max") = py::none(), py::arg("energy_plot_factor") = py::none(), py::arg("verbose") = false);
+  // Pickled by its arguments and made again from them on the way back: the
+  // same fits, to the last bit.
+  cls.def(py::pickle([](const PhonopyQha& q) { return q.arguments; },
+                     [](const py::tuple& a) {
+                       if (a.size() != 10) throw py::value_error("not the state of a murnaghan_fit.PhonopyQHA");
+                       return make(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7].cast<std::string>(), a[8], a[9],
+                                   false);
+                     }));
 
   const auto bulk_modulus = [](const PhonopyQha& q) -> py::object { return bulk_parameters(q)[1]; };
   const auto thermal_expansion = [](const PhonopyQha& q) { return list_of(result_of(q).thermal_expansion); };

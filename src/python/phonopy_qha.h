@@ -21,6 +21,9 @@ struct PhonopyQha {
   QhaInput input;                     // the route's: F + PV at each temperature
   QhaRun run;                         // at pressure 0 on it
   size_t rows = 0;
+  // The constructor's arguments but verbose, arrays copied as numpy's,
+  // from which a pickle makes the same drop-in again.
+  py::tuple arguments;
 };
 
 // phonopy's GPa of one in CODATA's.

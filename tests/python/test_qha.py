@@ -314,6 +314,16 @@ def test_dropin_refuses_what_phonopy_cannot_fit(args, error, message):
         murnaghan_fit.PhonopyQHA(*args, eos="murnaghan")
 
 
+def test_dropin_pickles_to_the_same_numbers():
+    ours, _ = both("murnaghan", 3.0, True, "hcp_ni_emt")
+    back = pickle.loads(pickle.dumps(ours))
+    for name in ["volume_temperature", "gibbs_temperature", "bulk_modulus_temperature", "thermal_expansion",
+                 "heat_capacity_P_numerical", "gruneisen_temperature", "helmholtz_volume", "bulk_modulus"]:
+        assert same_bits(getattr(back, name), getattr(ours, name)), name
+    with pytest.raises(ValueError, match="not the state of a murnaghan_fit.PhonopyQHA"):
+        murnaghan_fit.PhonopyQHA.__new__(murnaghan_fit.PhonopyQHA).__setstate__((1, 2))
+
+
 def test_dropin_getters_warn_as_phonopys_and_agree_with_the_properties():
     ours, theirs = both("vinet", None, False)
     for name in ["bulk_modulus", "helmholtz_volume", "volume_temperature", "thermal_expansion", "gibbs_temperature",
