@@ -71,10 +71,9 @@ def same_bits(a, b):
 
 
 @pytest.mark.filterwarnings("ignore::RuntimeWarning")  # the flags are compared with the command's
-@pytest.mark.parametrize("eos, pressure, t_max, efe", [("vinet", 0.0, 1000, False), ("birch_murnaghan", 5.0, 1000, False),
-                                                        ("murnaghan", 0.0, 455, False),
-                                                        ("birch-murnaghan-4", -2.0, 990, False),
-                                                        ("vinet", 0.0, 1000, True), ("murnaghan", 2.0, 700, True)])
+@pytest.mark.parametrize("eos, pressure, t_max, efe", [
+    ("vinet", 0.0, 1000, False), ("birch_murnaghan", 5.0, 1000, False), ("murnaghan", 0.0, 455, False),
+    ("birch-murnaghan-4", -2.0, 990, False), ("vinet", 0.0, 1000, True), ("murnaghan", 2.0, 700, True)])
 def test_qha_gives_the_commands_numbers_to_the_last_bit(eos, pressure, t_max, efe):
     """On one thread and on several, whose parts of the temperatures each
     fit their neighbours again; with the fixture's fe-v.dat as --efe and as
