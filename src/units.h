@@ -55,6 +55,10 @@ constexpr double CODATA_BOHR3_IN_ANGS3 = CODATA_BOHR_IN_ANGS * CODATA_BOHR_IN_AN
 // EvTokJmol: its elementary charge, 1.60217733e-19 J, over 1000, times its
 // Avogadro constant, 6.02214179e23; 96.4853905398362).
 constexpr double KJ_PER_MOL_PER_EV = 1.60217733e-19 / 1000 * 6.02214179e23;
+// GPa per eV/A^3 as the phonon tools take a pressure and give a bulk
+// modulus (phonopy's EVAngstromToGPa: the same elementary charge times
+// 1e21; 160.217733).
+constexpr double PHONON_TOOLS_GPA_PER_EV_PER_ANGS3 = 1.60217733e-19 * 1e21;
 // The phonon tools' Avogadro constant, by itself.
 constexpr double PHONON_AVOGADRO = 6.02214179e23;
 

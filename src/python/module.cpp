@@ -2,6 +2,7 @@
 // curve.h (see binding.h); each part binds itself.
 #include "python/binding.h"
 #include "python/dropins.h"
+#include "python/qha_binding.h"
 
 PYBIND11_MODULE(murnaghan_fit, m) {
   m.doc() =
@@ -17,5 +18,7 @@ PYBIND11_MODULE(murnaghan_fit, m) {
   binding::bind_pymatgen_eos(m);
   binding::bind_transitions(m);
   binding::bind_pv(m);
+  binding::bind_qha(m);
+  binding::bind_phonopy_qha(m);
   binding::pickle_functions_by_name(m);
 }

@@ -2,10 +2,11 @@
 their points, and the comparison of two results to the last bit.
 
 Environment (set by CTest): PYTHONPATH (build/python), MURNAGHAN_FIT,
-MURNAGHAN_SUMMARY and MURNAGHAN_COMPARE (the built programs), FAULT_SHIM (the
+MURNAGHAN_SUMMARY, MURNAGHAN_COMPARE and MURNAGHAN_QHA (the built programs), FAULT_SHIM (the
 preloaded library of tests/fault that fails chosen calls), GOLDEN (tests/e2e/golden),
 REAL_DATA (the folders of energy-volume sets of real metals, examples/ and
-tests/support/data/, parted by colons).
+tests/support/data/, parted by colons), QHA_FIXTURE (tests/thermal/cu_emt: an
+e-v.dat and its thermal_properties.yaml files).
 """
 import glob
 import math

@@ -8,7 +8,7 @@
     compare (the comparison of two tables of results)  ->  fitting, results, eos, ground
     transition (the phase-transition tool)  ->  summary, compare, fitting, results, eos, ground
     thermal (the quasi-harmonic tool)  ->  fitting, results, eos, ground
-    python (the Python module)  ->  transition, dialogue, compare, fitting, results, eos, ground
+    python (the Python module)  ->  transition, thermal, dialogue, compare, fitting, results, eos, ground
         and python/read_results.cpp alone  ->  summary
 
 The fitting core includes no file format: results owns the results file's
@@ -21,7 +21,7 @@ pool) stands on them and includes no tool. Each folder may
 include its own headers and those of the folders it points to, nothing
 else; nothing includes python, nothing but python and transition
 includes summary, nothing but them compare, and nothing but python
-transition. A file in a folder of
+transition, and nothing but python thermal. A file in a folder of
 src/ that the graph does not name is an error too, so that a new folder
 has its place decided before it grows. The build follows the same graph:
 each folder's library, murnaghan_<folder> (murnaghan_ground for src/
@@ -48,7 +48,7 @@ MAY_INCLUDE = {
     "compare": {"compare", "fitting", "results", "eos", "ground"},
     "transition": {"transition", "summary", "compare", "fitting", "results", "eos", "ground"},
     "thermal": {"thermal", "fitting", "results", "eos", "ground"},
-    "python": {"python", "transition", "dialogue", "compare", "fitting", "results", "eos", "ground"},
+    "python": {"python", "transition", "thermal", "dialogue", "compare", "fitting", "results", "eos", "ground"},
 }
 # Files that may include more than their folder: read_results reads a
 # results file through the summary's reader, which says in its words what
