@@ -19,6 +19,7 @@
 
 #include "escape.h"
 #include "eos/forms.h"
+#include "eos/fp_environment.h"
 #include "io.h"
 #include "number.h"
 #include "picture_file.h"
@@ -181,6 +182,9 @@ bool read_efe(const std::string& name, QhaInput* in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The fits' numbers are exact in one environment, the one the module's
+  // qha fits in too, so that both give the same bits.
+  set_fp_environment();
   Options o;
   bool help = false;
   if (int status = parse(argc, argv, &o, &help)) {
