@@ -90,14 +90,12 @@ std::shared_ptr<const Fitted> fit_by_form(int model, py::handle volumes, py::han
   }
 }
 
-// deltafactor of another order than the third, a polynomial of its own.
-std::shared_ptr<const Fitted> fit_deltafactor_order(py::handle volumes, py::handle energies, int order) {
-  PointStore store;
-  const Curve points = checked_points(volumes, energies, store);
-  const DeltafactorFit r = fit_deltafactor(points.n, points.volumes, points.energies, order);
-  if (!r.refusal.empty()) raise_error(eos_error(), "No minimum could be found: " + r.refusal);
+// A polynomial's fit (deltafactor's of any order, numerical_eos's) of the
+// points: its parameters and its coefficients.
+template <class PolynomialFit>
+std::shared_ptr<Fitted> polynomial_fitted(int model, const Curve& points, const PolynomialFit& r) {
   auto f = std::make_shared<Fitted>();
-  f->model = DELTAFACTOR;
+  f->model = model;
   f->volumes.assign(points.volumes, points.volumes + points.n);
   f->energies.assign(points.energies, points.energies + points.n);
   f->e0 = r.e0;
@@ -105,6 +103,16 @@ std::shared_ptr<const Fitted> fit_deltafactor_order(py::handle volumes, py::hand
   f->b1 = r.b1;
   f->v0 = r.v0;
   f->params = r.coefficients;
+  return f;
+}
+
+// deltafactor of another order than the third, a polynomial of its own.
+std::shared_ptr<const Fitted> fit_deltafactor_order(py::handle volumes, py::handle energies, int order) {
+  PointStore store;
+  const Curve points = checked_points(volumes, energies, store);
+  const DeltafactorFit r = fit_deltafactor(points.n, points.volumes, points.energies, order);
+  if (!r.refusal.empty()) raise_error(eos_error(), "No minimum could be found: " + r.refusal);
+  auto f = polynomial_fitted(DELTAFACTOR, points, r);
   f->order = order;
   return f;
 }
@@ -119,15 +127,7 @@ std::shared_ptr<const Fitted> fit_numerically(py::handle volumes, py::handle ene
                              " points), whose third derivative is 0: b1 = -1 is the definition's, not the points'";
     if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 1) < 0) throw py::error_already_set();
   }
-  auto f = std::make_shared<Fitted>();
-  f->model = NUMERICAL_EOS;
-  f->volumes.assign(points.volumes, points.volumes + points.n);
-  f->energies.assign(points.energies, points.energies + points.n);
-  f->e0 = r.e0;
-  f->b0 = r.b0;
-  f->b1 = r.b1;
-  f->v0 = r.v0;
-  f->params = r.coefficients;
+  auto f = polynomial_fitted(NUMERICAL_EOS, points, r);
   f->options = o;
   return f;
 }

@@ -223,6 +223,15 @@ struct TableReader {
   }
 };
 
+// The numbers of a line of e-v.dat or fe-v.dat; false, with why, when one
+// is not a number.
+bool numbers_of_line(std::string_view line, const std::string& here, std::vector<double>* values, std::string* why) {
+  std::string bad;
+  if (line_numbers(line, values, &bad)) return true;
+  *why = here + "'" + shown(bad) + "' is not a number";
+  return false;
+}
+
 }  // namespace
 
 bool read_energy_volumes(std::string_view text, const std::string& name, EnergyVolumes* out, std::string* why) {
@@ -231,15 +240,11 @@ bool read_energy_volumes(std::string_view text, const std::string& name, EnergyV
   std::string_view raw;
   std::vector<double> values;
   std::vector<int> numbers;
-  std::string bad;
   while (lines.next(&raw)) {
     const std::string_view line = trimmed(without_comment(without_carriage_return(raw, lines.ended())));
     if (line.empty()) continue;
     const std::string here = at(name, lines.number());
-    if (!line_numbers(line, &values, &bad)) {
-      *why = here + "'" + shown(bad) + "' is not a number";
-      return false;
-    }
+    if (!numbers_of_line(line, here, &values, why)) return false;
     if (values.size() != 2) {
       *why = here + std::to_string(values.size()) + " numbers where a volume and an energy should stand";
       return false;
@@ -280,15 +285,11 @@ bool read_electronic_free_energies(std::string_view text, const std::string& nam
   LineCursor lines(text);
   std::string_view raw;
   std::vector<double> values;
-  std::string bad;
   while (lines.next(&raw)) {
     const std::string_view line = trimmed(without_comment(without_carriage_return(raw, lines.ended())));
     if (line.empty()) continue;
     const std::string here = at(name, lines.number());
-    if (!line_numbers(line, &values, &bad)) {
-      *why = here + "'" + shown(bad) + "' is not a number";
-      return false;
-    }
+    if (!numbers_of_line(line, here, &values, why)) return false;
     if (values.size() < 2) {
       *why = here + "a temperature and no free energy";
       return false;

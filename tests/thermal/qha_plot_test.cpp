@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cu_fixture.h"
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
 #include "thermal/qha_plot.h"
@@ -16,26 +17,6 @@
 #include "units.h"
 
 namespace {
-
-QhaInput fixture() {
-  const std::string dir = THERMAL_FIXTURE_DIR;
-  std::string text, why;
-  EnergyVolumes ev;
-  EXPECT_TRUE(read_whole_file(dir + "/e-v.dat", &text, &why)) << why;
-  EXPECT_TRUE(read_energy_volumes(text, "e-v.dat", &ev, &why)) << why;
-  std::vector<PhononTable> tables(ev.volume.size());
-  std::vector<std::string> names;
-  for (size_t k = 0; k < tables.size(); ++k) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/thermal_properties-%02zu.yaml", k + 1);
-    names.push_back(dir + name);
-    EXPECT_TRUE(read_whole_file(names.back(), &text, &why)) << why;
-    EXPECT_TRUE(read_phonon_table(text, names.back(), &tables[k], &why)) << why;
-  }
-  QhaInput in;
-  EXPECT_TRUE(gather_input(ev, "e-v.dat", tables, names, &in, &why)) << why;
-  return in;
-}
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -93,7 +74,7 @@ TEST(ThermalPicture, ShowsUpToSevenFittedRowsFromFirstToLast) {
 }
 
 TEST(ThermalPicture, ScriptHoldsTheRunsNumbersAndItsCurvesMinima) {
-  const QhaInput in = fixture();
+  const QhaInput in = cu_fixture();
   for (double pressure : {0.0, 10.0}) {
     QhaOptions options;
     options.pressure_gpa = pressure;

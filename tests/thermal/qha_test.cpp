@@ -14,32 +14,13 @@
 #include "eos/std_errors.h"
 #include "eos/forms.h"
 #include "thermal/form_point.h"
+#include "cu_fixture.h"
 #include "thermal/phonopy_input.h"
 #include "thermal/qha.h"
 #include "thermal/text_file.h"
 #include "units.h"
 
 namespace {
-
-QhaInput fixture() {
-  const std::string dir = THERMAL_FIXTURE_DIR;
-  std::string text, why;
-  EnergyVolumes ev;
-  EXPECT_TRUE(read_whole_file(dir + "/e-v.dat", &text, &why)) << why;
-  EXPECT_TRUE(read_energy_volumes(text, "e-v.dat", &ev, &why)) << why;
-  std::vector<PhononTable> tables(ev.volume.size());
-  std::vector<std::string> names;
-  for (size_t k = 0; k < tables.size(); ++k) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/thermal_properties-%02zu.yaml", k + 1);
-    names.push_back(dir + name);
-    EXPECT_TRUE(read_whole_file(names.back(), &text, &why)) << why;
-    EXPECT_TRUE(read_phonon_table(text, names.back(), &tables[k], &why)) << why;
-  }
-  QhaInput in;
-  EXPECT_TRUE(gather_input(ev, "e-v.dat", tables, names, &in, &why)) << why;
-  return in;
-}
 
 // The closed forms of the pressure and the bulk modulus (atomic units).
 struct Closed {
@@ -123,7 +104,7 @@ Eigen::Matrix4d independent_covariance(const EosForm& form, const TemperatureDat
 }
 
 TEST(ThermalPoint, DifferencesGiveTheMinimumsNumbersForEveryForm) {
-  const QhaInput in = fixture();
+  const QhaInput in = cu_fixture();
   for (int f = 0; f < EOS_FORM_COUNT; ++f) {
     const EosForm& form = EOS_FORMS[f];
     const TemperatureData d = fitted(form, in, 50);
@@ -149,7 +130,7 @@ TEST(ThermalPoint, DifferencesGiveTheMinimumsNumbersForEveryForm) {
 // covariance carried through the closed forms (and the form's energy) by
 // central differences in each parameter.
 TEST(ThermalPoint, PointAndErrorsAgainstClosedForms) {
-  const QhaInput in = fixture();
+  const QhaInput in = cu_fixture();
   struct Form {
     const char* name;
     Closed closed;
@@ -202,7 +183,7 @@ TEST(ThermalPoint, PointAndErrorsAgainstClosedForms) {
 // as the error of the thermal expansion assumes: the spread of V, B_T and
 // alpha over them against the errors each replica's row reports.
 TEST(ThermalPoint, ErrorsAgreeWithNoisyReplicas) {
-  const QhaInput in = fixture();
+  const QhaInput in = cu_fixture();
   const EosForm& form = *find_form("vinet");
   const size_t rows[] = {10, 30};
   constexpr int REPLICAS = 400;
@@ -251,7 +232,7 @@ TEST(ThermalRows, RunToTheTemperatureNearestTmax) {
 }
 
 TEST(ThermalRows, FlagsEveryRowThatDoesNotStandAndKeepsIt) {
-  QhaInput in = fixture();
+  QhaInput in = cu_fixture();
   // The seven smallest volumes: by 1000 K the crystal has grown past them.
   QhaInput few = in;
   const std::vector<size_t> keep = {0, 1, 2, 3, 4, 5, 6};
