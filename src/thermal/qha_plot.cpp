@@ -72,6 +72,14 @@ void append_rows(const QhaResult& r, std::string& s) {
   s += "EOD\n";
 }
 
+// The energy the F(V) panel draws from: the lowest point of the first row
+// shown, so that absolute energies (of -1e6 eV, say) read as differences.
+double reference_free_energy(const QhaInput& in, const std::vector<size_t>& shown) {
+  double ref = INFINITY;
+  for (size_t v = 0; v < in.volume.size(); ++v) ref = std::fmin(ref, qha_free_energy(in, shown.front(), v));
+  return ref;
+}
+
 // The shown rows' data points and fitted curves, a block of each per row
 // (gnuplot's index k), and the path of V(T) on the fitted curves.
 void append_free_energies(const QhaInput& in, const QhaResult& r, const std::vector<size_t>& shown, std::string& s) {
@@ -100,7 +108,10 @@ void append_free_energies(const QhaInput& in, const QhaResult& r, const std::vec
   s += "EOD\n";
   s += "set xrange [" + n(lo) + ":" + n(hi) + "]\n";
   // Room above the curves for the key.
-  if (f_lo < f_hi) s += "set yrange [" + n(f_lo - 0.03 * (f_hi - f_lo)) + ":" + n(f_hi + 0.25 * (f_hi - f_lo)) + "]\n";
+  const double ref = reference_free_energy(in, shown);
+  s += "Fref = " + n(ref) + "\n";
+  if (f_lo < f_hi)
+    s += "set yrange [" + n(f_lo - ref - 0.03 * (f_hi - f_lo)) + ":" + n(f_hi - ref + 0.25 * (f_hi - f_lo)) + "]\n";
 }
 
 // One panel's place on the picture, in screen fractions.
@@ -111,22 +122,26 @@ std::string place(double left, double right, double bottom, double top) {
 
 void free_energy_panel(const QhaInput& in, const QhaResult& r, const std::vector<size_t>& shown, std::string& s) {
   append_free_energies(in, r, shown, s);
+  const double ref = reference_free_energy(in, shown);
+  char shown_ref[48];
+  std::snprintf(shown_ref, sizeof shown_ref, "%.4f", ref);
   s += place(0.065, 0.45, 0.08, 0.88);
-  s += "set xlabel 'Volume (Å^3 per cell)'\nset ylabel 'F = E + F_{ph}  (eV per cell)'\n";
+  s += "set xlabel 'Volume (Å^3 per cell)'\nset ylabel " +
+       gnuplot_string(std::string("F - F_{ref}  (eV per cell),  F_{ref} = ") + shown_ref + " eV") + "\n";
   s += "set title 'Free energy F(V) at several temperatures'\n";
   s += "set key top center horizontal maxrows 3 Left reverse samplen 2 box lc rgb '#bbbbbb' opaque font ',9'\n";
   s += "plot";
   for (size_t k = 0; k < shown.size(); ++k) {
     const std::string colour = std::string("lc rgb '") + COLOURS[k] + "'";
     s += k ? ", \\\n     " : " ";
-    s += "$curves index " + std::to_string(k) + " using 1:2 with lines lw 2 " + colour + " title " +
+    s += "$curves index " + std::to_string(k) + " using 1:($2 - Fref) with lines lw 2 " + colour + " title " +
          gnuplot_string(label_number(r.temperature[shown[k]]) + " K") + ", \\\n     ";
-    s += "$points index " + std::to_string(k) + " using 1:2 with points pt 7 ps 0.7 " + colour + " notitle";
+    s += "$points index " + std::to_string(k) + " using 1:($2 - Fref) with points pt 7 ps 0.7 " + colour + " notitle";
   }
   const std::string path_title = r.pressure_gpa == 0.0 ? "V(T): the minima"
                                                        : "V(T) where -dF/dV = " + label_number(r.pressure_gpa) + " GPa";
   s += ", \\\n     keyentry with points pt 7 ps 0.7 lc rgb '#666666' title 'data'";
-  s += ", \\\n     $path using 1:2 with lines lw 1.5 dt 2 lc rgb '#222222' title " + gnuplot_string(path_title) + "\n";
+  s += ", \\\n     $path using 1:($2 - Fref) with lines lw 1.5 dt 2 lc rgb '#222222' title " + gnuplot_string(path_title) + "\n";
 }
 
 // The largest finite value of x, NaN for none.

@@ -140,3 +140,31 @@ TEST(ThermalPicture, ScriptHoldsTheRunsNumbersAndItsCurvesMinima) {
 }
 
 }  // namespace
+
+// Absolute energies (of -1e6 eV, as a DFT code gives them) draw the same
+// F(V) panel: its curves are drawn from the lowest point of the first row
+// shown, whose value the axis names.
+TEST(ThermalPicture, FreeEnergyPanelIsDrawnFromItsLowestPoint) {
+  QhaInput in = cu_fixture();
+  const QhaResult near_zero = run_qha(in, QhaOptions());
+  for (double& e : in.energy) e -= 1e6;
+  const QhaResult absolute = run_qha(in, QhaOptions());
+  auto yrange = [](const std::string& script) {
+    const size_t at = script.find("set yrange [");
+    std::istringstream range(script.substr(at + 12));
+    double lo = NAN, hi = NAN;
+    char colon = 0;
+    range >> lo >> colon >> hi;
+    return std::make_pair(lo, hi);
+  };
+  const std::string script = qha_plot_script(in, absolute);
+  const auto [lo0, hi0] = yrange(qha_plot_script(cu_fixture(), near_zero));
+  const auto [lo, hi] = yrange(script);
+  EXPECT_NEAR(lo, lo0, 1e-6);
+  EXPECT_NEAR(hi, hi0, 1e-6);
+  EXPECT_LT(hi - lo, 1.0);
+  EXPECT_NE(script.find("F_{ref} = -99999"), std::string::npos);
+  for (const char* block : {"$curves index 0 using 1:($2 - Fref)", "$points index 0 using 1:($2 - Fref)",
+                            "$path using 1:($2 - Fref)"})
+    EXPECT_NE(script.find(block), std::string::npos) << block;
+}
