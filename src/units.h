@@ -93,6 +93,13 @@ constexpr double ry_bohr3_to_gpa(double p) { return p * RY_BOHR3_TO_CODATA_GPA; 
 constexpr double gpa_to_ry_bohr3(double p) { return p / RY_BOHR3_TO_CODATA_GPA; }
 constexpr double ev_angs3_to_gpa(double p) { return p * CODATA_GPA_PER_EV_PER_ANGS3; }
 constexpr double gpa_to_ev_angs3(double p) { return p / CODATA_GPA_PER_EV_PER_ANGS3; }
+// The phonon tools' GPa (their files' and their class's bulk moduli) from
+// the users'; and the PV (eV) they add at V (A^3) and their pressure P, in
+// their order: V P over their GPa of an eV/A^3.
+constexpr double gpa_to_phonon_tools_gpa(double p) {
+  return p / CODATA_GPA_PER_EV_PER_ANGS3 * PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
+}
+constexpr double phonon_tools_pv(double v, double p) { return v * p / PHONON_TOOLS_GPA_PER_EV_PER_ANGS3; }
 // pymatgen's GPa from eV/A^3.
 constexpr double ev_angs3_to_pymatgen_gpa(double p) { return p * PYMATGEN_GPA_PER_EV_PER_ANGS3; }
 

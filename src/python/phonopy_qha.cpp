@@ -121,7 +121,7 @@ std::unique_ptr<PhonopyQha> make(py::object volumes, py::object electronic_energ
   // PV added as phonopy's BulkModulus adds it.
   const size_t nv = a.volumes.size();
   for (size_t i = 0; i < q->energies.size(); ++i)
-    q->energies[i] += a.volumes[i % nv] * p / PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
+    q->energies[i] += phonon_tools_pv(a.volumes[i % nv], p);
   // The arrays checked whole before any fit.
   if (q->has_temperatures) q->input = checked_input(a, p);
   fit_bulk_moduli(*q);
@@ -160,22 +160,18 @@ py::array_t<double> bulk_modulus_temperature(const PhonopyQha& q) {
 }
 
 // The files of phonopy's write_* methods, by the command's writers: the
-// drop-in's run is phonopy's route already (F + PV fitted at pressure 0),
-// and its bulk moduli go into their file in phonopy's GPa, as the
-// property gives them.
-PhonopyRoute route_of(const PhonopyQha& q, PhonopyFile file) {
+// drop-in's run is phonopy's route already (F + PV fitted at pressure 0).
+PhonopyRoute route_of(const PhonopyQha& q) {
   PhonopyRoute route;
   route.input = q.input;
   route.result = result_of(q);
-  if (file == PHONOPY_BULK_MODULUS_TEMPERATURE)
-    for (double& b : route.result.bulk_modulus) b = phonopy_gpa(b);
   return route;
 }
 
 // The file's text into filename, as phonopy writes it: Python's open(filename, "w").
 void write_file(const PhonopyQha& q, PhonopyFile file, py::object filename, int thin_number = 10) {
   if (thin_number < 1) throw py::value_error("thin_number must be 1 or more");
-  const std::string text = phonopy_file_text(file, route_of(q, file), thin_number);
+  const std::string text = phonopy_file_text(file, route_of(q), thin_number);
   py::object f = py::module_::import("builtins").attr("open")(filename, "w");
   try {
     f.attr("write")(text);
@@ -211,9 +207,7 @@ auto deprecated(const char* name, F property) {
 }
 
 // phonopy's GPa of one in CODATA's.
-double phonopy_gpa(double codata_gpa) {
-  return codata_gpa / CODATA_GPA_PER_EV_PER_ANGS3 * PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
-}
+double phonopy_gpa(double codata_gpa) { return gpa_to_phonon_tools_gpa(codata_gpa); }
 
 const QhaResult& result_of(const PhonopyQha& q) {
   if (!q.has_temperatures) no_temperatures();

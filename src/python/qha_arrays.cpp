@@ -116,7 +116,7 @@ bool qha_input_of_arrays(const QhaArrays& a, double pv_gpa, QhaInput* out, std::
   std::vector<double> electronic = a.energies;
   if (pv_gpa != 0.0)
     for (size_t i = 0; i < electronic.size(); ++i)
-      electronic[i] += a.volumes[i % nv] * pv_gpa / PHONON_TOOLS_GPA_PER_EV_PER_ANGS3;
+      electronic[i] += phonon_tools_pv(a.volumes[i % nv], pv_gpa);
   for (size_t t = 0; t < nt; ++t)
     for (size_t v = 0; v < nv; ++v) {
       // kJ/mol to eV as the phonon tools divide.

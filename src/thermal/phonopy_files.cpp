@@ -169,6 +169,12 @@ std::vector<double> entropy_slopes(const PhonopyRoute& route) {
   return out;
 }
 
+// Bulk moduli in the phonon tools' GPa, as their files give them.
+std::vector<double> phonon_tools_moduli(std::vector<double> b) {
+  for (double& x : b) x = gpa_to_phonon_tools_gpa(x);
+  return b;
+}
+
 }  // namespace
 
 const char* phonopy_file_name(PhonopyFile file) { return NAMES[file]; }
@@ -179,8 +185,8 @@ PhonopyRoute phonopy_route(const QhaInput& in, const QhaOptions& options) {
   route.input = in;
   const double P = options.pressure_gpa;
   for (size_t v = 0; v < in.volume.size(); ++v) {
-    // PV in eV, in the phonon tools' order: V P over the GPa of an eV/A^3.
-    const double pv = gpa_to_ev_angs3(in.volume[v] * P);
+    // PV in eV as the phonon tools add it, P in their GPa.
+    const double pv = phonon_tools_pv(in.volume[v], P);
     route.input.energy[v] += pv;
     for (std::vector<double>& row : route.input.electronic_free_energy) row[v] += pv;
   }
@@ -199,7 +205,7 @@ std::string phonopy_file_text(PhonopyFile file, const PhonopyRoute& route, int t
     case PHONOPY_VOLUME_TEMPERATURE: return two_columns(t, r.volume, 25, 25);
     case PHONOPY_THERMAL_EXPANSION: return two_columns(t, r.thermal_expansion, 25, 25);
     case PHONOPY_GIBBS_TEMPERATURE: return two_columns(t, r.gibbs, 20, 25);
-    case PHONOPY_BULK_MODULUS_TEMPERATURE: return two_columns(t, r.bulk_modulus, 20, 25);
+    case PHONOPY_BULK_MODULUS_TEMPERATURE: return two_columns(t, phonon_tools_moduli(r.bulk_modulus), 20, 25);
     case PHONOPY_CP_TEMPERATURE: return two_columns(t, r.heat_capacity_p, 20, 20);
     case PHONOPY_CP_TEMPERATURE_POLYFIT: return two_columns(t, r.heat_capacity_p_polyfit, 20, 20);
     case PHONOPY_ENTROPY_VOLUME: return quantity_volume(route, route.input.entropy);

@@ -43,8 +43,11 @@ enum PhonopyFile {
 const char* phonopy_file_name(PhonopyFile file);
 
 // What the files are made from: the input with PV added to its electronic
-// energies (eV, P in GPa by CODATA) and the run of that input at pressure
-// 0, whose rows are the phonon tools' V, G, B_T, alpha, Cp and gamma at P.
+// energies (eV; P read in the phonon tools' GPa, 160.217733 per eV/A^3, as
+// they take it, so that their G comes back to its last digits) and the run
+// of that input at pressure 0, whose rows are the phonon tools' V, G, B_T,
+// alpha, Cp and gamma at P. The bulk moduli's file gives them in the phonon
+// tools' GPa too.
 struct PhonopyRoute {
   QhaInput input;
   QhaResult result;

@@ -94,7 +94,8 @@ TEST(ThermalFiles, TheRouteUnderPressureFitsFPlusPV) {
   QhaOptions options;
   options.pressure_gpa = 10.0;
   const PhonopyRoute route = phonopy_route(in, options);
-  EXPECT_EQ(route.input.energy[2], in.energy[2] + 11.0 * 10.0 / 160.2176634);
+  // PV as phonopy adds it, P in its GPa: its elementary charge times 1e21.
+  EXPECT_EQ(route.input.energy[2], in.energy[2] + 11.0 * 10.0 / (1.60217733e-19 * 1e21));
   const QhaResult own = run_qha(in, options);
   EXPECT_EQ(route.result.pressure_gpa, 0.0);
   EXPECT_NE(route.result.volume[1], own.volume[1]);

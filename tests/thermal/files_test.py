@@ -138,7 +138,7 @@ def compare_file(case, name, ours, theirs, found):
     elif name == "gibbs-temperature.dat":
         within(what, y, z, 1e-7 * np.max(np.abs(z)), found)
     elif name == "bulk_modulus-temperature.dat":
-        within(what + " (relative)", y / (z * CODATA_GPA / EVAngstromToGPa) - 1, 0 * z, 1e-6, found)
+        within(what + " (relative)", y / z - 1, 0 * z, 1e-6, found)
     elif name == "Cp-temperature.dat":
         within(what, y, z, 0.02, found)
     else:
@@ -155,9 +155,8 @@ def one_case(case):
         os.mkdir(theirs)
         os.mkdir(ours)
         extra = ["--efe", fe_v] if efe else []
-        # The same pressure in phonopy's GPa, 160.217733 per eV/A^3.
-        p_theirs = "%.17g" % (pressure * EVAngstromToGPa / CODATA_GPA)
-        r = subprocess.run([PHONOPY_QHA, "--eos", eos, "--pressure", p_theirs] + extra + [ev] + yamls,
+        # The files take the pressure in phonopy's GPa, as phonopy-qha does.
+        r = subprocess.run([PHONOPY_QHA, "--eos", eos, "--pressure", str(pressure)] + extra + [ev] + yamls,
                            capture_output=True, text=True, cwd=theirs)
         if r.returncode != 0:
             return [f"{label}: phonopy-qha failed: {r.stderr[-300:]}"]
