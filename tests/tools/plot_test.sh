@@ -207,6 +207,17 @@ group_errors() {
   expect_failure 2 "usage:" "$plot"
   expect_failure 2 "usage:" "$plot" a b c
   expect_failure 2 "usage:" "$plot" --bogus "$tmp/good.res"
+  # --help: the usage a wrong command line shows, then every option, status 0.
+  local help usage
+  help=$("$plot" --help 2>&1) || fail "--help ended with $?"
+  usage=$("$plot" --bogus 2>&1)
+  [ "${help%%$'\n'*}" = "$usage" ] || fail "--help does not begin with the usage: ${help%%$'\n'*}"
+  for option in --script "--units atomic" "--units user" "-h, --help" --; do
+    case $help in
+      *$'\n'"  $option "*) ;;
+      *) fail "--help does not name $option" ;;
+    esac
+  done
   expect_failure 1 "$tmp/missing.res: no such file" "$plot" "$tmp/missing.res"
   expect_failure 1 "$tmp: is a directory" "$plot" "$tmp"
   expect_failure 1 "al_fcc.dat is not a murnaghan-fit results file: line 1" \
