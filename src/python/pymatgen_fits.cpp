@@ -86,7 +86,7 @@ std::shared_ptr<const Fitted> fit_by_form(int model, py::handle volumes, py::han
     if (model != DELTAFACTOR || !e.matches(eos_error()) ||
         std::string(py::str(e.value())).find("NaN or infinite") == std::string::npos)
       throw;
-    raise_error(eos_error(), "No minimum could be found: " + std::string(py::str(e.value())));
+    raise_error(eos_error(), "No minimum could be found: the fitted cubic in V^(-2/3) has no minimum");
   }
 }
 

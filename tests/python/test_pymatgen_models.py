@@ -131,6 +131,15 @@ def test_errors_are_eos_errors_with_pymatgens_messages(eos_module, what, call, m
         call(eos_module)
 
 
+def test_deltafactor_without_a_minimum_says_so_after_pymatgens_words():
+    """A cubic in V^(-2/3) with no minimum: the reason after pymatgen's
+    words is the cubic's, not a fit's NaN."""
+    for energies in (-0.1 * EVEN, (EVEN ** (-2.0 / 3.0)) ** 3):
+        with pytest.raises(murnaghan_fit.EOSError) as raised:
+            murnaghan_fit.EOS("deltafactor").fit(EVEN, energies)
+        assert str(raised.value) == "No minimum could be found: the fitted cubic in V^(-2/3) has no minimum"
+
+
 def test_points_whose_parabola_has_its_vertex_below_them_are_fitted_where_pymatgen_refuses():
     """pymatgen starts from a parabola and refuses points whose parabola has
     its vertex at or below the smallest volume; the Vinet curve of such
