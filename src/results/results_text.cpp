@@ -90,7 +90,7 @@ class LineReader {
 
   // Says that the line just taken is not `expected`; returns false.
   bool wrong(const std::string& expected) {
-    *why_ = "line " + std::to_string(number()) + " is not " + expected;
+    *why_ = "line " + std::to_string(lines_taken()) + " is not " + expected;
     if (len_ > 0 && line_[len_ - 1] == '\r') *why_ += " (it ends in a carriage return)";
     return false;
   }
@@ -105,11 +105,11 @@ class LineReader {
                    : std::string(expected);
   }
 
-  bool at_end() const { return cursor_.at_end(); }
-  int number() const { return cursor_.number(); }
+  bool all_taken() const { return cursor_.at_end(); }
+  int lines_taken() const { return cursor_.number(); }
   const char* taken_line() const { return line_; }
   int taken_len() const { return len_; }
-  void fail_at_line(const std::string& why) { *why_ = "line " + std::to_string(number()) + ": " + why; }
+  void fail_at_line(const std::string& why) { *why_ = "line " + std::to_string(lines_taken()) + ": " + why; }
   std::string* why() { return why_; }
 
  private:
@@ -126,12 +126,12 @@ class LineReader {
   // should follow, or a last line without its line feed. Returns false.
   bool cut_short(const char* expected, int row) {
     if (cursor_.ended()) {
-      if (number() == 0)
+      if (lines_taken() == 0)
         *why_ = "empty file, not a results file";
       else
-        *why_ = "cut short after line " + std::to_string(number()) + " (expected: " + described(expected, row) + ")";
+        *why_ = "cut short after line " + std::to_string(lines_taken()) + " (expected: " + described(expected, row) + ")";
     } else {
-      *why_ = "cut short in line " + std::to_string(number()) + ": no line feed at its end";
+      *why_ = "cut short in line " + std::to_string(lines_taken()) + ": no line feed at its end";
     }
     return false;
   }
@@ -278,7 +278,7 @@ bool data_table(LineReader& in, ResultsText* out) {
   return true;
 }
 
-bool curve(LineReader& in) {
+bool curve_rows(LineReader& in) {
   for (int j = 1; j <= CURVE_ROWS; ++j) {
     if (!in.take_expected("curve row", j)) return false;
     const char* s = in.taken_line();
@@ -326,7 +326,7 @@ bool read_field(const char* s, int w, int d, Field* out) {
 namespace {
 
 // The digits from s[*i] on; returns how many.
-int digits(const char* s, int len, int* i) {
+int digit_run(const char* s, int len, int* i) {
   int start = *i;
   while (*i < len && is_digit(s[*i])) ++*i;
   return *i - start;
@@ -340,19 +340,19 @@ enum WideShape { WIDE_BAD, WIDE_FIXED, WIDE_SCIENTIFIC };
 WideShape wide_shape(const char* s, int len) {
   int i = s[0] == '-' ? 1 : 0;
   int first = i;
-  int integer_digits = digits(s, len, &i);
+  int integer_digits = digit_run(s, len, &i);
   if (integer_digits == 0 || (s[first] == '0' && integer_digits > 1)) return WIDE_BAD;
   bool point = i < len && s[i] == '.';
   int decimals = 0;
   if (point) {
     ++i;
-    decimals = digits(s, len, &i);
+    decimals = digit_run(s, len, &i);
     if (decimals == 0) return WIDE_BAD;
   }
   if (i == len) return point && decimals == 6 && len > 12 ? WIDE_FIXED : WIDE_BAD;
   if (integer_digits != 1 || s[i] != 'e' || ++i == len || (s[i] != '+' && s[i] != '-')) return WIDE_BAD;
   ++i;
-  return digits(s, len, &i) > 0 && i == len ? WIDE_SCIENTIFIC : WIDE_BAD;
+  return digit_run(s, len, &i) > 0 && i == len ? WIDE_SCIENTIFIC : WIDE_BAD;
 }
 
 // Whether x in fixed point with 6 digits after the point fits in room.
@@ -445,9 +445,9 @@ bool read_results_text(const char* text, size_t len, ResultsText* out, std::stri
   if (framed_form(in.taken_line(), in.taken_len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
     return in.wrong("the title of the curve");
   if (!in.take_literal(CURVE_HEADER, "the header of the curve")) return false;
-  if (!curve(in)) return false;
-  if (!in.at_end()) {
-    *why = "line " + std::to_string(in.number() + 1) + " follows the last curve row: more than a results file";
+  if (!curve_rows(in)) return false;
+  if (!in.all_taken()) {
+    *why = "line " + std::to_string(in.lines_taken() + 1) + " follows the last curve row: more than a results file";
     return false;
   }
   return true;
