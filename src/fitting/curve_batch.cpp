@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "python/curve.h"
+#include "fitting/curve_batch.h"
 #include "run_limits.h"
 
 CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads,
