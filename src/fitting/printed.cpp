@@ -23,12 +23,13 @@ constexpr double NOT_KNOWN = NAN;
 void result_of_results_text(const ResultsText& text, bool atomic, CurveResult* out) {
   out->status = CurveResult::fitted;
   out->error.clear();
-  out->form = text.form;
-  out->n = text.n;
+  const FitRecord& record = text.record;
+  out->form = record.form;
+  out->n = record.n;
   out->options.atomic = atomic;
   out->options.printed = true;
   SummaryRow row;
-  summarise_results(text, atomic, &row);
+  summarise_record(record, atomic, &row);
   static_assert(static_cast<int>(Q_COUNT) == static_cast<int>(Q_COUNT), "a result has the row's numbers");
   for (int k = 0; k < Q_COUNT; ++k) out->q[k] = row.q[k].known ? row.q[k].value : NOT_KNOWN;
   // The summary gives no covariance.
@@ -37,8 +38,8 @@ void result_of_results_text(const ResultsText& text, bool atomic, CurveResult* o
   out->flags = row.flags;
   out->info = row.info;
   out->nfev = 0;
-  fitted_parameters(text, out->x);
-  out->extra = text.form->extra_name ? text.extra.value : NOT_KNOWN;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];
+  out->extra = record.form->extra_name ? record.extra : NOT_KNOWN;
 }
 
 bool printed_result(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,
