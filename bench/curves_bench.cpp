@@ -38,7 +38,7 @@
 #include "eos/fit_form.h"
 #include "eos/forms.h"
 #include "eos/fp_environment.h"
-#include "python/curve.h"
+#include "fitting/curve_batch.h"
 #include "units.h"
 
 namespace {

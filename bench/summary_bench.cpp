@@ -73,7 +73,7 @@ void BM_ReadAndSummariseInMemory(benchmark::State& state) {
   for (auto _ : state) {
     if (!read_results_text(text.data(), text.size(), &r, &why)) state.SkipWithError(why.c_str());
     SummaryRow row;
-    summarise_results(r, false, &row);
+    summarise_record(r.record, false, &row);
     benchmark::DoNotOptimize(row);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));

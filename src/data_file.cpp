@@ -122,14 +122,23 @@ class Words {
 
 int shown_count(long long count) { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
 
+DataReadResult data_read_stop(DataReadResult::Kind kind, long long line, int err, BadLine why) {
+  DataReadResult r;
+  r.kind = kind;
+  r.err = err;
+  r.line = line;
+  r.why = why;
+  return r;
+}
+
 DataReadResult read_data_lines(InputStream& in, DataSet& data, DataLayout layout) {
   char line[STRLEN];
   long long index = 0;
-  auto bad = [&](BadLine why) { return DataReadResult{DataReadResult::bad_value, index, 0, why}; };
+  auto bad = [&](BadLine why) { return data_read_stop(DataReadResult::bad_value, index, 0, why); };
   for (;;) {
     LineStatus got = next_line(in, line, layout == DataLayout::columns ? 1 : 0);
     if (got == LineStatus::end_of_file) break;
-    if (got == LineStatus::read_error) return {DataReadResult::read_error, index, in.error()};
+    if (got == LineStatus::read_error) return data_read_stop(DataReadResult::read_error, index, in.error());
     if (got == LineStatus::endless) {
       ++index;
       return bad(BadLine::endless);
@@ -141,7 +150,7 @@ DataReadResult read_data_lines(InputStream& in, DataSet& data, DataLayout layout
     double values[2] = {0.0, 0.0};
     ReadStatus status = read_numbers(line + 1, values);
     if (status == ReadStatus::bad_value) return bad(BadLine::value);
-    if (status != ReadStatus::ok) return {DataReadResult::end_of_record, index, 0};
+    if (status != ReadStatus::ok) return data_read_stop(DataReadResult::end_of_record, index);
     if (decimal_commas(line + 1)) return bad(BadLine::decimal_comma);
     // Not above the smallest normal double: zero, -0.0, a negative volume,
     // and a subnormal that the fit's floating-point environment reads as
@@ -155,9 +164,9 @@ DataReadResult read_data_lines(InputStream& in, DataSet& data, DataLayout layout
     }
   }
   data.npts = index > MAXPTS ? MAXPTS : static_cast<int>(index);
-  if (index > MAXPTS) return {DataReadResult::too_many, index, 0};
-  if (index < 5) return {DataReadResult::too_few, index, 0};
-  return {DataReadResult::ok, index, 0};
+  if (index > MAXPTS) return data_read_stop(DataReadResult::too_many, index);
+  if (index < 5) return data_read_stop(DataReadResult::too_few, index);
+  return data_read_stop(DataReadResult::none, index);
 }
 
 size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
@@ -166,7 +175,7 @@ size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
   switch (r.kind) {
     case DataReadResult::bad_value:
       line.say_text(BAD_LINE_TEXT);
-      line.say_count(r.count);
+      line.say_count(r.line);
       if (const char* why = reason(r.why)) {
         line.tail(": ");
         line.tail(why);
@@ -174,16 +183,16 @@ size_t data_failure_text(const DataReadResult& r, char* out, size_t size) {
       break;
     case DataReadResult::too_many:
       line.say_text(POINT_COUNT_TEXT);
-      line.say_count(r.count);
+      line.say_count(r.line);
       line.say_text(EXCEEDS_TEXT);
       line.say_count(MAXPTS);
       break;
     case DataReadResult::too_few:
       line.say_text(POINT_COUNT_TEXT);
-      line.say_count(r.count);
+      line.say_count(r.line);
       line.say_text(TOO_FEW_TEXT);
       break;
-    case DataReadResult::ok:
+    case DataReadResult::none:
     case DataReadResult::end_of_record:
     case DataReadResult::read_error:
       break;

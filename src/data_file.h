@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "data_set.h"
+#include "expected.h"
 #include "io.h"
 #include "line_scan.h"
 #include "run_limits.h"
@@ -44,19 +45,25 @@ constexpr const char* DECIMAL_COMMA_TEXT =
     "a comma between two digits: write numbers with a decimal point, not a decimal comma";
 constexpr const char* NO_VOLUME_TEXT = "the volume is not above 0";
 
-struct DataReadResult {
+// Why a data file could not be read, as a failure of the ground
+// (Failure<DataReadKinds>, expected.h): its kind; the errno of a read
+// error; and the data line the read stopped at, counted over the data lines
+// alone (comments and skipped lines not): the failing one, or for too many
+// or too few data lines the last, whose number is their count. A read that
+// failed nothing (none) stopped at the last of its 5 to 401 data lines. A
+// bad value says besides what was wrong with its line.
+struct DataReadKinds {
   enum Kind {
-    ok,             // 5 <= n <= 401
-    bad_value,      // a data line held a bad value; count is its index
+    none,           // 5 <= n <= 401
+    bad_value,      // a data line held a bad value
     end_of_record,  // a data line held fewer than two values
-    too_many,       // more than 401 data lines; count is their number
-    too_few,        // fewer than 5 data lines; count is their number
+    too_many,       // more than 401 data lines
+    too_few,        // fewer than 5 data lines
     read_error,     // the system reported a read error; err is its errno
-  } kind;
-  long long count;
-  int err;
+  };
   BadLine why = BadLine::value;  // bad_value: what was wrong with the line
 };
+using DataReadResult = Failure<DataReadKinds>;
 
 // Reads the whole data file from in into data: skips comment lines, reads
 // two values from every other line (from column 2 to 256, or from column 1
@@ -73,6 +80,10 @@ DataReadResult read_data_lines(InputStream& in, DataSet& data, DataLayout layout
 
 // A count as the messages show it: held at INT_MAX.
 int shown_count(long long count);
+
+// The read that stopped at data line `line` for kind (none: with every line
+// read), with err and why as DataReadResult holds them.
+DataReadResult data_read_stop(DataReadResult::Kind kind, long long line, int err = 0, BadLine why = BadLine::value);
 
 // The message of one of the reader's own failures (a bad value, too many or
 // too few points) on one line, as a batch words it: "Number of data points =

@@ -60,7 +60,7 @@ bool compare_tables(Table* a, Table* b, const AtomCounts* counts, Comparison* co
   std::vector<bool> b_paired(b->rows.size(), false);
   c.systems.reserve(std::min(a->rows.size(), b->rows.size()));
   for (uint32_t i = 0; i < a->rows.size(); ++i) {
-    const uint32_t j = in_b.find(a->system(a->rows[i]));
+    const uint32_t j = in_b.row_named(a->system(a->rows[i]));
     if (j == NameIndex::NONE) {
       c.only_in_a.push_back(i);
       continue;

@@ -95,7 +95,7 @@ uint32_t NameIndex::add(uint32_t row) {
   }
 }
 
-uint32_t NameIndex::find(std::string_view name) const {
+uint32_t NameIndex::row_named(std::string_view name) const {
   const uint64_t h = hash(name);
   const uint32_t tag = static_cast<uint32_t>(h >> 32);
   for (uint64_t at = h & mask_;; at = (at + 1) & mask_) {

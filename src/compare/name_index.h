@@ -24,7 +24,7 @@ class NameIndex {
   uint32_t add(uint32_t row);
 
   // The row of that name, or NONE.
-  uint32_t find(std::string_view name) const;
+  uint32_t row_named(std::string_view name) const;
 
  private:
   uint64_t hash(std::string_view name) const;

@@ -24,7 +24,7 @@ class JsonText {
   JsonText(std::string_view text, TableError* error) : text_(text), error_(error) {}
 
   int line_number() const { return line_; }
-  bool at_end() const { return pos_ == text_.size(); }
+  bool at_text_end() const { return pos_ == text_.size(); }
 
   void skip_space() {
     for (; pos_ < text_.size(); ++pos_) {
@@ -36,7 +36,7 @@ class JsonText {
   // The next character after blanks, or '\0' at the end.
   char peek_char() {
     skip_space();
-    return at_end() ? '\0' : text_[pos_];
+    return at_text_end() ? '\0' : text_[pos_];
   }
   bool take_char(char c) {
     if (peek_char() != c) return false;
@@ -50,7 +50,7 @@ class JsonText {
   bool fail_here(const std::string& message) { return fail_at(line_, message); }
   bool fail_at(int line, const std::string& message) { return table_failure(line, message, error_); }
 
-  bool string(std::string* out);
+  bool read_string(std::string* out);
   bool read_number(double* out);
   bool literal(const char* word);
   bool skip_value(int depth);
@@ -99,7 +99,7 @@ bool JsonText::hex4(unsigned* code) {
 }
 
 bool JsonText::escape(std::string* out) {
-  if (at_end()) return fail_here("a string cut short");
+  if (at_text_end()) return fail_here("a string cut short");
   char c = text_[pos_++];
   switch (c) {
     case '"': case '\\': case '/': *out += c; return true;
@@ -126,11 +126,11 @@ bool JsonText::escape(std::string* out) {
   return true;
 }
 
-bool JsonText::string(std::string* out) {
+bool JsonText::read_string(std::string* out) {
   out->clear();
   if (!expect_char('"', "to begin a string")) return false;
   for (;;) {
-    if (at_end()) return fail_here("a string cut short");
+    if (at_text_end()) return fail_here("a string cut short");
     char c = text_[pos_++];
     if (c == '"') return true;
     if (c == '\\') {
@@ -189,7 +189,7 @@ bool JsonText::skip_value(int depth) {
   char c = peek_char();
   if (c == '"') {
     std::string ignored;
-    return string(&ignored);
+    return read_string(&ignored);
   }
   if (c == '[' || c == '{') {
     const char close = c == '[' ? ']' : '}';
@@ -198,7 +198,7 @@ bool JsonText::skip_value(int depth) {
     do {
       if (close == '}') {
         std::string key;
-        if (!string(&key) || !expect_char(':', "after a key")) return false;
+        if (!read_string(&key) || !expect_char(':', "after a key")) return false;
       }
       if (!skip_value(depth + 1)) return false;
     } while (take_char(','));
@@ -209,7 +209,7 @@ bool JsonText::skip_value(int depth) {
     return read_number(&ignored);
   }
   if (literal("true") || literal("false") || literal("null")) return true;
-  return fail_here(at_end() ? "the text ends where a value should be" : "a value that is not JSON");
+  return fail_here(at_text_end() ? "the text ends where a value should be" : "a value that is not JSON");
 }
 
 enum Key { KEY_FILE, KEY_V0, KEY_B0, KEY_BP, KEY_UNITS, KEY_FLAGS, KEY_EOS, KEY_COUNT };
@@ -234,7 +234,7 @@ bool read_flags(JsonText& json, RowValues* v) {
   if (json.take_char(']')) return true;
   do {
     if (json.peek_char() != '"') return json.fail_here("\"flags\" is not an array of strings");
-    if (!json.string(&v->piece)) return false;
+    if (!json.read_string(&v->piece)) return false;
     if (!v->flags.empty()) v->flags += ',';
     v->flags += v->piece;
   } while (json.take_char(','));
@@ -246,7 +246,7 @@ bool read_member_value(JsonText& json, int key, RowValues* v) {
   if (key == KEY_FLAGS) return read_flags(json, v);
   if (key == KEY_FILE || key == KEY_UNITS || key == KEY_EOS) {
     if (json.peek_char() != '"') return json.fail_here(std::string("\"") + name + "\" is not a string");
-    return json.string(key == KEY_FILE ? &v->file : key == KEY_UNITS ? &v->units : &v->eos);
+    return json.read_string(key == KEY_FILE ? &v->file : key == KEY_UNITS ? &v->units : &v->eos);
   }
   char c = json.peek_char();
   if (c == '-' || (c >= '0' && c <= '9')) return json.read_number(&v->number[key]);
@@ -272,7 +272,7 @@ bool read_json_row(JsonText& json, RowValues& v, Table* table) {
   v.eos.clear();
   if (!json.take_char('}')) {
     do {
-      if (!json.string(&v.key) || !json.expect_char(':', "after a key")) return false;
+      if (!json.read_string(&v.key) || !json.expect_char(':', "after a key")) return false;
       int k = 0;
       while (k < KEY_COUNT && v.key != KEY_NAMES[k]) ++k;
       if (k == KEY_COUNT) {
@@ -310,6 +310,6 @@ bool read_summary_json(std::string_view text, Table* table, TableError* error) {
     if (!json.expect_char(']', "to end the summary's array")) return false;
   }
   json.skip_space();
-  if (!json.at_end()) return json.fail_here("more text after the summary's array");
+  if (!json.at_text_end()) return json.fail_here("more text after the summary's array");
   return true;
 }

@@ -86,7 +86,7 @@ void fit_form(const EosForm& form, int n, const double* vol, const double* ene, 
   out.refined = false;
   for (bool& h : out.held) h = false;
   const bool holds = options.held.any();
-  form_fit_entry(form).fit(form, EosData{n, vol, ene}, out, work);
+  form_fit_entry(form).whole_fit(form, EosData{n, vol, ene}, out, work);
   // A held fit ends at the least-squares minimum of its free parameters,
   // and starts from the form's own fit, not a polished one.
   if (options.refine && form.fit_end == FitEnd::at_tolerance && !holds) polish(form, n, vol, ene, out, work);

@@ -60,8 +60,8 @@ struct FitRecord {
   bool table_overflow = false;     // any field of the data table, its energies included
 };
 
-// Room for the data of a record whose source holds them otherwise (a
-// results file's fields, each a value and whether it was asterisks).
+// Room for the data of a record whose source holds them otherwise: a
+// results file's data table, which its reader fills with the record.
 struct RecordPoints {
   double vol[MAXPTS];
   double residual[MAXPTS];

@@ -20,9 +20,9 @@ using FormStart = void (*)(const EosData& data, double* x);
 using FormFit = void (*)(const EosForm& form, const EosData& data, FormOutcome& out, FormWork& work);
 
 struct FormFitEntry {
-  const char* name;  // the form's canonical name, as in its entry of EOS_FORMS
-  FormStart start;   // the starting point its fit takes when nothing fails
-  FormFit fit;       // the default form's: the default fit, whole
+  const char* name;   // the form's canonical name, as in its entry of EOS_FORMS
+  FormStart start;    // the starting point its fit takes when nothing fails
+  FormFit whole_fit;  // the form's whole fit (the default form's: the default fit, whole)
 };
 
 // One entry for each form of EOS_FORMS, in its order.

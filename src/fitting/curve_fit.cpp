@@ -48,7 +48,7 @@ void refuse(CurveResult* out, std::string why) {
 // which is refused here before any fit, as no sound fit can come of it.
 bool points_accepted(int n, const double* volumes, const double* energies, CurveResult* out) {
   if (n < 5 || n > MAXPTS) {
-    DataReadResult r{n < 5 ? DataReadResult::too_few : DataReadResult::too_many, n, 0};
+    const DataReadResult r = data_read_stop(n < 5 ? DataReadResult::too_few : DataReadResult::too_many, n);
     char text[128];
     data_failure_text(r, text, sizeof text);
     refuse(out, text);

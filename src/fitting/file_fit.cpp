@@ -60,11 +60,11 @@ int open_data(const char* name, FileFitEnd& end) {
 bool read_points(InputStream& in, DataFileFit& f, DataLayout layout) {
   const DataReadResult r = read_data_lines(in, f.data, layout);
   switch (r.kind) {
-    case DataReadResult::ok:
+    case DataReadResult::none:
       return true;
     case DataReadResult::end_of_record:
       set_failure(f, FileFailure::short_line, 0);
-      f.failure.line = r.count;
+      f.failure.line = r.line;
       return false;
     case DataReadResult::read_error:
       set_failure(f, FileFailure::read, r.err);
@@ -75,7 +75,7 @@ bool read_points(InputStream& in, DataFileFit& f, DataLayout layout) {
       break;
   }
   set_failure(f, FileFailure::bad_data, 0);
-  if (r.kind == DataReadResult::bad_value) f.failure.line = r.count;
+  if (r.kind == DataReadResult::bad_value) f.failure.line = r.line;
   char text[FileFailure::DETAIL_SIZE];
   f.failure.set_detail(text, data_failure_text(r, text, sizeof text));
   return false;

@@ -23,20 +23,18 @@ constexpr double NOT_KNOWN = NAN;
 void result_of_results_text(const ResultsText& text, bool atomic, bool keep_points, CurveResult* out) {
   out->status = CurveResult::fitted;
   out->error.clear();
-  out->form = text.form;
-  out->n = text.n;
+  const FitRecord& record = text.record;
+  out->form = record.form;
+  out->n = record.n;
   out->options.atomic = atomic;
   out->options.printed = true;
-  // The row of the file's record, as summarise_results makes it, and the
+  // The row of the file's record, as the summary makes it, and the
   // analysis behind it.
-  auto points = std::make_unique<RecordPoints>();
-  FitRecord record;
-  record_of_results(text, points.get(), &record);
   SummaryRow row;
   FitAnalysis analysis;
   summarise_record(record, atomic, &row, &analysis);
   keep_form_covariance(analysis, out);
-  if (keep_points) out->points = points_copy(text.n, points->vol, points->residual);
+  if (keep_points) out->points = points_copy(record.n, record.vol, record.residual);
   else out->points.reset();
   static_assert(static_cast<int>(Q_COUNT) == static_cast<int>(Q_COUNT), "a result has the row's numbers");
   for (int k = 0; k < Q_COUNT; ++k) out->q[k] = row.q[k].known ? row.q[k].value : NOT_KNOWN;
@@ -46,8 +44,8 @@ void result_of_results_text(const ResultsText& text, bool atomic, bool keep_poin
   out->flags = row.flags;
   out->info = row.info;
   out->nfev = 0;
-  fitted_parameters(text, out->x);
-  out->extra = text.form->extra_name ? text.extra.value : NOT_KNOWN;
+  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out->x[k] = record.x[k];
+  out->extra = record.form->extra_name ? record.extra : NOT_KNOWN;
 }
 
 bool printed_result(const EosForm& form, int n, const double* vol, const double* ene, const FormOutcome& outcome,

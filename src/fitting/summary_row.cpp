@@ -11,52 +11,6 @@
 #include "results/pv_results_text.h"
 #include "units.h"
 
-void fitted_parameters(const ResultsText& r, double* x) {
-  x[0] = r.fitted[0].value;
-  x[1] = r.fitted[1].value;
-  x[2] = results_gpa_to_ry_bohr3(r.fitted[2].value);
-  x[3] = r.fitted[3].value;
-  x[4] = 0.0;
-  if (r.form->extra_read) r.form->extra_read(r.extra.value, x);
-}
-
-void record_of_results(const ResultsText& r, RecordPoints* points, FitRecord* record) {
-  FitRecord& out = *record;
-  out.form = r.form;
-  out.precision = RecordPrecision::printed;
-  out.n = r.n;
-  for (int i = 0; i < r.n; ++i) {
-    points->vol[i] = r.vol[i].value;
-    points->residual[i] = r.residual[i].value;
-  }
-  out.vol = points->vol;
-  out.residual = points->residual;
-  fitted_parameters(r, out.x);
-  for (int k = 0; k < NPARAM; ++k) {
-    out.start[k] = r.estimate[k].value;
-    out.start_overflow[k] = r.estimate[k].overflow;
-    out.x_overflow[k] = r.fitted[k].overflow;
-  }
-  out.start[2] = results_gpa_to_ry_bohr3(r.estimate[2].value);
-  out.start[4] = 0.0;
-  out.b0_gpa = r.fitted[2].value;
-  out.start_b0_gpa = r.estimate[2].value;
-  out.extra = r.form->extra_name ? r.extra.value : 0.0;
-  out.x_overflow[4] = r.form->extra_name && r.extra.overflow;
-  out.info = r.info;
-  out.nfev = 0;
-  out.start_kind = r.second_start ? FitStart::all_points : FitStart::three_points;
-  out.shifted = false;
-  out.refined = r.refined;
-  for (int k = 0; k < MAX_FORM_PARAMS; ++k) out.held[k] = r.held[k];
-  out.vol_overflow = out.residual_overflow = false;
-  for (int i = 0; i < r.n; ++i) {
-    out.vol_overflow = out.vol_overflow || r.vol[i].overflow;
-    out.residual_overflow = out.residual_overflow || r.residual[i].overflow;
-  }
-  out.table_overflow = r.table_overflow;
-}
-
 void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row, FitAnalysis* analysis) {
   FitAnalysis own;
   FitAnalysis& a = analysis ? *analysis : own;
@@ -94,13 +48,6 @@ void summarise_record(const FitRecord& record, bool atomic, SummaryRow* row, Fit
     row->extra_name = record.form->extra_name;
     row->extra = {record.extra, !record.x_overflow[4]};
   }
-}
-
-void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row) {
-  RecordPoints points;  // not cleared: the record reads its n entries alone
-  FitRecord record;
-  record_of_results(r, &points, &record);
-  summarise_record(record, atomic, row);
 }
 
 void summarise_pv(const PvRecord& r, bool atomic, SummaryRow* row) {

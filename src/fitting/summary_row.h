@@ -3,7 +3,6 @@
 #pragma once
 #include "eos/fit_analysis.h"
 #include "eos/fit_record.h"
-#include "results/results_text.h"
 #include "summary_columns.h"
 
 // A number of the row; not known when it comes from a field of asterisks.
@@ -28,18 +27,6 @@ struct SummaryRow {
   RowValue chi2_w = {0.0, false};
 };
 
-// The record of a results file as read: its printed digits, with the
-// reader's facts about asterisks. The parameters in atomic units: E0 (Ry),
-// V0 (bohr^3), B0 (Ry/bohr^3) as the quotient of the printed GPa, BP, and a
-// fifth parameter from the form's own line. The volumes and residuals go
-// into points, which the record refers to.
-void record_of_results(const ResultsText& r, RecordPoints* points, FitRecord* record);
-
-// The form's parameters in atomic units from the file's fields, as the
-// record holds them (MAX_FORM_PARAMS entries; 0 where the form has no
-// fifth).
-void fitted_parameters(const ResultsText& r, double* x);
-
 // Builds the row of a fit's record.
 //   record  in   the fit's numbers, of either precision.
 //   atomic  in   false: energies in eV and volumes in A^3, converted back
@@ -62,6 +49,3 @@ struct PvRecord;  // eos/pv_analysis.h
 // energies, which a P(V) fit has not, not known; the fourth order's B'' as
 // the form's own parameter; chi2_w the fit's.
 void summarise_pv(const PvRecord& r, bool atomic, SummaryRow* row);
-
-// The row of a results file: summarise_record of its record.
-void summarise_results(const ResultsText& r, bool atomic, SummaryRow* row);

@@ -1,8 +1,8 @@
 // What the files of the module share: its arguments taken from Python,
 // its result objects, and the binders of each part. The module is a skin
-// over curve.h: it turns Python's arguments into arrays of doubles, lets go
-// of the interpreter's lock while curves are fitted, and turns failures
-// into exceptions.
+// over fitting/curve_batch.h: it turns Python's arguments into arrays of
+// doubles, lets go of the interpreter's lock while curves are fitted, and
+// turns failures into exceptions.
 #pragma once
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -15,8 +15,8 @@
 
 #include "eos/forms.h"
 #include "eos/pv_analysis.h"
+#include "fitting/curve_batch.h"
 #include "pv_data.h"
-#include "python/curve.h"
 
 namespace py = pybind11;
 

@@ -230,9 +230,13 @@ CurvePool& module_pool() {
   options.defer_analysis = !columns;
   options.keep_points = !columns;
   CurveBatch batch(form, options, count, static_cast<int>(t), module_pool(), *sink);
-  // Chunk c's results, once it is complete, taken to the sink; the chunks
-  // in order.
-  auto finish = [&batch, &sink](size_t c) {
+  // Chunk c's results, complete, taken to the sink; the chunks in order.
+  auto take = [&batch, &sink](size_t c) {
+    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i) sink->take(i);
+    check_signals();
+  };
+  // The same once chunk c is complete, waited for.
+  auto finish = [&batch, &take](size_t c) {
     for (;;) {
       bool complete;
       {
@@ -242,8 +246,7 @@ CurvePool& module_pool() {
       if (complete) break;
       check_signals();
     }
-    for (size_t i = batch.first(c); i < batch.first(c + 1); ++i) sink->take(i);
-    check_signals();
+    take(c);
   };
   size_t taken = 0;  // chunks finished
   for (size_t k = 0; k < count; ++k) {
@@ -272,8 +275,13 @@ CurvePool& module_pool() {
     if ((k + 1) % CurveBatch::CHUNK != 0 && k + 1 != count) continue;
     check_signals();
     // With no worker, each chunk fitted as soon as it is whole, while its
-    // points and results are still in the cache.
+    // points and results are still in the cache. With workers, the results
+    // of the chunks they have completed taken meanwhile: the objects are
+    // this thread's alone to make, and made while the workers fit rather
+    // than after the last curve, when they would be all that is left.
     if (t == 1) finish(taken++);
+    else
+      while (taken < batch.chunks() && batch.chunk_complete(taken)) take(taken++);
   }
   while (taken < batch.chunks()) finish(taken++);
   return sink->result();

@@ -1,5 +1,5 @@
 // murnaghan_fit: the program's fits for Python. The module is a skin over
-// curve.h (see binding.h); each part binds itself.
+// fitting/curve_batch.h (see binding.h); each part binds itself.
 #include "python/binding.h"
 #include "python/dropins.h"
 #include "python/qha_binding.h"

@@ -31,7 +31,7 @@ class Line {
     len_ += w;
     return *this;
   }
-  int write(LineOutput& out) const { return out.line(buf_, len_); }
+  int hand_to(LineOutput& out) const { return out.line(buf_, len_); }
 
  private:
   char buf_[MAXLINE];
@@ -44,7 +44,7 @@ class Lines {
  public:
   explicit Lines(LineOutput& out) : out_(out) {}
   void put(const Line& line) {
-    if (err_ == 0) err_ = line.write(out_);
+    if (err_ == 0) err_ = line.hand_to(out_);
   }
   void put(const char* text) { put(Line().text(text)); }
   bool ok() const { return err_ == 0; }

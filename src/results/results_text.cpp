@@ -19,6 +19,7 @@
 #include "line_cursor.h"
 #include "results/form_texts.h"
 #include "results/results_format.h"
+#include "units.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class LineReader {
 
   // Says that the line just taken is not `expected`; returns false.
   bool wrong(const std::string& expected) {
-    *why_ = "line " + std::to_string(number()) + " is not " + expected;
+    *why_ = "line " + std::to_string(lines_taken()) + " is not " + expected;
     if (len_ > 0 && line_[len_ - 1] == '\r') *why_ += " (it ends in a carriage return)";
     return false;
   }
@@ -105,11 +106,11 @@ class LineReader {
                    : std::string(expected);
   }
 
-  bool at_end() const { return cursor_.at_end(); }
-  int number() const { return cursor_.number(); }
+  bool all_taken() const { return cursor_.at_end(); }
+  int lines_taken() const { return cursor_.number(); }
   const char* taken_line() const { return line_; }
   int taken_len() const { return len_; }
-  void fail_at_line(const std::string& why) { *why_ = "line " + std::to_string(number()) + ": " + why; }
+  void fail_at_line(const std::string& why) { *why_ = "line " + std::to_string(lines_taken()) + ": " + why; }
   std::string* why() { return why_; }
 
  private:
@@ -126,12 +127,12 @@ class LineReader {
   // should follow, or a last line without its line feed. Returns false.
   bool cut_short(const char* expected, int row) {
     if (cursor_.ended()) {
-      if (number() == 0)
+      if (lines_taken() == 0)
         *why_ = "empty file, not a results file";
       else
-        *why_ = "cut short after line " + std::to_string(number()) + " (expected: " + described(expected, row) + ")";
+        *why_ = "cut short after line " + std::to_string(lines_taken()) + " (expected: " + described(expected, row) + ")";
     } else {
-      *why_ = "cut short in line " + std::to_string(number()) + ": no line feed at its end";
+      *why_ = "cut short in line " + std::to_string(lines_taken()) + ": no line feed at its end";
     }
     return false;
   }
@@ -254,6 +255,7 @@ bool info_line(LineReader& in, int* info, const EosForm** form) {
 // Lines 11 to 10 + n, and the empty line that ends them.
 bool data_table(LineReader& in, ResultsText* out) {
   const char* expected = "a data row or the empty line after the data table";
+  FitRecord& r = out->record;
   int n = 0;
   for (;;) {
     if (!in.take_expected(expected)) return false;
@@ -265,20 +267,25 @@ bool data_table(LineReader& in, ResultsText* out) {
     const char* s = in.taken_line();
     constexpr int w = TABLE_FIELD.width, d = TABLE_FIELD.decimals;
     FieldText energy = in.taken_len() == DATA_ROW_LENGTH ? check_field(s + w, w, d) : FIELD_BAD;
-    if (energy == FIELD_BAD || !read_field(s, w, d, &out->vol[n]) || !read_field(s + 2 * w, w, d, &out->residual[n]))
+    Field vol, residual;
+    if (energy == FIELD_BAD || !read_field(s, w, d, &vol) || !read_field(s + 2 * w, w, d, &residual))
       return in.wrong("a data row (three number fields of 18 characters)");
-    if (energy == FIELD_ASTERISKS || out->vol[n].overflow || out->residual[n].overflow) out->table_overflow = true;
+    out->points.vol[n] = vol.value;
+    out->points.residual[n] = residual.value;
+    r.vol_overflow = r.vol_overflow || vol.overflow;
+    r.residual_overflow = r.residual_overflow || residual.overflow;
+    if (energy == FIELD_ASTERISKS || vol.overflow || residual.overflow) r.table_overflow = true;
     ++n;
   }
   if (n < 5) {
     in.fail_at_line("only " + std::to_string(n) + " data rows before the fitted parameters (a results file has 5 to 401)");
     return false;
   }
-  out->n = n;
+  r.n = n;
   return true;
 }
 
-bool curve(LineReader& in) {
+bool curve_rows(LineReader& in) {
   for (int j = 1; j <= CURVE_ROWS; ++j) {
     if (!in.take_expected("curve row", j)) return false;
     const char* s = in.taken_line();
@@ -326,7 +333,7 @@ bool read_field(const char* s, int w, int d, Field* out) {
 namespace {
 
 // The digits from s[*i] on; returns how many.
-int digits(const char* s, int len, int* i) {
+int digit_run(const char* s, int len, int* i) {
   int start = *i;
   while (*i < len && is_digit(s[*i])) ++*i;
   return *i - start;
@@ -340,19 +347,19 @@ enum WideShape { WIDE_BAD, WIDE_FIXED, WIDE_SCIENTIFIC };
 WideShape wide_shape(const char* s, int len) {
   int i = s[0] == '-' ? 1 : 0;
   int first = i;
-  int integer_digits = digits(s, len, &i);
+  int integer_digits = digit_run(s, len, &i);
   if (integer_digits == 0 || (s[first] == '0' && integer_digits > 1)) return WIDE_BAD;
   bool point = i < len && s[i] == '.';
   int decimals = 0;
   if (point) {
     ++i;
-    decimals = digits(s, len, &i);
+    decimals = digit_run(s, len, &i);
     if (decimals == 0) return WIDE_BAD;
   }
   if (i == len) return point && decimals == 6 && len > 12 ? WIDE_FIXED : WIDE_BAD;
   if (integer_digits != 1 || s[i] != 'e' || ++i == len || (s[i] != '+' && s[i] != '-')) return WIDE_BAD;
   ++i;
-  return digits(s, len, &i) > 0 && i == len ? WIDE_SCIENTIFIC : WIDE_BAD;
+  return digit_run(s, len, &i) > 0 && i == len ? WIDE_SCIENTIFIC : WIDE_BAD;
 }
 
 // Whether x in fixed point with 6 digits after the point fits in room.
@@ -383,51 +390,81 @@ bool read_parameter(const char* s, int len, int room, Field* out) {
 
 namespace {
 
-// The line of the form's own parameter after BP, when it has one.
-bool extra_line(LineReader& in, ResultsText* out) {
-  const FormTexts& f = form_texts(*out->form);
-  out->extra = Field();
+// The line of the form's own parameter after BP, when it has one; an
+// empty field for a form without one.
+bool extra_line(LineReader& in, const EosForm& form, Field* extra) {
+  const FormTexts& f = form_texts(form);
+  *extra = Field();
   if (!f.extra_label) return true;
   const std::string expected = std::string("the line of the ") + f.title + " form's own parameter";
   if (!in.take_expected(expected.c_str())) return false;
   const int label = static_cast<int>(std::strlen(f.extra_label));
   const int len = in.taken_len() - label;
   if (len < 1 || std::memcmp(in.taken_line(), f.extra_label, static_cast<size_t>(label)) != 0 ||
-      !read_parameter(in.taken_line() + label, len, LONGEST_RESULTS_LINE - label, &out->extra))
+      !read_parameter(in.taken_line() + label, len, LONGEST_RESULTS_LINE - label, extra))
     return in.wrong(expected + " (its label and a number field of 12 characters or more)");
   return true;
 }
 
+// The record's parameters from the fields of the two parameter blocks and
+// the form's own line: E0, V0 and BP as printed, B0 as the quotient of its
+// GPa, the fifth from the form's own line (0 for a form without one).
+void record_parameters(const Field estimate[NPARAM], const Field fitted[NPARAM], const Field& extra, FitRecord* r) {
+  const EosForm& form = *r->form;
+  for (int k = 0; k < NPARAM; ++k) {
+    r->x[k] = fitted[k].value;
+    r->start[k] = estimate[k].value;
+    r->x_overflow[k] = fitted[k].overflow;
+    r->start_overflow[k] = estimate[k].overflow;
+  }
+  r->x[2] = results_gpa_to_ry_bohr3(fitted[2].value);
+  r->start[2] = results_gpa_to_ry_bohr3(estimate[2].value);
+  r->x[4] = r->start[4] = 0.0;
+  if (form.extra_read) form.extra_read(extra.value, r->x);
+  r->b0_gpa = fitted[2].value;
+  r->start_b0_gpa = estimate[2].value;
+  r->extra = form.extra_name ? extra.value : 0.0;
+  r->x_overflow[4] = form.extra_name && extra.overflow;
+}
+
 // Lines 1 to 15 + n (16 + n with a form's own parameter): from the first
-// line to the fitted parameters.
+// line to the fitted parameters, into the record.
 bool head(LineReader& in, ResultsText* out) {
-  out->table_overflow = false;
+  FitRecord& r = out->record;
+  r = FitRecord();
+  r.precision = RecordPrecision::printed;
+  r.vol = out->points.vol;
+  r.residual = out->points.residual;
   const char* title = nullptr;
   if (!in.take_literal(RESULTS_HASH_LINE, "the first line of a results file, \"#\"")) return false;
-  if (!start_title_line(in, &title, out->held)) return false;
+  if (!start_title_line(in, &title, r.held)) return false;
   if (!in.take_literal("", "the empty line before the rough estimate")) return false;
-  if (!read_parameter_lines(in, "rough estimate", out->estimate)) return false;
-  if (!info_line(in, &out->info, &out->form)) return false;
-  out->second_start = out->refined = false;
+  Field estimate[NPARAM], fitted[NPARAM], extra;
+  if (!read_parameter_lines(in, "rough estimate", estimate)) return false;
+  if (!info_line(in, &r.info, &r.form)) return false;
+  bool second_start = false;
   if (title == HELD_TITLE_BEFORE) {
-    for (int k = out->form->nparams; k < MAX_FORM_PARAMS; ++k)
-      if (out->held[k]) {
-        *in.why() = std::string("line 2 holds ") + HELD_NAMES[k] + ", which the " + form_texts(*out->form).title +
+    for (int k = r.form->nparams; k < MAX_FORM_PARAMS; ++k)
+      if (r.held[k]) {
+        *in.why() = std::string("line 2 holds ") + HELD_NAMES[k] + ", which the " + form_texts(*r.form).title +
                     " form does not have";
         return false;
       }
-  } else if (!start_of_title(*out->form, title, &out->second_start, &out->refined) ||
-      (out->second_start && out->form != &default_form())) {
+  } else if (!start_of_title(*r.form, title, &second_start, &r.refined) ||
+      (second_start && r.form != &default_form())) {
     // The second start is the default fit's alone.
     *in.why() =
-        std::string("line 2 is not the title of the ") + form_texts(*out->form).title + " form's starting point";
+        std::string("line 2 is not the title of the ") + form_texts(*r.form).title + " form's starting point";
     return false;
   }
+  r.start_kind = second_start ? FitStart::all_points : FitStart::three_points;
   if (!in.take_literal(RESULTS_HASH_LINE, "the \"#\" before the data table")) return false;
   if (!in.take_literal(DATA_HEADER, "the header of the data table")) return false;
   if (!data_table(in, out)) return false;
   // The empty line of the fitted block ended the data table.
-  return read_parameter_lines(in, "fitted parameters", out->fitted) && extra_line(in, out);
+  if (!read_parameter_lines(in, "fitted parameters", fitted) || !extra_line(in, *r.form, &extra)) return false;
+  record_parameters(estimate, fitted, extra, &r);
+  return true;
 }
 
 }  // namespace
@@ -442,12 +479,12 @@ bool read_results_text(const char* text, size_t len, ResultsText* out, std::stri
   if (!head(in, out)) return false;
   if (!in.take_literal(RESULTS_HASH_LINE, "the \"#\" after the fitted parameters")) return false;
   if (!in.take_expected("the title of the curve")) return false;
-  if (framed_form(in.taken_line(), in.taken_len(), CURVE_BEFORE, CURVE_AFTER, true) != out->form)
+  if (framed_form(in.taken_line(), in.taken_len(), CURVE_BEFORE, CURVE_AFTER, true) != out->record.form)
     return in.wrong("the title of the curve");
   if (!in.take_literal(CURVE_HEADER, "the header of the curve")) return false;
-  if (!curve(in)) return false;
-  if (!in.at_end()) {
-    *why = "line " + std::to_string(in.number() + 1) + " follows the last curve row: more than a results file";
+  if (!curve_rows(in)) return false;
+  if (!in.all_taken()) {
+    *why = "line " + std::to_string(in.lines_taken() + 1) + " follows the last curve row: more than a results file";
     return false;
   }
   return true;

@@ -13,10 +13,9 @@
 #include <cstddef>
 #include <string>
 
+#include "eos/fit_record.h"
 #include "results/results_format.h"
 #include "run_limits.h"
-
-struct EosForm;  // eos/forms.h
 
 // One number field as read back. A field of asterisks held a value too wide
 // for it: the value is unknown and `overflow` is set (value is then NaN).
@@ -26,22 +25,20 @@ struct Field {
   bool overflow = false;
 };
 
-// What the summary takes from a results file. Parameters are in the order
-// of the fit's X, each as the file prints it: E0 (Ry), V0 (bohr^3),
-// B0 (GPa), BP.
+// A results file read back: the record of its fit, filled by the reader
+// as the file prints it (RecordPrecision::printed: the file's digits, B0
+// as the quotient of its GPa by the results file's factor, the form's own
+// parameter from its line, a value behind asterisks NaN with its overflow
+// fact set), and the record's data, the volumes (bohr^3) and residuals
+// (Ry) of the data table, entries 0..n-1, which the record refers to. Not
+// copied: the copy's record would refer to the original's data.
 struct ResultsText {
-  int n = 0;                       // data points, 5 to 401
-  int info = 0;                    // lmdif's result code, 0 to 8
-  Field estimate[NPARAM];          // the starting point's parameters (the rough estimate's block)
-  Field fitted[NPARAM];            // the fitted parameters
-  const EosForm* form = nullptr;   // the form line 8 names
-  Field extra;                     // the value of the form's own line, if it has one
-  Field vol[MAXPTS];               // data volumes (bohr^3), 0..n-1
-  Field residual[MAXPTS];          // residuals, model minus data (Ry), 0..n-1
-  bool table_overflow = false;     // a field of asterisks in the data table
-  bool second_start = false;       // line 2 says the fit came from the second start
-  bool refined = false;            // line 2 says the fit was polished to the least-squares minimum
-  bool held[MAX_FORM_PARAMS] = {}; // line 2 says the fit held these (E0, V0, B0, BP, a fifth), of the form's
+  FitRecord record;
+  RecordPoints points;
+
+  ResultsText() = default;
+  ResultsText(const ResultsText&) = delete;
+  ResultsText& operator=(const ResultsText&) = delete;
 };
 
 // Reads one number field of w characters with d digits after the point
@@ -65,8 +62,9 @@ bool read_parameter(const char* s, int len, int room, Field* out);
 
 // Reads the whole text of a results file.
 //   text, len  in   the file's bytes.
-//   out        out  filled when the text is a complete results file; left
-//                   in an unspecified state otherwise.
+//   out        out  its record and the record's data, when the text is a
+//                   complete results file; in an unspecified state
+//                   otherwise.
 //   why        out  on failure, what is wrong, naming the line: "cut short
 //                   after line 37 (...)", "line 12 is not a data row ...".
 // Returns true for a complete results file, false otherwise.

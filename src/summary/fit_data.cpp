@@ -24,7 +24,7 @@ struct DataFit {
 // The reader's reason for refusing the data, as one line of text.
 std::string refusal(const DataReadResult& r) {
   if (r.kind == DataReadResult::end_of_record)
-    return "data line " + std::to_string(shown_count(r.count)) + " holds fewer than two values";
+    return "data line " + std::to_string(shown_count(r.line)) + " holds fewer than two values";
   if (r.kind == DataReadResult::read_error) return system_error("cannot read", r.err);
   char text[256];
   std::string why(text, data_failure_text(r, text, sizeof text));
@@ -48,7 +48,7 @@ DataRow summarise_data_file(const std::string& path, const SummaryOptions& optio
     r = read_data_lines(in, fit->data, options.layout);
   }
   close(*fd);
-  if (r.kind != DataReadResult::ok) {
+  if (r.kind != DataReadResult::none) {
     why = refusal(r);
     return DataRow::refused;
   }

@@ -103,7 +103,7 @@ bool summarise_file(const std::string& path, const SummaryOptions& options, bool
     summarise_pv(PV_RESULTS, options.atomic, &row);
   } else {
     if (!read_results_text(FILEBUF, len, &RESULTS, &why)) return false;
-    summarise_results(RESULTS, options.atomic, &row);
+    summarise_record(RESULTS.record, options.atomic, &row);
   }
   append_row(options.format, options.atomic, path, row, first, out);
   return true;

@@ -49,8 +49,6 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
   *err = 0;
   std::map<std::string, std::string> file_of;
   auto text = std::make_unique<ResultsText>();
-  auto record = std::make_unique<FitRecord>();
-  auto points = std::make_unique<RecordPoints>();
   for (size_t i = 0; i < files.size(); ++i) {
     const Phase* given = made ? (*made)[i] : nullptr;
     Phase phase;
@@ -67,9 +65,8 @@ bool load_phases(const std::vector<std::string>& files, const std::vector<std::s
       std::string reason;
       ResultsKind kind = ResultsKind::energy;
       bool read = read_results_file(phase.file, text.get(), reason, err, &kind);
-      if (read) record_of_results(*text, points.get(), record.get());
       if (!read && kind == ResultsKind::pressure) reason += " and so no enthalpy";
-      if (!read || !phase_from_record(*record, &phase, &reason)) {
+      if (!read || !phase_from_record(text->record, &phase, &reason)) {
         *failed = static_cast<int>(i);
         *why = escaped(phase.file) + ": " + reason;
         return false;

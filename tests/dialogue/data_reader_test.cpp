@@ -64,7 +64,7 @@ TEST(DataReader, LinesToPoints) {
   };
   for (const Case& c : cases) {
     DataReadResult r = read_text(c.first_line + "\n" + lines(4));
-    ASSERT_EQ(r.kind, DataReadResult::ok) << c.what;
+    ASSERT_EQ(r.kind, DataReadResult::none) << c.what;
     EXPECT_EQ(npts, 5) << c.what;
     EXPECT_EQ(bits(vol[0]), bits(c.v / BOHR3_IN_ANGS3)) << c.what;
     EXPECT_EQ(bits(ene[0]), bits(c.e / RY_IN_EV)) << c.what;
@@ -75,12 +75,12 @@ TEST(DataReader, LinesToPoints) {
 TEST(DataReader, CommentsAndFileEnds) {
   // Comments do not count; a last line without its line feed does.
   DataReadResult r = read_text("# head\n" + lines(2) + "#mid\n" + lines(2) + " 20.0 -1.0");
-  ASSERT_EQ(r.kind, DataReadResult::ok);
+  ASSERT_EQ(r.kind, DataReadResult::none);
   EXPECT_EQ(npts, 5);
   EXPECT_EQ(vol[4], 20.0 / BOHR3_IN_ANGS3);
   // A comment may be as long as it likes.
   r = read_text("#" + std::string(300, 'x') + "\n" + lines(5));
-  EXPECT_EQ(r.kind, DataReadResult::ok);
+  EXPECT_EQ(r.kind, DataReadResult::none);
   EXPECT_EQ(npts, 5);
 }
 
@@ -151,7 +151,7 @@ TEST(DataReader, Failures) {
   for (const Case& c : cases) {
     DataReadResult r = read_text(c.text);
     EXPECT_EQ(r.kind, c.kind) << c.what;
-    EXPECT_EQ(r.count, c.count) << c.what;
+    EXPECT_EQ(r.line, c.count) << c.what;
     if (r.kind == DataReadResult::bad_value) {
       EXPECT_EQ(static_cast<int>(r.why), static_cast<int>(c.why)) << c.what;
     }
@@ -179,14 +179,14 @@ TEST(DataReader, Columns) {
     long long count;
     double v1, e1;  // point 1 when ok
   } cases[] = {
-      {"numbers from column 1", "12.5 -3.2\n" + lines(4, "10 -3\n"), DataReadResult::ok, 5, 12.5, -3.2},
-      {"savetxt's format", "1.250000000000000000e+01 -3.200000000000000178e+00\n" + lines(4), DataReadResult::ok, 5,
+      {"numbers from column 1", "12.5 -3.2\n" + lines(4, "10 -3\n"), DataReadResult::none, 5, 12.5, -3.2},
+      {"savetxt's format", "1.250000000000000000e+01 -3.200000000000000178e+00\n" + lines(4), DataReadResult::none, 5,
        12.5, -3.2},
-      {"comma separated", "12.5,-3.2\n" + lines(4, "10,-3\n"), DataReadResult::ok, 5, 12.5, -3.2},
-      {"a blank in column 1 still reads", " 12.5 -3.2\n" + lines(4), DataReadResult::ok, 5, 12.5, -3.2},
+      {"comma separated", "12.5,-3.2\n" + lines(4, "10,-3\n"), DataReadResult::none, 5, 12.5, -3.2},
+      {"a blank in column 1 still reads", " 12.5 -3.2\n" + lines(4), DataReadResult::none, 5, 12.5, -3.2},
       {"comments anywhere a line begins, blank lines", "# V E\n\n  # indented\n\t#tab\n12.5 -3.2\n\n" + lines(4) +
-       "   \n\n", DataReadResult::ok, 5, 12.5, -3.2},
-      {"CR LF", "12.5 -3.2\r\n" + lines(4, "10 -3\r\n"), DataReadResult::ok, 5, 12.5, -3.2},
+       "   \n\n", DataReadResult::none, 5, 12.5, -3.2},
+      {"CR LF", "12.5 -3.2\r\n" + lines(4, "10 -3\r\n"), DataReadResult::none, 5, 12.5, -3.2},
       {"a value across column 255", "12.5" + std::string(248, ' ') + "-3.2\n" + lines(4), DataReadResult::bad_value, 1,
        0, 0},
       {"a hash after a value is no comment", "12.5 # -3.2\n", DataReadResult::bad_value, 1, 0, 0},
@@ -198,8 +198,8 @@ TEST(DataReader, Columns) {
   for (const Case& c : cases) {
     DataReadResult r = read_text(c.text, DataLayout::columns);
     EXPECT_EQ(r.kind, c.kind) << c.what;
-    EXPECT_EQ(r.count, c.count) << c.what;
-    if (c.kind != DataReadResult::ok) continue;
+    EXPECT_EQ(r.line, c.count) << c.what;
+    if (c.kind != DataReadResult::none) continue;
     EXPECT_EQ(bits(vol[0]), bits(c.v1 / BOHR3_IN_ANGS3)) << c.what;
     EXPECT_EQ(bits(ene[0]), bits(c.e1 / RY_IN_EV)) << c.what;
   }
@@ -212,21 +212,23 @@ TEST(DataReader, FailureTextOnOneLine) {
     DataReadResult r;
     const char* text;
   } cases[] = {
-      {{DataReadResult::bad_value, 7, 0}, "Error reading data in data line 7"},
-      {{DataReadResult::bad_value, 1, 0, BadLine::column_1},
+      {data_read_stop(DataReadResult::bad_value, 7, 0), "Error reading data in data line 7"},
+      {data_read_stop(DataReadResult::bad_value, 1, 0, BadLine::column_1),
        "Error reading data in data line 1: a number starts in column 1: start data lines with a blank, or use "
        "--columns"},
-      {{DataReadResult::bad_value, 2, 0, BadLine::decimal_comma},
+      {data_read_stop(DataReadResult::bad_value, 2, 0, BadLine::decimal_comma),
        "Error reading data in data line 2: a comma between two digits: write numbers with a decimal point, not a "
        "decimal comma"},
-      {{DataReadResult::bad_value, 3, 0, BadLine::volume}, "Error reading data in data line 3: the volume is not above 0"},
-      {{DataReadResult::bad_value, 1, 0, BadLine::endless},
+      {data_read_stop(DataReadResult::bad_value, 3, 0, BadLine::volume),
+       "Error reading data in data line 3: the volume is not above 0"},
+      {data_read_stop(DataReadResult::bad_value, 1, 0, BadLine::endless),
        "Error reading data in data line 1: no line end within 1048576 bytes"},
-      {{DataReadResult::too_many, 402, 0}, "Number of data points = 402 exceeds 401"},
-      {{DataReadResult::too_few, 3, 0}, "Number of data points = 3 is too small for a reasonable fit"},
-      {{DataReadResult::too_few, 1LL << 40, 0}, "Number of data points = 2147483647 is too small for a reasonable fit"},
-      {{DataReadResult::end_of_record, 1, 0}, ""},
-      {{DataReadResult::ok, 5, 0}, ""},
+      {data_read_stop(DataReadResult::too_many, 402, 0), "Number of data points = 402 exceeds 401"},
+      {data_read_stop(DataReadResult::too_few, 3, 0), "Number of data points = 3 is too small for a reasonable fit"},
+      {data_read_stop(DataReadResult::too_few, 1LL << 40, 0),
+       "Number of data points = 2147483647 is too small for a reasonable fit"},
+      {data_read_stop(DataReadResult::end_of_record, 1, 0), ""},
+      {data_read_stop(DataReadResult::none, 5, 0), ""},
   };
   for (const Case& c : cases) {
     char out[512];
@@ -235,7 +237,7 @@ TEST(DataReader, FailureTextOnOneLine) {
     EXPECT_EQ(out[n], '\0');
   }
   char small[10];
-  EXPECT_EQ(data_failure_text({DataReadResult::too_few, 3, 0}, small, sizeof small), 9u);
+  EXPECT_EQ(data_failure_text(data_read_stop(DataReadResult::too_few, 3), small, sizeof small), 9u);
   EXPECT_STREQ(small, "Number of");
 }
 
@@ -243,7 +245,7 @@ TEST(DataReader, KeepsTheFirst401Points) {
   std::string text;
   for (int i = 1; i <= 401; ++i) text += " " + std::to_string(i) + " -1\n";
   DataReadResult r = read_text(text);
-  ASSERT_EQ(r.kind, DataReadResult::ok);
+  ASSERT_EQ(r.kind, DataReadResult::none);
   EXPECT_EQ(npts, 401);
   EXPECT_EQ(vol[400], 401.0 / BOHR3_IN_ANGS3);
 }

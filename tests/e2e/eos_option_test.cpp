@@ -117,7 +117,7 @@ TEST(EosOption, FitFormAndReportOutcomeWriteWhatABatchWrites) {
     const std::string data = read_file(path);
     static DataSet set;
     InputStream in(data.data(), data.size());
-    ASSERT_EQ(read_data_lines(in, set).kind, DataReadResult::ok) << path;
+    ASSERT_EQ(read_data_lines(in, set).kind, DataReadResult::none) << path;
     use_data_set(set);
     for (int k = 0; k < EOS_FORM_COUNT; ++k) {
       const EosForm& f = EOS_FORMS[k];

@@ -55,7 +55,7 @@ struct Points {
 Points points_of(const std::string& text) {
   static DataSet set;
   InputStream in(text.data(), text.size());
-  EXPECT_EQ(read_data_lines(in, set).kind, DataReadResult::ok);
+  EXPECT_EQ(read_data_lines(in, set).kind, DataReadResult::none);
   Points p;
   p.n = set.npts;
   std::copy(set.vol, set.vol + set.npts, p.vol);

@@ -71,7 +71,7 @@ TEST(FormTable, EveryFormHasItsFitInTheSameOrder) {
   for (int k = 0; k < EOS_FORM_COUNT; ++k) {
     EXPECT_STREQ(FORM_FITS[k].name, EOS_FORMS[k].name) << k;
     EXPECT_EQ(&form_fit_entry(EOS_FORMS[k]), &FORM_FITS[k]) << k;
-    EXPECT_TRUE(FORM_FITS[k].start && FORM_FITS[k].fit) << k;
+    EXPECT_TRUE(FORM_FITS[k].start && FORM_FITS[k].whole_fit) << k;
   }
 }
 

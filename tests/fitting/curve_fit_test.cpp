@@ -107,7 +107,7 @@ TEST(CurveFit, EveryFormFitsAsItsDataFileAndPrintsAsItsResultsFile) {
       SummaryRow row;
       {
         SummaryEnvironment environment;
-        summarise_results(text, false, &row);
+        summarise_record(text.record, false, &row);
       }
       const CurveResult p = fitted(form, printed);
       for (int q = 0; q < Q_COUNT; ++q)

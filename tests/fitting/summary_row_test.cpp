@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "eos/std_errors.h"
+#include "results/results_text.h"
 #include "units.h"
 
 namespace {
@@ -31,7 +32,7 @@ SummaryRow row_of(const std::vector<std::string>& lines, bool atomic = false) {
   std::string why;
   EXPECT_TRUE(read_results_text(text.data(), text.size(), &r, &why)) << why;
   SummaryRow row;
-  summarise_results(r, atomic, &row);
+  summarise_record(r.record, atomic, &row);
   return row;
 }
 
@@ -180,13 +181,9 @@ TEST(SummaryRow, ResidualsAllPrintedAsZeroGiveTheBoundsOfThePrintStep) {
   std::string text, why;
   for (const std::string& l : lines) text += l + "\n";
   ASSERT_TRUE(read_results_text(text.data(), text.size(), &r, &why)) << why;
-  double vol[401], half[401], x[MAX_FORM_PARAMS], err[4], rms;
-  for (int i = 0; i < r.n; ++i) {
-    vol[i] = r.vol[i].value;
-    half[i] = 5e-9;
-  }
-  fitted_parameters(r, x);
-  standard_errors(*r.form, r.n, vol, half, x, err, &rms);
+  double half[401], err[4], rms;
+  for (int i = 0; i < r.record.n; ++i) half[i] = 5e-9;
+  standard_errors(*r.record.form, r.record.n, r.record.vol, half, r.record.x, err, &rms);
   const Quantity errors[4] = {Q_E0_ERR, Q_V0_ERR, Q_B0_ERR, Q_BP_ERR};
   const double factors[4] = {1.0, 1.0, RY_BOHR3_TO_CODATA_GPA, 1.0};
   for (int k = 0; k < 4; ++k) {

@@ -107,7 +107,7 @@ Account account(const char* text, size_t size, DataLayout layout) {
   }
   if (index > MAXPTS) return {DataReadResult::too_many, index, BadLine::value};
   if (index < 5) return {DataReadResult::too_few, index, BadLine::value};
-  return {DataReadResult::ok, index, BadLine::value};
+  return {DataReadResult::none, index, BadLine::value};
 }
 
 // Zero, and not minus zero.
@@ -132,9 +132,9 @@ void check(const std::uint8_t* data, size_t size, DataLayout layout) {
   DataReadResult got = read_data_lines(in, SET, layout);
   Account want = account(text, size, layout);
   FUZZ_CHECK(got.kind == want.kind);
-  FUZZ_CHECK(got.count == want.count);
+  FUZZ_CHECK(got.line == want.count);
   if (got.kind == DataReadResult::bad_value) FUZZ_CHECK(got.why == want.why);
-  if (got.kind == DataReadResult::ok) FUZZ_CHECK(npts == got.count && npts >= 5 && npts <= MAXPTS);
+  if (got.kind == DataReadResult::none) FUZZ_CHECK(npts == got.line && npts >= 5 && npts <= MAXPTS);
   long long stored = want.kind == DataReadResult::bad_value || want.kind == DataReadResult::end_of_record
                          ? want.count - 1
                          : want.count;
@@ -149,8 +149,8 @@ void check(const std::uint8_t* data, size_t size, DataLayout layout) {
   ChunkedInput chunks(data, size);
   InputStream from_fd(chunks.fd());
   DataReadResult again = read_data_lines(from_fd, SET, layout);
-  FUZZ_CHECK(again.kind == got.kind && again.count == got.count && again.err == got.err && again.why == got.why);
-  if (again.kind == DataReadResult::ok) FUZZ_CHECK(npts == first_npts);
+  FUZZ_CHECK(again.kind == got.kind && again.line == got.line && again.err == got.err && again.why == got.why);
+  if (again.kind == DataReadResult::none) FUZZ_CHECK(npts == first_npts);
   for (int i = 0; i < MAXPTS; ++i) FUZZ_CHECK(same_double(vol[i], first_vol[i]) && same_double(ene[i], first_ene[i]));
 }
 

@@ -41,14 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  FUZZ_CHECK(out.n >= 5 && out.n <= MAXPTS);
-  FUZZ_CHECK(out.info >= 0 && out.info <= 8);
+  FUZZ_CHECK(out.record.n >= 5 && out.record.n <= MAXPTS);
+  FUZZ_CHECK(out.record.info >= 0 && out.record.info <= 8);
   FUZZ_CHECK(size <= MAX_RESULTS_BYTES);
   FUZZ_CHECK(size > 0 && text[size - 1] == '\n');
   size_t lines = 0;
   for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
-  FUZZ_CHECK(out.form != nullptr);
-  FUZZ_CHECK(lines == 419u + static_cast<size_t>(out.n) + (out.form->extra_name ? 1u : 0u));
+  FUZZ_CHECK(out.record.form != nullptr);
+  FUZZ_CHECK(lines == 419u + static_cast<size_t>(out.record.n) + (out.record.form->extra_name ? 1u : 0u));
 
   // A copy of exactly the shorter length, so that a read past its end is caught.
   std::unique_ptr<char[]> shorter(new char[size - 1]);

@@ -125,7 +125,7 @@ TEST(Allocation, NoStageOfTheRunPathAllocates) {
   DataReadResult read;
   static DataSet set;
   EXPECT_EQ(allocations_of([&] { read = read_data_lines(in, set); }), 0) << "reader";
-  ASSERT_EQ(read.kind, DataReadResult::ok);
+  ASSERT_EQ(read.kind, DataReadResult::none);
   use_data_set(set);
   ASSERT_EQ(npts, 401);
 
@@ -159,7 +159,7 @@ TEST(Allocation, NoFormsFitOrReportAllocates) {
   std::string text = data_file();
   InputStream in(text.data(), text.size());
   static DataSet set;
-  ASSERT_EQ(read_data_lines(in, set).kind, DataReadResult::ok);
+  ASSERT_EQ(read_data_lines(in, set).kind, DataReadResult::none);
   use_data_set(set);
   static FormOutcome out;
   static FormWork work;

@@ -32,6 +32,15 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Parameter k of the fitted block and of the rough estimate as the file
+// prints it: B0 in the file's GPa, the others as the record holds them.
+Field fitted_field(const ResultsText& r, int k) {
+  return {k == 2 ? r.record.b0_gpa : r.record.x[k], r.record.x_overflow[k]};
+}
+Field estimate_field(const ResultsText& r, int k) {
+  return {k == 2 ? r.record.start_b0_gpa : r.record.start[k], r.record.start_overflow[k]};
+}
+
 // Reads text; returns "" when it is a results file, else the reason.
 std::string refusal(const std::string& text, ResultsText* r = nullptr) {
   static ResultsText scratch;
@@ -78,8 +87,8 @@ TEST(ResultsText, Line2TellsTheStartAndThePolish) {
       continue;
     }
     ASSERT_EQ(why, "");
-    EXPECT_EQ(r.second_start, c.second_start);
-    EXPECT_EQ(r.refined, c.refined);
+    EXPECT_EQ(r.record.start_kind == FitStart::all_points, c.second_start);
+    EXPECT_EQ(r.record.refined, c.refined);
   }
 }
 
@@ -126,9 +135,9 @@ TEST(ResultsText, Line2NamesTheParametersHeld) {
     }
     ASSERT_EQ(why, "");
     for (int k = 0; k < 5; ++k)
-      EXPECT_EQ(r.held[k], std::find(c.held.begin(), c.held.end(), k) != c.held.end()) << k;
-    EXPECT_FALSE(r.second_start);
-    EXPECT_FALSE(r.refined);
+      EXPECT_EQ(r.record.held[k], std::find(c.held.begin(), c.held.end(), k) != c.held.end()) << k;
+    EXPECT_EQ(r.record.start_kind, FitStart::three_points);
+    EXPECT_FALSE(r.record.refined);
   }
 }
 
@@ -147,10 +156,10 @@ TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
     std::string text = golden(c.name);
     ResultsText r;
     ASSERT_EQ(refusal(text, &r), "");
-    EXPECT_EQ(r.n, c.n);
-    EXPECT_EQ(r.info, c.info);
-    EXPECT_EQ(r.second_start, c.second_start);
-    EXPECT_EQ(static_cast<int>(lines_of(text).size()), 419 + r.n);
+    EXPECT_EQ(r.record.n, c.n);
+    EXPECT_EQ(r.record.info, c.info);
+    EXPECT_EQ(r.record.start_kind == FitStart::all_points, c.second_start);
+    EXPECT_EQ(static_cast<int>(lines_of(text).size()), 419 + r.record.n);
     // The fitted fields as read, and the estimate's: the nearest doubles
     // of their texts, NaN as NaN, asterisks as not known.
     std::vector<std::string> lines = lines_of(text);
@@ -165,8 +174,8 @@ TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
       else EXPECT_EQ(got.value, want) << line;
     };
     for (int k = 0; k < 4; ++k) {
-      expect_read(r.estimate[order[k]], lines[3 + k]);
-      expect_read(r.fitted[order[k]], lines[11 + r.n + k]);
+      expect_read(estimate_field(r, order[k]), lines[3 + k]);
+      expect_read(fitted_field(r, order[k]), lines[11 + r.record.n + k]);
     }
   }
 }
@@ -174,34 +183,36 @@ TEST(ResultsText, EveryGoldenFileReadsAsItsLinesSay) {
 TEST(ResultsText, ValuesAreTheNearestDoublesOfTheirText) {
   ResultsText r;
   ASSERT_EQ(refusal(golden("pd_fcc_decreasing.txt"), &r), "");
-  EXPECT_EQ(r.fitted[0].value, 0.000052);
-  EXPECT_EQ(r.fitted[1].value, 98.465073);
-  EXPECT_EQ(r.fitted[2].value, 174.915451);
-  EXPECT_EQ(r.fitted[3].value, 5.026957);
+  EXPECT_EQ(r.record.x[0], 0.000052);
+  EXPECT_EQ(r.record.x[1], 98.465073);
+  EXPECT_EQ(r.record.b0_gpa, 174.915451);
+  EXPECT_EQ(r.record.x[3], 5.026957);
   // Data rows as their text reads.
   std::vector<std::string> lines = lines_of(golden("pd_fcc_decreasing.txt"));
-  EXPECT_EQ(r.vol[0].value, std::stod(lines[10].substr(0, 18)));
-  EXPECT_EQ(r.residual[0].value, std::stod(lines[10].substr(36, 18)));
-  EXPECT_EQ(r.vol[14].value, std::stod(lines[24].substr(0, 18)));
-  EXPECT_FALSE(r.table_overflow);
+  EXPECT_EQ(r.points.vol[0], std::stod(lines[10].substr(0, 18)));
+  EXPECT_EQ(r.points.residual[0], std::stod(lines[10].substr(36, 18)));
+  EXPECT_EQ(r.points.vol[14], std::stod(lines[24].substr(0, 18)));
+  EXPECT_EQ(r.record.vol, r.points.vol);
+  EXPECT_EQ(r.record.residual, r.points.residual);
+  EXPECT_FALSE(r.record.table_overflow);
 
   // E0 of -10000 Ry, too wide for its field, is written and read whole.
   ASSERT_EQ(refusal(golden("minus_10000_ry.txt"), &r), "");
   lines = lines_of(golden("minus_10000_ry.txt"));
   ASSERT_EQ(lines[27].substr(0, 31), "#  Minimum energy, Ry         :");
   EXPECT_EQ(lines[27].size(), 31u + 13u);
-  EXPECT_FALSE(r.fitted[0].overflow);
-  EXPECT_EQ(r.fitted[0].value, std::stod(lines[27].substr(31)));
-  EXPECT_LT(r.fitted[0].value, -10000.0);
+  EXPECT_FALSE(r.record.x_overflow[0]);
+  EXPECT_EQ(r.record.x[0], std::stod(lines[27].substr(31)));
+  EXPECT_LT(r.record.x[0], -10000.0);
 
   // Asterisks, as earlier versions of the program wrote such a value, are
   // never a number.
   lines[27] = "#  Minimum energy, Ry         :************";
   ASSERT_EQ(refusal(joined(lines), &r), "");
-  EXPECT_TRUE(r.fitted[0].overflow);
-  EXPECT_TRUE(std::isnan(r.fitted[0].value));
-  EXPECT_FALSE(r.fitted[1].overflow);
-  EXPECT_FALSE(r.table_overflow);  // the table's wider fields hold -10000
+  EXPECT_TRUE(r.record.x_overflow[0]);
+  EXPECT_TRUE(std::isnan(r.record.x[0]));
+  EXPECT_FALSE(r.record.x_overflow[1]);
+  EXPECT_FALSE(r.record.table_overflow);  // the table's wider fields hold -10000
 }
 
 TEST(ResultsText, ParameterTexts) {
@@ -439,9 +450,11 @@ TEST(ResultsText, AsterisksInTheDataTableAreMarked) {
     changed[12].replace(static_cast<size_t>(column), 18, std::string(18, '*'));
     ResultsText r;
     ASSERT_EQ(refusal(joined(changed), &r), "");
-    EXPECT_TRUE(r.table_overflow) << column;
-    EXPECT_EQ(r.vol[2].overflow, column == 0);
-    EXPECT_EQ(r.residual[2].overflow, column == 36);
+    EXPECT_TRUE(r.record.table_overflow) << column;
+    EXPECT_EQ(r.record.vol_overflow, column == 0);
+    EXPECT_EQ(r.record.residual_overflow, column == 36);
+    EXPECT_EQ(std::isnan(r.points.vol[2]), column == 0);
+    EXPECT_EQ(std::isnan(r.points.residual[2]), column == 36);
   }
 }
 

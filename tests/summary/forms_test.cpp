@@ -36,7 +36,7 @@ void fit_and_summarise(const EosForm& form, const double* vol, const double* ene
   ASSERT_EQ(report_outcome(buffer, form, REAL_POINTS, vol, ene, f->out), 0);
   std::string why;
   ASSERT_TRUE(read_results_text(buffer.text, buffer.size, &f->text, &why)) << why;
-  summarise_results(f->text, true, &f->row);
+  summarise_record(f->text.record, true, &f->row);
 }
 
 // The form's four numbers fitted to ene with point i moved by d.
@@ -59,19 +59,19 @@ TEST(SummaryForms, EveryFormsResultsFile) {
       real_curve(c, 2, vol, ene);
       Fitted f;
       fit_and_summarise(form, vol, ene, &f);
-      ASSERT_EQ(f.text.form, &form);
+      ASSERT_EQ(f.text.record.form, &form);
       EXPECT_STREQ(f.row.eos, form.name);
       EXPECT_EQ(f.row.flags, 0u) << "flags " << f.row.flags;
       EXPECT_NEAR(f.row.q[Q_V0].value, f.out.x[1], 5e-7);
       EXPECT_NEAR(f.row.q[Q_B0].value, f.out.x[2] * RY_BOHR3_TO_CODATA_GPA, 5e-7);
       EXPECT_NEAR(f.row.q[Q_BP].value, f.out.x[3], 5e-7);
       if (form.extra_name) {
-        EXPECT_NEAR(f.text.extra.value, form.extra_value(f.out.x), 5e-7);
+        EXPECT_NEAR(f.text.record.extra, form.extra_value(f.out.x), 5e-7);
       }
 
       // s^2 from the residuals as printed, as the summary takes it.
       double ss = 0.0;
-      for (int i = 0; i < REAL_POINTS; ++i) ss += f.text.residual[i].value * f.text.residual[i].value;
+      for (int i = 0; i < REAL_POINTS; ++i) ss += f.text.points.residual[i] * f.text.points.residual[i];
       const double s2 = ss / (REAL_POINTS - form.nparams);
       double var[4] = {};
       const double d = 1e-7;  // Ry, a tenth of the noise

@@ -76,6 +76,10 @@ class CurveBatch : private PoolJob<CurveWork> {
   // after about patience, for a caller that has something to look at
   // between waits (a signal).
   bool wait_chunk(size_t k, std::chrono::milliseconds patience);
+  // Whether chunk k is complete now, its results no longer touched by the
+  // batch: neither waiting nor fitting, for a caller that takes the results
+  // of the chunks complete while it still adds curves.
+  bool chunk_complete(size_t k) const;
 
  private:
   // Sequentially consistent, as add's publication is (no dearer than an
@@ -122,13 +126,14 @@ class CurveBatch : private PoolJob<CurveWork> {
   std::atomic<int> sleepers_{0};
 
   // Under mutex_: the next chunk not yet taken (read without it as a
-  // hint), the complete ones, the workers that have not left, and the
-  // chunk the caller waits for.
+  // hint), the complete ones (each set under it, and read without it by
+  // chunk_complete), the workers that have not left, and the chunk the
+  // caller waits for.
   alignas(LINE) std::mutex mutex_;
   std::condition_variable work_;  // a chunk is ready to be taken, or the batch ends
   std::condition_variable done_;  // a chunk is complete, or a worker has left
   std::atomic<size_t> next_{0};
-  std::vector<char> complete_;
+  std::vector<std::atomic<char>> complete_;
   int staying_ = 0;
   // The chunk the caller sleeps for in wait_chunk, NONE while it does not.
   static constexpr size_t NONE = static_cast<size_t>(-1);

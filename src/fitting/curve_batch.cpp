@@ -7,13 +7,13 @@
 #include <memory>
 #include <new>
 
-#include "python/curve.h"
+#include "fitting/curve_batch.h"
 #include "run_limits.h"
 
 CurveBatch::CurveBatch(const EosForm& form, const CurveOptions& options, size_t count, int threads,
                        CurvePool& pool, ResultSink& sink)
     : form_(form), options_(options), sink_(sink), count_(count), chunks_((count + CHUNK - 1) / CHUNK), curves_(count),
-      blocks_(options.defer_analysis ? chunks_ : 0), complete_(chunks_, 0) {
+      blocks_(options.defer_analysis ? chunks_ : 0), complete_(chunks_) {
   // Counted as staying before any of them runs, so that none can leave
   // first; those the pool could not lend are taken back after. The batch's
   // lock is not held while the pool wakes them, or each would wake to wait
@@ -51,9 +51,13 @@ void CurveBatch::add(const Curve& curve) {
   // worker sees the chunk before it sleeps.
   added_.store(pending_, std::memory_order_seq_cst);
   if (sleepers_.load(std::memory_order_seq_cst) > 0) {
-    // Under the lock, which a worker holds from its last look at the
-    // chunks until it sleeps.
-    std::lock_guard<std::mutex> lock(mutex_);
+    // After the lock is taken and let go: a worker holds it from its last
+    // look at the chunks until it sleeps, so that one which looked before
+    // the chunk came is asleep by then and the wake reaches it. Not under
+    // the lock: the woken worker would wake only to wait for it, and
+    // handing the lock over would cost this thread a second system call
+    // for every chunk.
+    { std::lock_guard<std::mutex> lock(mutex_); }
     work_.notify_one();
   }
 }
@@ -122,12 +126,18 @@ void CurveBatch::run(CurveWork& work) {
     lock.unlock();
     fit_chunk(k, work);
     lock.lock();
-    complete_[k] = 1;
+    complete_[k].store(1, std::memory_order_release);
     // Only the caller's own chunk wakes it: chunks end in about the order
     // they are taken, so the caller, woken, finds the next ones complete
     // too, and a wake for each would cost this thread a system call and the
-    // caller a turn of waking for nothing, every chunk.
-    if (k == awaited_) done_.notify_one();
+    // caller a turn of waking for nothing, every chunk. Woken with the lock
+    // let go, as add wakes a worker: the caller, which sleeps with the lock
+    // let go since it set awaited_, would wake only to wait for it.
+    if (k == awaited_) {
+      lock.unlock();
+      done_.notify_one();
+      lock.lock();
+    }
   }
 }
 
@@ -140,7 +150,7 @@ void CurveBatch::leave() {
 bool CurveBatch::wait_chunk(size_t k, std::chrono::milliseconds patience) {
   auto deadline = std::chrono::steady_clock::now() + patience;
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!complete_[k]) {
+  while (!complete_[k].load(std::memory_order_relaxed)) {
     if (next_ < chunks_ && ready(next_)) {
       // A chunk no worker has taken, this one's or a later one: fitted
       // here rather than waited for.
@@ -149,7 +159,7 @@ bool CurveBatch::wait_chunk(size_t k, std::chrono::milliseconds patience) {
       if (!caller_work_) caller_work_ = std::make_unique<CurveWork>();
       fit_chunk(taken, *caller_work_);
       lock.lock();
-      complete_[taken] = 1;
+      complete_[taken].store(1, std::memory_order_release);
     } else {
       awaited_ = k;
       const bool late = done_.wait_until(lock, deadline) == std::cv_status::timeout;
@@ -158,5 +168,7 @@ bool CurveBatch::wait_chunk(size_t k, std::chrono::milliseconds patience) {
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
   }
-  return complete_[k] != 0;
+  return complete_[k].load(std::memory_order_relaxed) != 0;
 }
+
+bool CurveBatch::chunk_complete(size_t k) const { return complete_[k].load(std::memory_order_acquire) != 0; }
