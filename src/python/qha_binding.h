@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "python/binding.h"
-#include "python/qha_arrays.h"
+#include "thermal/qha_arrays.h"
 #include "thermal/qha.h"
 
 namespace binding {

@@ -1,6 +1,6 @@
 // A material's arrays checked into a run's input, and many materials run on
 // the pool's workers.
-#include "python/qha_arrays.h"
+#include "thermal/qha_arrays.h"
 
 #include <algorithm>
 #include <atomic>
