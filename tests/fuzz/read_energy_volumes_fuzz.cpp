@@ -8,6 +8,9 @@
 // - a set read has from the fewest volumes a run needs to the most points
 //   a fit takes, an energy for each, every number finite, every volume
 //   above 0 and each once, each point on a line of the text in its order;
+// - every number read is a number as the C library reads one: each word of
+//   a point's line, before its comment, is read whole by strtod, to the
+//   value the point holds;
 // - line ends are line ends: a text without carriage returns reads the
 //   same with CRLF line ends;
 // - the two readers of lines of numbers agree: an e-v.dat whose volumes
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz_check.h"
@@ -47,6 +51,33 @@ bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
   return true;
 }
 
+// The words of line number (from 1) of text, before a '#'.
+std::vector<std::string> words_of_line(std::string_view text, int number) {
+  size_t begin = 0;
+  for (int n = 1; n < number; ++n) begin = text.find('\n', begin) + 1;
+  std::string_view line = text.substr(begin, text.find('\n', begin) - begin);
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Whether strtod reads word whole, to x.
+bool reads_as(const std::string& word, double x) {
+  char* end = nullptr;
+  const double y = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size() && same_double(x, y);
+}
+
 bool same_set(const EnergyVolumes& a, const EnergyVolumes& b) {
   return same_values(a.volume, b.volume) && same_values(a.energy, b.energy) && a.line == b.line;
 }
@@ -74,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       FUZZ_CHECK(std::isfinite(s.volume[i]) && s.volume[i] > 0.0 && std::isfinite(s.energy[i]));
       for (size_t k = 0; k < i; ++k) FUZZ_CHECK(s.volume[k] != s.volume[i]);
       FUZZ_CHECK(s.line[i] >= 1 && s.line[i] <= lines && (i == 0 || s.line[i] > s.line[i - 1]));
+      const std::vector<std::string> words = words_of_line(text, s.line[i]);
+      FUZZ_CHECK(words.size() == 2 && reads_as(words[0], s.volume[i]) && reads_as(words[1], s.energy[i]));
     }
   }
 
