@@ -9,7 +9,8 @@
 //   text;
 // - a set read has a temperature or more, each with as many free energies
 //   as the first, one or more, every number finite, temperatures that
-//   increase, each on a line of the text in its order;
+//   increase, each on a line of the text in its order, every number one
+//   that strtod reads whole from the words of that line, to its value;
 // - line ends are line ends: a text without carriage returns reads the
 //   same with CRLF line ends;
 // - a set read gathers into a run of as many volumes and the same
@@ -21,7 +22,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "refusal_check.h"
+#include "reader_checks.h"
 #include "thermal/phonopy_input.h"
 
 namespace {
@@ -94,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FUZZ_CHECK(s.free_energy[t].size() == nv);
     for (double f : s.free_energy[t]) FUZZ_CHECK(std::isfinite(f));
     FUZZ_CHECK(s.line[t] >= 1 && s.line[t] <= lines && (t == 0 || s.line[t] > s.line[t - 1]));
+    const std::vector<std::string> words = words_of_line(text, s.line[t]);
+    FUZZ_CHECK(words.size() == nv + 1 && reads_as(words[0], s.temperature[t]));
+    for (size_t v = 0; v < nv; ++v) FUZZ_CHECK(reads_as(words[v + 1], s.free_energy[t][v]));
   }
 
   if (text.find('\r') == std::string_view::npos) {

@@ -19,11 +19,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz_check.h"
-#include "refusal_check.h"
+#include "reader_checks.h"
 #include "run_limits.h"
 #include "thermal/phonopy_input.h"
 
@@ -49,33 +48,6 @@ bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (!same_double(a[i], b[i])) return false;
   return true;
-}
-
-// The words of line number (from 1) of text, before a '#'.
-std::vector<std::string> words_of_line(std::string_view text, int number) {
-  size_t begin = 0;
-  for (int n = 1; n < number; ++n) begin = text.find('\n', begin) + 1;
-  std::string_view line = text.substr(begin, text.find('\n', begin) - begin);
-  line = line.substr(0, line.find('#'));
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
-// Whether strtod reads word whole, to x.
-bool reads_as(const std::string& word, double x) {
-  char* end = nullptr;
-  const double y = std::strtod(word.c_str(), &end);
-  return end == word.c_str() + word.size() && same_double(x, y);
 }
 
 bool same_set(const EnergyVolumes& a, const EnergyVolumes& b) {

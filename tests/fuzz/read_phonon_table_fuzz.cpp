@@ -9,8 +9,9 @@
 // - a table read has at least the fewest temperatures a run needs, a
 //   free energy, an entropy and a heat capacity for each, every number
 //   finite, temperatures that increase, each row on a line of the text in
-//   the text's order; the volume it names is positive and finite on a line
-//   of the text, or 0 on none;
+//   the text's order, whose temperature strtod reads whole from the line's
+//   last word, to its value; the volume it names is positive and finite on
+//   a line of the text, or 0 on none;
 // - line ends are line ends: a text without carriage returns reads the
 //   same with CRLF line ends.
 #include <cmath>
@@ -19,7 +20,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "refusal_check.h"
+#include "reader_checks.h"
 #include "thermal/phonopy_input.h"
 
 namespace {
@@ -84,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                  std::isfinite(t.heat_capacity[i]));
       FUZZ_CHECK(i == 0 || t.temperature[i] > t.temperature[i - 1]);
       FUZZ_CHECK(t.line[i] >= 1 && t.line[i] <= lines && (i == 0 || t.line[i] > t.line[i - 1]));
+      const std::vector<std::string> words = words_of_line(text, t.line[i]);
+      FUZZ_CHECK(!words.empty() && reads_as(words.back(), t.temperature[i]));
     }
     if (t.volume_line == 0) FUZZ_CHECK(t.volume == 0.0);
     else FUZZ_CHECK(t.volume > 0.0 && std::isfinite(t.volume) && t.volume_line >= 1 && t.volume_line <= lines);

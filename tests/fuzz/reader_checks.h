@@ -1,11 +1,14 @@
-// The shape of a refusal of the quasi-harmonic tool's readers: one line of
-// text a terminal shows as it is, that begins with the file's name as the
-// messages show it, and then either ": " or the line ":N: ", N a line of
-// the text.
+// What the fuzz targets of the quasi-harmonic tool's readers check of a
+// text: the shape of a refusal, one line of text a terminal shows as it
+// is, that begins with the file's name as the messages show it, and then
+// either ": " or the line ":N: ", N a line of the text; and the numbers
+// read, against the C library's reading of the words of their line.
 #pragma once
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "escape.h"
 #include "fuzz_check.h"
@@ -54,4 +57,31 @@ inline std::string with_crlf(std::string_view text) {
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   return crlf;
+}
+
+// The words of line number (from 1) of text, blank-separated, before a '#'.
+inline std::vector<std::string> words_of_line(std::string_view text, int number) {
+  size_t begin = 0;
+  for (int n = 1; n < number; ++n) begin = text.find('\n', begin) + 1;
+  std::string_view line = text.substr(begin, text.find('\n', begin) - begin);
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Whether strtod reads word whole, to x.
+inline bool reads_as(const std::string& word, double x) {
+  char* end = nullptr;
+  const double y = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size() && same_double(x, y);
 }
