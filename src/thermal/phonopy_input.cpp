@@ -34,8 +34,13 @@ std::string_view trimmed(std::string_view s) {
 bool whole_number(std::string_view text, double* x) {
   if (text.empty()) return false;
   const char* begin = text.data();
-  if (*begin == '+') ++begin;  // as the phonon tools write a sign
   const char* end = text.data() + text.size();
+  // A '+' as the phonon tools write a sign, but one sign only: "+-5" is
+  // not -5.
+  if (*begin == '+') {
+    ++begin;
+    if (begin == end || *begin == '-') return false;
+  }
   std::from_chars_result r = std::from_chars(begin, end, *x);
   return r.ec == std::errc() && r.ptr == end;
 }

@@ -65,6 +65,7 @@ TEST(ThermalReader, RefusesEnergyVolumesWithTheLine) {
   const std::vector<Refusal> cases = {
       {"three numbers", "10 1\n11 1 3\n", "e-v.dat:2: 3 numbers where a volume and an energy should stand"},
       {"a word", "10 1\n11 x\n", "e-v.dat:2: 'x' is not a number"},
+      {"two signs", "10 1\n11 +-2\n", "e-v.dat:2: '+-2' is not a number"},
       {"NaN", "10 1\n11 nan\n", "e-v.dat:2: a NaN or an infinity"},
       {"volume 0", "0 1\n", "e-v.dat:1: the volume is not above 0"},
       {"equal volumes", "10 1\n11 2\n\n11 3\n", "e-v.dat:4: the volume of line 2 again: the volumes must all differ"},
@@ -90,6 +91,8 @@ TEST(ThermalReader, RefusesTablesWithTheLine) {
   nan.replace(nan.find("3.700000"), 8, "nan");
   std::string word = e1;
   word.replace(word.find("3.700000"), 8, "3.7.1");
+  std::string signs = e1;
+  signs.replace(signs.find("3.700000"), 8, "+-3.7");
   std::string unit = GOOD;
   unit.replace(unit.find("kJ/mol"), 6, "eV");
   const std::vector<Refusal> cases = {
@@ -100,6 +103,7 @@ TEST(ThermalReader, RefusesTablesWithTheLine) {
       {"another key", table(e0 + other + e2), "tp.yaml:27: 'volume' is not a key of a thermal properties entry"},
       {"NaN", table(e0 + nan + e2), "tp.yaml:24: the free_energy is a NaN or an infinity"},
       {"not a number", table(e0 + word + e2), "tp.yaml:24: the free_energy '3.7.1' is not a number"},
+      {"two signs", table(e0 + signs + e2), "tp.yaml:24: the free_energy '+-3.7' is not a number"},
       {"not increasing", table(e0 + e2 + e1), "tp.yaml:29: the temperatures do not increase"},
       {"too few", table(e0 + e1), "tp.yaml: 2 temperatures, fewer than the 3 a run needs"},
       {"another unit", unit, "tp.yaml:5: the unit of free_energy is not the phonon tools' own"},
