@@ -42,13 +42,6 @@ Verdict read(std::string_view text, const ElectronicFreeEnergies& before) {
   return v;
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!same_double(a[i], b[i])) return false;
-  return true;
-}
-
 bool same_rows(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

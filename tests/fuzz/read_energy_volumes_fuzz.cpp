@@ -43,13 +43,6 @@ Verdict read(std::string_view text, const EnergyVolumes& before) {
   return v;
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!same_double(a[i], b[i])) return false;
-  return true;
-}
-
 bool same_set(const EnergyVolumes& a, const EnergyVolumes& b) {
   return same_values(a.volume, b.volume) && same_values(a.energy, b.energy) && a.line == b.line;
 }

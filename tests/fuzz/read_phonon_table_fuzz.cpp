@@ -42,13 +42,6 @@ Verdict read(std::string_view text, const PhononTable& before) {
   return v;
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!same_double(a[i], b[i])) return false;
-  return true;
-}
-
 bool same_table(const PhononTable& a, const PhononTable& b) {
   return same_values(a.temperature, b.temperature) && same_values(a.free_energy, b.free_energy) &&
          same_values(a.entropy, b.entropy) && same_values(a.heat_capacity, b.heat_capacity) && a.line == b.line &&

@@ -13,6 +13,14 @@
 #include "escape.h"
 #include "fuzz_check.h"
 
+// Whether two lists of numbers are the same to the bit.
+inline bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!same_double(a[i], b[i])) return false;
+  return true;
+}
+
 // Whether text holds nothing that breaks its line or drives a terminal: no
 // control byte, only valid UTF-8, no character that hides text.
 inline bool shows_as_is(std::string_view text) {
