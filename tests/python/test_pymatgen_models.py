@@ -123,10 +123,16 @@ ERRORS = [
     ("deltafactor on a curve with a maximum", lambda m: m.EOS("deltafactor").fit(AG[0], concave_in_x(AG[0])),
      "No minimum could be found"),
 ]
+# Whether pymatgen itself raises on a pure cubic depends on the roots numpy's
+# linear algebra finds for its derivative (on one Debian machine it does, on
+# another it returns a complex minimum): those rows are this module's alone.
+ONLY_OURS = {"deltafactor on a cubic with no minimum"}
 
 
 @pytest.mark.parametrize("what,call,message", ERRORS, ids=[e[0] for e in ERRORS])
 def test_errors_are_eos_errors_with_pymatgens_messages(eos_module, what, call, message):
+    if what in ONLY_OURS and eos_module is not murnaghan_fit:
+        pytest.skip("pymatgen's own answer here depends on its machine's linear algebra")
     with pytest.raises(eos_module.EOSError, match=message):
         call(eos_module)
 
@@ -189,8 +195,15 @@ def test_vinet_fits_of_three_metals_are_pymatgens(data):
     volumes, energies = read_points(data)
     theirs = peer().EOS("vinet").fit(volumes, energies)
     ours = murnaghan_fit.EOS("vinet").fit(volumes, energies)
-    for k in ("b0", "b1", "v0"):
-        assert ours.results[k] == pytest.approx(theirs.results[k], rel=1e-4), k
+    # pymatgen's fit stops where its least squares (and the BLAS beneath
+    # them) stop, short of the optimum by a machine-dependent step: B' of
+    # aluminium, near -0.15, moves by 1.7e-5 between two Debian machines.
+    # Ours is at the optimum, so its sum of squares is never the larger
+    # (beyond the rounding of the curves' own sums).
+    for k, tolerance in (("b0", {"rel": 1e-4}), ("b1", {"rel": 1e-4, "abs": 1e-4}), ("v0", {"rel": 1e-4})):
+        assert ours.results[k] == pytest.approx(theirs.results[k], **tolerance), k
+    squares = [float(np.sum((fit.func(volumes) - energies) ** 2)) for fit in (ours, theirs)]
+    assert squares[0] <= squares[1] * (1 + 1e-9)
     assert ours.e0 == pytest.approx(theirs.e0, abs=1e-6)
     assert float(ours.b0_GPa) == pytest.approx(float(theirs.b0_GPa), rel=1e-4)
 
