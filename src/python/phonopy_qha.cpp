@@ -72,7 +72,7 @@ void print_verbose(const PhonopyQha& q) {
   char line[128];
   for (size_t i = 0; i < r.temperature.size(); ++i) {
     std::snprintf(line, sizeof line, "%14.6f%14.6f%14.6f%14.6f%14.6f", r.temperature[i], r.gibbs[i],
-                  phonopy_gpa(r.bulk_modulus[i]), r.bulk_modulus_derivative[i], r.volume[i]);
+                  gpa_to_phonon_tools_gpa(r.bulk_modulus[i]), r.bulk_modulus_derivative[i], r.volume[i]);
     py::print(line);
   }
 }
@@ -155,7 +155,7 @@ py::array_t<double> helmholtz_volume(const PhonopyQha& q) {
 
 py::array_t<double> bulk_modulus_temperature(const PhonopyQha& q) {
   std::vector<double> b = result_of(q).bulk_modulus;
-  for (double& x : b) x = phonopy_gpa(x);
+  for (double& x : b) x = gpa_to_phonon_tools_gpa(x);
   return array_of(b);
 }
 
@@ -207,7 +207,6 @@ auto deprecated(const char* name, F property) {
 }
 
 // phonopy's GPa of one in CODATA's.
-double phonopy_gpa(double codata_gpa) { return gpa_to_phonon_tools_gpa(codata_gpa); }
 
 const QhaResult& result_of(const PhonopyQha& q) {
   if (!q.has_temperatures) no_temperatures();

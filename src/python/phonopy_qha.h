@@ -26,8 +26,6 @@ struct PhonopyQha {
   py::tuple arguments;
 };
 
-// phonopy's GPa of one in CODATA's.
-double phonopy_gpa(double codata_gpa);
 // The run, or AttributeError for a drop-in made without temperatures, as
 // phonopy's has no run then.
 const QhaResult& result_of(const PhonopyQha& q);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "python/phonopy_qha.h"
+#include "units.h"
 
 namespace binding {
 
@@ -147,7 +148,7 @@ Drawing gibbs_drawing(const std::string& xlabel, const std::string& ylabel) {
 Drawing bulk_drawing(const std::string& xlabel, const std::string& ylabel) {
   return [xlabel, ylabel](const PhonopyQha& q, py::object ax) {
     std::vector<double> b = result_of(q).bulk_modulus;
-    for (double& x : b) x = phonopy_gpa(x);
+    for (double& x : b) x = gpa_to_phonon_tools_gpa(x);
     draw_series(q, ax, b, 1.0, py::none(), xlabel, ylabel);
   };
 }

@@ -38,22 +38,6 @@ std::string two_columns(const std::vector<double>& t, const std::vector<double>&
   return out;
 }
 
-// The free energy the fit at temperature t was given at volume v: the
-// phonon free energy plus the electronic (with PV), added in the phonon
-// tools' order.
-double fitted_free_energy(const QhaInput& in, size_t t, size_t v) {
-  const double electronic = in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v];
-  return in.free_energy[t][v] + electronic;
-}
-
-// The fitted curve of row i at V (A^3, eV); NaN for a row without a fit.
-double curve_at(const QhaResult& r, size_t i, double V) {
-  if (r.parameters[i].empty()) return NAN;
-  double E, P;
-  r.form->energy(r.parameters[i].data(), angs3_to_bohr3(V), &E, &P);
-  return ry_to_ev(E);
-}
-
 std::string helmholtz_volume(const PhonopyRoute& route) {
   const QhaResult& r = route.result;
   std::string out;
@@ -72,7 +56,7 @@ std::string helmholtz_volume(const PhonopyRoute& route) {
     for (size_t v = 0; v < route.input.volume.size(); ++v) {
       fixed(out, 20, 15, route.input.volume[v]);
       out += ' ';
-      fixed(out, 25, 15, fitted_free_energy(route.input, i, v));
+      fixed(out, 25, 15, qha_free_energy(route.input, i, v));
       out += '\n';
     }
     out += "\n\n";
@@ -103,7 +87,7 @@ std::string helmholtz_volume_fitted(const PhonopyRoute& route, int thin_number) 
   for (size_t v = 0; v < volumes.size(); ++v) {
     fixed(out, 10, 5, volumes[v]);
     out += ' ';
-    for (size_t i : rows) fixed(out, 10, 5, fitted_free_energy(route.input, i, v) - e0);
+    for (size_t i : rows) fixed(out, 10, 5, qha_free_energy(route.input, i, v) - e0);
     out += '\n';
   }
   out += "\n# Fitted data\n";
@@ -114,7 +98,7 @@ std::string helmholtz_volume_fitted(const PhonopyRoute& route, int thin_number) 
     const double V = k == 200 ? *hi : k * step + *lo;
     fixed(out, 10, 5, V);
     out += ' ';
-    for (size_t i : rows) fixed(out, 10, 5, curve_at(r, i, V) - e0);
+    for (size_t i : rows) fixed(out, 10, 5, qha_fitted_free_energy(r, i, V) - e0);
     out += '\n';
   }
   out += "\n# Minimas\n";

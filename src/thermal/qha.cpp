@@ -191,6 +191,13 @@ void derivatives_in_t(const QhaInput& in, const std::vector<TemperatureFit>& fit
 
 const char* qha_flag_name(int k) { return FLAG_NAMES[k]; }
 
+double qha_fitted_free_energy(const QhaResult& r, size_t i, double V) {
+  if (r.parameters[i].empty()) return NaN;
+  double E, P;
+  r.form->energy(r.parameters[i].data(), angs3_to_bohr3(V), &E, &P);
+  return ry_to_ev(E);
+}
+
 double qha_free_energy(const QhaInput& in, size_t t, size_t v) {
   const double electronic = in.electronic_free_energy.empty() ? in.energy[v] : in.electronic_free_energy[t][v];
   return in.free_energy[t][v] + electronic;

@@ -70,5 +70,8 @@ int qha_fitted_count(const std::vector<double>& temperatures, double t_max);
 // electronic energy and the phonons' free energy.
 double qha_free_energy(const QhaInput& in, size_t t, size_t v);
 
+// Row i's fitted curve F(V) at V (A^3), in eV; NaN for a row without a fit.
+double qha_fitted_free_energy(const QhaResult& r, size_t i, double V);
+
 // The run. Reads and writes nothing else.
 QhaResult run_qha(const QhaInput& in, const QhaOptions& options);

@@ -27,13 +27,6 @@ std::string label_number(double x) {
 
 std::string n(double x) { return gnuplot_number(x); }
 
-// F (eV) of the form fitted at row i, at V (A^3).
-double fitted_free_energy(const QhaResult& r, size_t i, double v) {
-  double e, p;
-  r.form->energy(r.parameters[i].data(), angs3_to_bohr3(v), &e, &p);
-  return ry_to_ev(e);
-}
-
 // The volumes the F(V) panel spans: the data's and the path's, and a little
 // beyond.
 void volume_span(const QhaInput& in, const QhaResult& r, double* lo, double* hi) {
@@ -95,7 +88,7 @@ void append_free_energies(const QhaInput& in, const QhaResult& r, const std::vec
   for (size_t i : shown) {
     for (int k = 0; k < CURVE_POINTS; ++k) {
       const double v = lo + (hi - lo) * k / (CURVE_POINTS - 1);
-      const double f = fitted_free_energy(r, i, v);
+      const double f = qha_fitted_free_energy(r, i, v);
       if (std::isfinite(f)) f_lo = std::min(f_lo, f), f_hi = std::max(f_hi, f);
       s += n(v) + " " + n(f) + "\n";
     }
@@ -104,7 +97,7 @@ void append_free_energies(const QhaInput& in, const QhaResult& r, const std::vec
   s += "EOD\n$path << EOD\n";
   for (size_t i = 0; i < r.temperature.size(); ++i)
     if (!r.parameters[i].empty() && std::isfinite(r.volume[i]))
-      s += n(r.volume[i]) + " " + n(fitted_free_energy(r, i, r.volume[i])) + "\n";
+      s += n(r.volume[i]) + " " + n(qha_fitted_free_energy(r, i, r.volume[i])) + "\n";
   s += "EOD\n";
   s += "set xrange [" + n(lo) + ":" + n(hi) + "]\n";
   // Room above the curves for the key.
